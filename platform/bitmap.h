@@ -1,0 +1,47 @@
+// A 32-bit top-down pixel bitmap: what device contexts draw on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// Pixels are 0x00RRGGBB. Row 0 is the top row; each row is width * 4 bytes
+// with nothing in between, so the stride is always positive and equal to
+// width * 4: pixel (x, y) lies at bits()[y * width + x].
+class Bitmap {
+ public:
+  // The largest bitmap the layer makes: 2^26 pixels, 256 MiB. Anything larger
+  // is refused instead of risking an allocation the machine cannot give.
+  static constexpr std::int64_t kMaxPixels = std::int64_t{1} << 26;
+
+  // A bitmap with every pixel 0, or null for a size that is zero, negative,
+  // larger than kMaxPixels, or that cannot be allocated.
+  static std::unique_ptr<Bitmap> Create(int width, int height);
+
+  Bitmap(const Bitmap&) = delete;
+  Bitmap& operator=(const Bitmap&) = delete;
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  int stride() const { return width_ * 4; }
+  Pixel* bits() { return pixels_.get(); }
+  const Pixel* bits() const { return pixels_.get(); }
+  Pixel* row(int y) { return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_; }
+  const Pixel* row(int y) const {
+    return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_;
+  }
+  RECT bounds() const { return RECT{0, 0, width_, height_}; }
+
+ private:
+  Bitmap(int width, int height, std::unique_ptr<Pixel[]> pixels)
+      : width_(width), height_(height), pixels_(std::move(pixels)) {}
+
+  int width_;
+  int height_;
+  std::unique_ptr<Pixel[]> pixels_;
+};
+
+}  // namespace plat

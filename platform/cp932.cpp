@@ -1,0 +1,195 @@
+#include "platform/cp932.h"
+
+#include <iconv.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+#include <mutex>
+
+namespace plat::cp932 {
+namespace {
+
+// iconv descriptors are not reentrant: each conversion opens its own.
+class Iconv {
+ public:
+  Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Iconv() {
+    if (ok()) iconv_close(cd_);
+  }
+  Iconv(const Iconv&) = delete;
+  Iconv& operator=(const Iconv&) = delete;
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+  void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+ private:
+  iconv_t cd_;
+};
+
+// Every code of the code page decoded once with iconv: index = byte for
+// single-byte codes, lead << 8 | trail for two-byte codes.
+struct DecodeTable {
+  std::array<char32_t, 65536> codes{};
+  DecodeTable() {
+    codes.fill(kInvalid);
+    Iconv cd("UTF-32LE", "CP932");
+    if (!cd.ok()) return;
+    auto one = [&](const char* in, std::size_t n) -> char32_t {
+      cd.reset();
+      char* src = const_cast<char*>(in);
+      std::uint32_t out[2] = {};
+      char* dst = reinterpret_cast<char*>(out);
+      std::size_t inLeft = n, outLeft = sizeof out;
+      if (iconv(cd.get(), &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1))
+        return kInvalid;
+      if (inLeft != 0 || outLeft != sizeof out - 4) return kInvalid;
+      return out[0];
+    };
+    for (unsigned b = 0; b < 0x100; ++b) {
+      if (IsRuntimeLeadByte(static_cast<std::uint8_t>(b))) continue;
+      const char c = static_cast<char>(b);
+      codes[b] = one(&c, 1);
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsRuntimeLeadByte(static_cast<std::uint8_t>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!IsTrailByte(static_cast<std::uint8_t>(trail))) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        codes[lead << 8 | trail] = one(pair, 2);
+      }
+    }
+  }
+};
+
+const DecodeTable& Table() {
+  static const DecodeTable table;
+  return table;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Length of the UTF-8 sequence that starts with b, 1 for a stray byte.
+std::size_t Utf8Length(std::uint8_t b) {
+  if (b >= 0xF0 && b <= 0xF4) return 4;
+  if (b >= 0xE0) return b <= 0xEF ? 3 : 1;
+  if (b >= 0xC2) return 2;
+  return 1;
+}
+
+}  // namespace
+
+unsigned SjisToJis(unsigned code) {
+  const unsigned lead = (code >> 8) & 0xFF;
+  const unsigned trail = code & 0xFF;
+  if (code > 0xFFFF || !IsRuntimeLeadByte(static_cast<std::uint8_t>(lead)) ||
+      !IsTrailByte(static_cast<std::uint8_t>(trail)))
+    return 0;
+  // Each lead byte holds two JIS rows: trail bytes below 0x9F the odd row,
+  // the rest the even one.
+  unsigned row = (lead - (lead <= 0x9F ? 0x70u : 0xB0u)) * 2;
+  unsigned cell;
+  if (trail < 0x9F) {
+    row -= 1;
+    cell = trail - (trail >= 0x80 ? 0x20u : 0x1Fu);
+  } else {
+    cell = trail - 0x7E;
+  }
+  if (row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) return 0;
+  return row << 8 | cell;
+}
+
+char32_t Decode(const char* text, std::size_t size, std::size_t* length) {
+  *length = 0;
+  if (size == 0) return kInvalid;
+  const auto b = static_cast<std::uint8_t>(text[0]);
+  if (!IsRuntimeLeadByte(b)) {
+    *length = 1;
+    return Table().codes[b];
+  }
+  if (size < 2) {
+    *length = 1;
+    return kInvalid;
+  }
+  const auto t = static_cast<std::uint8_t>(text[1]);
+  if (!IsTrailByte(t)) {
+    // A lead byte before a byte that cannot follow it: the lead byte alone is
+    // the bad character, the next one starts afresh.
+    *length = 1;
+    return kInvalid;
+  }
+  *length = 2;
+  return Table().codes[b << 8 | t];
+}
+
+std::string ToUtf8(std::string_view sjis) {
+  std::string out;
+  out.reserve(sjis.size() * 3 / 2);
+  std::size_t i = 0;
+  while (i < sjis.size()) {
+    std::size_t n = 0;
+    const char32_t c = Decode(sjis.data() + i, sjis.size() - i, &n);
+    AppendUtf8(out, c == kInvalid ? U'\uFFFD' : c);
+    i += n;
+  }
+  return out;
+}
+
+std::string FromUtf8(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  Iconv cd("CP932", "UTF-8");
+  if (!cd.ok()) {
+    for (char c : utf8) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
+    return out;
+  }
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const auto b = static_cast<std::uint8_t>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    std::size_t n = Utf8Length(b);
+    bool wellFormed = n > 1 && n <= utf8.size() - i;
+    for (std::size_t k = 1; wellFormed && k < n; ++k)
+      wellFormed = (static_cast<std::uint8_t>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!wellFormed) {
+      out += '?';
+      ++i;
+      continue;
+    }
+    char* src = const_cast<char*>(utf8.data() + i);
+    char buf[8];
+    char* dst = buf;
+    std::size_t inLeft = n, outLeft = sizeof buf;
+    cd.reset();
+    if (iconv(cd.get(), &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1) ||
+        inLeft != 0) {
+      out += '?';
+    } else {
+      out.append(buf, static_cast<std::size_t>(dst - buf));
+    }
+    i += n;
+  }
+  return out;
+}
+
+}  // namespace plat::cp932

@@ -1,0 +1,370 @@
+#include "platform/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <list>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/freetype.h"
+
+namespace plat {
+namespace {
+
+int g_screenDpiY = 96;
+
+FT_Library Library() { return SharedFreeTypeLibrary(); }
+
+std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
+  return (num + den / 2) / den;
+}
+
+// A font file read into memory once; every size of it is a face over it.
+struct FontFile {
+  std::vector<unsigned char> data;
+};
+
+std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+  static std::map<std::string, std::weak_ptr<FontFile>> files;
+  if (auto it = files.find(path); it != files.end()) {
+    if (auto live = it->second.lock()) return live;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  auto file = std::make_shared<FontFile>();
+  file->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (file->data.empty()) return nullptr;
+  files[path] = file;
+  return file;
+}
+
+class FreeTypeInstance final : public FontInstance {
+ public:
+  // Glyphs up to this size are kept once rendered; larger ones are rendered
+  // on every call so that a factor-64 font does not hold megabytes per glyph.
+  static constexpr int kCacheLimit = 256;
+
+  static std::shared_ptr<FreeTypeInstance> Open(const FaceMatch& match, int ppem) {
+    auto file = LoadFile(match.path);
+    if (!file || !Library()) return nullptr;
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(Library(), file->data.data(),
+                           static_cast<FT_Long>(file->data.size()), match.index, &face) != 0)
+      return nullptr;
+    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
+      FT_Done_Face(face);
+      return nullptr;
+    }
+    auto inst = std::shared_ptr<FreeTypeInstance>(new FreeTypeInstance(std::move(file), face));
+    inst->ppem_ = ppem;
+    inst->family_ = match.family;
+    inst->path_ = match.path;
+    inst->ComputeMetrics();
+    return inst;
+  }
+
+  ~FreeTypeInstance() override { FT_Done_Face(face_); }
+
+  int Advance(char32_t c) const override {
+    if (IsControl(c)) return 0;
+    if (auto it = advances_.find(c); it != advances_.end()) return it->second;
+    int advance = 0;
+    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) == 0)
+      advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
+    advances_.emplace(c, advance);
+    return advance;
+  }
+
+  Glyph Render(char32_t c) const override {
+    if (IsControl(c)) return Glyph{};
+    if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
+    Stored stored;
+    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) == 0) {
+      const FT_GlyphSlot slot = face_->glyph;
+      const FT_Bitmap& bm = slot->bitmap;
+      stored.glyph.left = slot->bitmap_left;
+      stored.glyph.top = slot->bitmap_top;
+      stored.glyph.width = static_cast<int>(bm.width);
+      stored.glyph.rows = static_cast<int>(bm.rows);
+      stored.glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+      if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0) {
+        // Copy with a positive pitch, whatever FreeType's sign.
+        const int pitch = std::abs(bm.pitch);
+        stored.glyph.pitch = pitch;
+        stored.bits.resize(static_cast<std::size_t>(pitch) * bm.rows);
+        for (unsigned r = 0; r < bm.rows; ++r) {
+          const unsigned char* src =
+              bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(r) * pitch
+                            : bm.buffer + static_cast<std::ptrdiff_t>(bm.rows - 1 - r) * pitch;
+          std::memcpy(stored.bits.data() + static_cast<std::size_t>(r) * pitch, src,
+                      static_cast<std::size_t>(pitch));
+        }
+      } else {
+        stored.glyph.width = stored.glyph.rows = 0;
+      }
+    }
+    if (ppem_ > kCacheLimit) {
+      scratch_ = std::move(stored);
+      return scratch_.view();
+    }
+    auto [it, inserted] = glyphs_.emplace(c, std::move(stored));
+    return it->second.view();
+  }
+
+ private:
+  struct Stored {
+    Glyph glyph;
+    std::vector<std::uint8_t> bits;
+    Glyph view() const {
+      Glyph g = glyph;
+      g.bits = bits.empty() ? nullptr : bits.data();
+      return g;
+    }
+  };
+
+  FreeTypeInstance(std::shared_ptr<FontFile> file, FT_Face face)
+      : file_(std::move(file)), face_(face) {}
+
+  static bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+  FT_UInt GlyphIndex(char32_t c) const {
+    if (c == cp932::kInvalid) return 0;
+    return FT_Get_Char_Index(face_, c);
+  }
+
+  void ComputeMetrics() {
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face_, FT_SFNT_HHEA));
+    const std::int64_t upem = face_->units_per_EM > 0 ? face_->units_per_EM : 1000;
+    const std::int64_t ppem = ppem_;
+    TEXTMETRIC& tm = metrics_;
+    if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+      tm.tmAscent = static_cast<int>(RoundDiv(os2->usWinAscent * ppem, upem));
+      tm.tmDescent = static_cast<int>(RoundDiv(os2->usWinDescent * ppem, upem));
+      tm.tmAveCharWidth = static_cast<int>(RoundDiv(std::max<std::int64_t>(os2->xAvgCharWidth, 0) * ppem, upem));
+      if (hhea) {
+        const std::int64_t gap = hhea->Line_Gap - ((os2->usWinAscent + os2->usWinDescent) -
+                                                   (hhea->Ascender - hhea->Descender));
+        tm.tmExternalLeading = static_cast<int>(RoundDiv(std::max<std::int64_t>(gap, 0) * ppem, upem));
+      }
+    } else {
+      tm.tmAscent = static_cast<int>((face_->size->metrics.ascender + 63) >> 6);
+      tm.tmDescent = static_cast<int>((-face_->size->metrics.descender + 63) >> 6);
+    }
+    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    tm.tmInternalLeading = std::max(0, tm.tmHeight - ppem_);
+    tm.tmMaxCharWidth = static_cast<int>(
+        RoundDiv((face_->bbox.xMax - face_->bbox.xMin) * ppem, upem));
+    if (tm.tmAveCharWidth == 0) tm.tmAveCharWidth = Advance(U'x');
+    tm.tmWeight = 400;
+    tm.tmCharSet = FT_Get_Char_Index(face_, U'\u3042') ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
+  }
+
+  std::shared_ptr<FontFile> file_;
+  FT_Face face_;
+  mutable std::unordered_map<char32_t, int> advances_;
+  mutable std::unordered_map<char32_t, Stored> glyphs_;
+  mutable Stored scratch_;
+};
+
+// Instances by (file, face index, pixel size). Recently used ones are kept
+// alive so that fonts made on every call find their glyphs again.
+class InstanceCache {
+ public:
+  static constexpr std::size_t kKeep = 64;
+
+  std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem) {
+    const Key key{match.path, match.index, ppem};
+    for (auto it = recent_.begin(); it != recent_.end(); ++it) {
+      if (it->first == key) {
+        recent_.splice(recent_.begin(), recent_, it);
+        return it->second;
+      }
+    }
+    auto inst = FreeTypeInstance::Open(match, ppem);
+    if (!inst) return nullptr;
+    recent_.emplace_front(key, inst);
+    if (recent_.size() > kKeep) recent_.pop_back();
+    return inst;
+  }
+
+ private:
+  using Key = std::tuple<std::string, int, int>;
+  std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
+};
+
+InstanceCache& Instances() {
+  static InstanceCache cache;
+  return cache;
+}
+
+// A family name as fontconfig compares names: without blanks, ASCII case
+// folded.
+std::string FoldName(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == ' ') continue;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded;
+}
+
+// Whether the matched font carries the requested family name (any of its
+// localised names).
+bool HasFamily(FcPattern* font, const std::string& family) {
+  const std::string wanted = FoldName(family);
+  FcChar8* name = nullptr;
+  for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &name) == FcResultMatch; ++i) {
+    if (FoldName(reinterpret_cast<const char*>(name)) == wanted) return true;
+  }
+  return false;
+}
+
+FaceMatch Match(const std::string& familyUtf8, bool japaneseOnly) {
+  FaceMatch result;
+  if (!FcInit()) return result;
+  FcPattern* pattern = FcPatternCreate();
+  if (!japaneseOnly && !familyUtf8.empty())
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(familyUtf8.c_str()));
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult res = FcResultNoMatch;
+  FcPattern* font = FcFontMatch(nullptr, pattern, &res);
+  FcPatternDestroy(pattern);
+  if (!font) return result;
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  int index = 0;
+  if (FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch) {
+    result.path = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    result.index = index;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+      result.family = reinterpret_cast<const char*>(family);
+  }
+  FcPatternDestroy(font);
+  return result;
+}
+
+}  // namespace
+
+FT_Library SharedFreeTypeLibrary() {
+  static FT_Library library = [] {
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return static_cast<FT_Library>(nullptr);
+    return lib;
+  }();
+  return library;
+}
+
+void LOGFONT::SetFaceName(std::string_view face) {
+  std::memset(lfFaceName, 0, sizeof lfFaceName);
+  std::memcpy(lfFaceName, face.data(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
+}
+
+int ScreenDpiY() { return g_screenDpiY; }
+void SetScreenDpiY(int dpi) { g_screenDpiY = std::clamp(dpi, 1, 9600); }
+
+FaceMatch MatchFace(std::string_view face) {
+  static std::map<std::string, FaceMatch, std::less<>> matches;
+  if (auto it = matches.find(face); it != matches.end()) return it->second;
+  const std::string utf8 = cp932::ToUtf8(face);
+  // fontconfig ranks the family before the language, so an installed face
+  // wins; a face that is not installed gets its aliases or the best font for
+  // Japanese. Aliases that lead away from Japanese are not taken.
+  FaceMatch match = Match(utf8, false);
+  if (!match.path.empty() && !utf8.empty()) {
+    FcPattern* probe = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
+                                       match.index, nullptr, nullptr);
+    const bool named = probe && HasFamily(probe, utf8);
+    bool japanese = false;
+    FcLangSet* langs = nullptr;
+    if (probe && FcPatternGetLangSet(probe, FC_LANG, 0, &langs) == FcResultMatch)
+      japanese = FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+    if (probe) FcPatternDestroy(probe);
+    if (!named && !japanese) match = Match(utf8, true);
+  }
+  matches.emplace(std::string(face), match);
+  return match;
+}
+
+struct Font::Impl {
+  LOGFONT lf;
+  std::shared_ptr<FreeTypeInstance> instance;
+};
+
+bool Font::CreatePointFont(int tenths, std::string_view face) {
+  const std::int64_t t = std::abs(static_cast<std::int64_t>(tenths));
+  const std::int64_t height = RoundDiv(t * ScreenDpiY(), 720);
+  LOGFONT lf;
+  lf.lfHeight = -static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxCharHeight));
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.SetFaceName(face);
+  return CreateFontIndirect(lf);
+}
+
+bool Font::CreateFontIndirect(const LOGFONT& lf) {
+  impl_.reset();
+  const std::string_view face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
+  const FaceMatch match = MatchFace(face);
+  if (match.path.empty()) return false;
+
+  const std::int64_t h = lf.lfHeight;
+  std::int64_t ppem;
+  if (h < 0) {
+    ppem = -h;
+  } else if (h > 0) {
+    // A cell height: find the em that gives that ascent + descent.
+    auto probe = Instances().Get(match, 1000);
+    if (!probe) return false;
+    const std::int64_t cell1000 = std::max(probe->metrics().tmHeight, 1);
+    ppem = RoundDiv(h * 1000, cell1000);
+  } else {
+    ppem = kDefaultCharHeight;
+  }
+  ppem = std::clamp<std::int64_t>(ppem, 1, kMaxCharHeight);
+
+  auto instance = Instances().Get(match, static_cast<int>(ppem));
+  if (!instance) return false;
+  auto impl = std::make_shared<Impl>();
+  impl->lf = lf;
+  impl->lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+  impl->instance = std::move(instance);
+  impl_ = std::move(impl);
+  return true;
+}
+
+bool Font::GetLogFont(LOGFONT* lf) const {
+  if (!impl_ || !lf) return false;
+  *lf = impl_->lf;
+  return true;
+}
+
+const FontInstance* Font::instance() const {
+  return impl_ ? impl_->instance.get() : nullptr;
+}
+
+int TextWidth(const FontInstance& font, std::string_view text) {
+  std::int64_t width = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t n = 0;
+    const char32_t c = cp932::Decode(text.data() + i, text.size() - i, &n);
+    width += font.Advance(c);
+    i += n;
+  }
+  return static_cast<int>(std::min<std::int64_t>(width, 0x3FFFFFFF));
+}
+
+}  // namespace plat

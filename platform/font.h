@@ -1,0 +1,141 @@
+// TrueType fonts: faces matched by name with fontconfig, glyphs rasterised
+// bilevel and hinted with FreeType (the platform's text without smoothing,
+// so a covered pixel is exactly the text colour).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace plat {
+
+constexpr std::uint8_t DEFAULT_CHARSET = 1;
+constexpr std::uint8_t SHIFTJIS_CHARSET = 128;
+constexpr int LF_FACESIZE = 32;
+
+// A font description. Height < 0: character height (em) in pixels; > 0: cell
+// height (ascent + descent) in pixels; 0: a default size. The face name is
+// code page 932 text of at most 31 bytes and a terminating zero.
+struct LOGFONT {
+  std::int32_t lfHeight = 0;
+  std::int32_t lfWidth = 0;
+  std::int32_t lfEscapement = 0;
+  std::int32_t lfOrientation = 0;
+  std::int32_t lfWeight = 0;
+  std::uint8_t lfItalic = 0;
+  std::uint8_t lfUnderline = 0;
+  std::uint8_t lfStrikeOut = 0;
+  std::uint8_t lfCharSet = 0;
+  std::uint8_t lfOutPrecision = 0;
+  std::uint8_t lfClipPrecision = 0;
+  std::uint8_t lfQuality = 0;
+  std::uint8_t lfPitchAndFamily = 0;
+  char lfFaceName[LF_FACESIZE] = {};
+
+  // Copies at most 31 bytes of face and terminates it.
+  void SetFaceName(std::string_view face);
+};
+static_assert(sizeof(LOGFONT) == 60, "a font description is 60 bytes");
+
+struct TEXTMETRIC {
+  int tmHeight = 0;  // ascent + descent: the line height
+  int tmAscent = 0;
+  int tmDescent = 0;
+  int tmInternalLeading = 0;
+  int tmExternalLeading = 0;
+  int tmAveCharWidth = 0;
+  int tmMaxCharWidth = 0;
+  int tmWeight = 0;
+  std::uint8_t tmCharSet = 0;
+};
+
+// The screen's vertical resolution in dots per inch: 96 unless set.
+int ScreenDpiY();
+void SetScreenDpiY(int dpi);
+
+// The largest character height a font is made with, in pixels; larger
+// requests are limited to it (a glyph of this size is 32 MiB as a bit mask).
+constexpr int kMaxCharHeight = 16384;
+// The character height used for a description of height 0.
+constexpr int kDefaultCharHeight = 16;
+
+class FontInstance;
+
+// A font handle. Cheap to create and copy: descriptions that resolve to the
+// same face file and size share one cached instance.
+class Font {
+ public:
+  Font() = default;
+
+  // A font of `tenths` tenths of a point at the screen's resolution: the
+  // character height is |tenths| * dpi / 720 pixels, rounded.
+  bool CreatePointFont(int tenths, std::string_view face);
+  bool CreateFontIndirect(const LOGFONT& lf);
+  void DeleteObject() { impl_.reset(); }
+
+  bool IsNull() const { return impl_ == nullptr; }
+  explicit operator bool() const { return impl_ != nullptr; }
+
+  // The description the font was created from (GetObject).
+  bool GetLogFont(LOGFONT* lf) const;
+
+  // What the device context draws with; null for an empty handle.
+  const FontInstance* instance() const;
+
+  friend bool operator==(const Font& a, const Font& b) { return a.impl_ == b.impl_; }
+
+ private:
+  struct Impl;
+  std::shared_ptr<const Impl> impl_;
+};
+
+// A face at one pixel size, shared by all fonts that resolve to it.
+// The device context's text output and measurement run on it.
+class FontInstance {
+ public:
+  struct Glyph {
+    int left = 0;     // offset of the bitmap's left edge from the pen position
+    int top = 0;      // rows of the bitmap above the baseline
+    int width = 0;    // bitmap width in pixels
+    int rows = 0;
+    int pitch = 0;    // bytes per bitmap row, one bit per pixel, MSB first
+    int advance = 0;  // pen advance in pixels
+    const std::uint8_t* bits = nullptr;
+  };
+
+  virtual ~FontInstance() = default;
+
+  int pixelHeight() const { return ppem_; }
+  const TEXTMETRIC& metrics() const { return metrics_; }
+  const std::string& familyName() const { return family_; }  // UTF-8
+  const std::string& filePath() const { return path_; }
+
+  // Pen advance of one character (code point, or cp932::kInvalid).
+  virtual int Advance(char32_t c) const = 0;
+  // The glyph of a character. The result stays valid until the next call.
+  virtual Glyph Render(char32_t c) const = 0;
+
+ protected:
+  int ppem_ = 0;
+  TEXTMETRIC metrics_;
+  std::string family_;
+  std::string path_;
+};
+
+// Width of a code page 932 string in a font, in pixels.
+int TextWidth(const FontInstance& font, std::string_view text);
+
+// The installed font fontconfig picks for a face name (code page 932), as
+// the font matcher would: the face itself when installed, otherwise the best
+// font covering Japanese. Empty when there is none. Family name in UTF-8.
+struct FaceMatch {
+  std::string path;
+  int index = 0;
+  std::string family;
+};
+FaceMatch MatchFace(std::string_view face);
+
+}  // namespace plat

@@ -1,0 +1,157 @@
+#include "platform/font.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+#include "platform/dc.h"
+#include "test_util.h"
+
+namespace {
+
+using plat::Font;
+using plat::LOGFONT;
+using testutil::Sjis;
+
+TEST(Font, PointFontHasTheCharacterHeightOfItsSize) {
+  struct Case {
+    int tenths, dpi, ppem;
+  } cases[] = {
+      {200, 96, 27},   // 26.67 rounds up
+      {90, 96, 12},
+      {720, 96, 96},
+      {200, 120, 33},  // 33.3
+      {-200, 96, 27},  // the sign is ignored
+  };
+  for (const Case& c : cases) {
+    plat::SetScreenDpiY(c.dpi);
+    Font f;
+    ASSERT_TRUE(f.CreatePointFont(c.tenths, "IPAPGothic"));
+    EXPECT_EQ(f.instance()->pixelHeight(), c.ppem) << c.tenths << " at " << c.dpi;
+    LOGFONT lf;
+    ASSERT_TRUE(f.GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, -c.ppem);
+    EXPECT_EQ(lf.lfCharSet, plat::DEFAULT_CHARSET);
+  }
+  plat::SetScreenDpiY(96);
+}
+
+TEST(Font, FacesAreMatchedAndFallBackToJapanese) {
+  struct Case {
+    std::string face;
+    const char* family;  // the family the font must have, or null: any Japanese font
+  } cases[] = {
+      {"IPAPGothic", "IPAPGothic"},
+      {Sjis("IPA P明朝"), "IPAPMincho"},           // the Japanese name of a family
+      {"ipagothic", "IPAGothic"},                   // case does not matter
+      {Sjis("ＭＳ Ｐゴシック"), nullptr},            // not installed here
+      {Sjis("TT-JTCウインR4"), nullptr},
+      {"No Such Face At All", nullptr},
+      {"DejaVu Serif Condensed Imaginary", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    Font f;
+    ASSERT_TRUE(f.CreatePointFont(200, c.face)) << c.face;
+    const plat::FontInstance* inst = f.instance();
+    ASSERT_NE(inst, nullptr);
+    if (c.family) {
+      EXPECT_EQ(inst->familyName(), c.family);
+    } else {
+      EXPECT_EQ(inst->metrics().tmCharSet, plat::SHIFTJIS_CHARSET) << c.face << " -> "
+                                                                  << inst->familyName();
+    }
+  }
+}
+
+TEST(Font, SameFaceAndSizeGiveTheSameFont) {
+  Font a, b, c;
+  ASSERT_TRUE(a.CreatePointFont(200, Sjis("ＭＳ Ｐゴシック")));
+  ASSERT_TRUE(b.CreatePointFont(200, Sjis("ＭＳ Ｐゴシック")));
+  ASSERT_TRUE(c.CreatePointFont(210, Sjis("ＭＳ Ｐゴシック")));
+  EXPECT_EQ(a.instance(), b.instance());
+  EXPECT_NE(a.instance(), c.instance());
+}
+
+TEST(Font, FaceNameIsCutTo31Bytes) {
+  Font f;
+  const std::string longFace(40, 'x');
+  ASSERT_TRUE(f.CreatePointFont(100, longFace));
+  LOGFONT lf;
+  ASSERT_TRUE(f.GetLogFont(&lf));
+  EXPECT_EQ(std::string(lf.lfFaceName), std::string(31, 'x'));
+}
+
+TEST(Font, OutOfRangeSizesAreLimited) {
+  struct Case {
+    int height, ppem;
+  } cases[] = {
+      {0, plat::kDefaultCharHeight},
+      {-1, 1},
+      {INT_MIN, plat::kMaxCharHeight},
+      {-100000, plat::kMaxCharHeight},
+      {INT_MAX, plat::kMaxCharHeight},
+  };
+  for (const Case& c : cases) {
+    LOGFONT lf;
+    lf.lfHeight = c.height;
+    lf.SetFaceName("IPAGothic");
+    Font f;
+    ASSERT_TRUE(f.CreateFontIndirect(lf)) << c.height;
+    EXPECT_EQ(f.instance()->pixelHeight(), c.ppem) << c.height;
+  }
+  Font huge;
+  EXPECT_TRUE(huge.CreatePointFont(INT_MAX, "IPAGothic"));
+  EXPECT_EQ(huge.instance()->pixelHeight(), plat::kMaxCharHeight);
+}
+
+TEST(Font, PositiveHeightIsTheCellHeight) {
+  LOGFONT lf;
+  lf.lfHeight = 40;
+  lf.SetFaceName("IPAGothic");
+  Font f;
+  ASSERT_TRUE(f.CreateFontIndirect(lf));
+  EXPECT_NEAR(f.instance()->metrics().tmHeight, 40, 1);
+}
+
+// The oversampling renderers rely on a font k times as high measuring about
+// k times as large: each advance is rounded to whole pixels, so the width may
+// drift by up to half a pixel per character at the small size.
+TEST(Font, ExtentScalesWithTheSize) {
+  const std::string text = Sjis("The quick brown fox いろはにほへと 漢字");
+  const int chars = 30;
+  plat::MemoryDC dc;
+  Font base;
+  ASSERT_TRUE(base.CreatePointFont(200, "IPAPGothic"));
+  dc.SelectFont(base);
+  const plat::SIZE one = dc.GetTextExtent(text);
+  ASSERT_GT(one.cx, 0);
+  for (int k : {2, 4, 8, 16, 64}) {
+    LOGFONT lf;
+    base.GetLogFont(&lf);
+    lf.lfHeight *= k;
+    Font big;
+    ASSERT_TRUE(big.CreateFontIndirect(lf));
+    dc.SelectFont(big);
+    const plat::SIZE ext = dc.GetTextExtent(text);
+    EXPECT_NEAR(ext.cx, k * one.cx, k * chars / 2 + k) << "factor " << k;
+    EXPECT_NEAR(ext.cy, k * one.cy, 2 * k) << "factor " << k;
+  }
+}
+
+TEST(Font, ExtentHeightIsTheLineHeightWhateverTheString) {
+  plat::MemoryDC dc;
+  Font f;
+  ASSERT_TRUE(f.CreatePointFont(200, "IPAPGothic"));
+  dc.SelectFont(f);
+  plat::TEXTMETRIC tm;
+  ASSERT_TRUE(dc.GetTextMetrics(&tm));
+  EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+  for (const std::string& s : {std::string(), std::string("."), std::string("gjpqy"),
+                               Sjis("漢")})
+    EXPECT_EQ(dc.GetTextExtent(s).cy, tm.tmHeight) << s;
+  EXPECT_EQ(dc.GetTextExtent("").cx, 0);
+}
+
+}  // namespace
