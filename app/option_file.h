@@ -1,0 +1,35 @@
+// Option files: one settings record as text, one "<key>="value"" line per
+// field, code page 932 bytes with CR LF line ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/option_item.h"
+
+// Overlays `record` with the keys found in the file. False for an empty
+// path, a file that cannot be opened or a read error; the record is then
+// unchanged.
+bool LoadOptionFile(const std::string& path, COptionItem& record);
+
+// Writes the 14 lines of the record. The previous file is replaced only once
+// the new one is completely on disk: on any failure it is left as it was and
+// the result is false.
+bool SaveOptionFile(const std::string& path, const COptionItem& record);
+
+// The value of `key` in `line`: the text between "<key>="" and the next
+// double quote, or empty.
+std::string GetOptionValue(std::string_view key, std::string_view line);
+
+// One line, ending in a single line feed.
+std::string FormatOptionLine(std::string_view key, std::string_view value);
+std::string FormatOptionLine(std::string_view key, std::int32_t value);
+
+// The folder of the running program, with its trailing separator.
+std::string GetModuleDirectory();
+
+// The decimal value of a text as the run time's atoi reads it: leading
+// blanks, an optional sign, digits up to the first other character; no
+// digits give 0. A value beyond 32 bits gives INT_MAX or INT_MIN.
+std::int32_t ParseDecimal(std::string_view text);

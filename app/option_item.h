@@ -1,0 +1,38 @@
+// The rendering settings record: the text, the font, the colours and every
+// parameter of the anti-aliasing, as the dialog, the display and the option
+// file pass it around by value.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/types.h"
+
+class COptionItem {
+ public:
+  COptionItem() = default;
+  COptionItem(const COptionItem&) = default;
+  COptionItem& operator=(const COptionItem&) = default;
+  virtual ~COptionItem() = default;
+
+  friend bool operator==(const COptionItem&, const COptionItem&) = default;
+
+  // Texts are code page 932 bytes; the caption's lines end in CR LF as the
+  // text box holds them.
+  std::string m_strCaption;
+  std::string m_strFontFace;
+  std::int32_t m_nFontSize = 200;        // tenths of a point
+  plat::COLORREF m_clrText = 0;          // 0x00BBGGRR
+  plat::COLORREF m_clrBack = 0xFFAAAD;   // red 173, green 170, blue 255
+  std::int32_t m_nAntiType = 3;          // 1 TYPE I, 2 TYPE II, 3 TYPE III
+  std::int32_t m_nSikiiLevel = 0x24000;  // threshold of the filters' edge test
+  std::int32_t m_nRangeType = 0;         // 0 2x2, 1 3x3, 2 5x5
+  std::int32_t m_nGraLevel = 10;         // blend level, tens of per cent
+  std::int32_t m_nWinOptimize = 0;       // 0 direct, 1 off-screen
+  std::int32_t m_nAbstRange = 1;         // drawing passes
+  std::int32_t m_nAfterDraw = 1;         // draw the text again after a filter
+  std::int32_t m_nOverType = 2;          // oversampling factor 2^(index + 1)
+  std::int32_t m_nSfAntion = 1;          // carried, never used
+  std::int32_t m_nTtfAntion = 1;         // 0: no anti-aliasing of our own
+  std::int32_t m_nLineLevel = 20;        // stroke font line level 1..32
+};
