@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/text_layout.h"
 
 namespace plat {
 namespace {
@@ -48,7 +49,21 @@ DC::~DC() = default;
 Bitmap* DC::SelectBitmap(Bitmap* bitmap) {
   Bitmap* old = bitmap_;
   bitmap_ = bitmap;
+  ClipChanged();
   return old;
+}
+
+void DC::MappingChanged() {
+  identity_ = windowOrg_ == POINT{} && viewportOrg_ == POINT{} &&
+              windowExt_ == viewportExt_;
+}
+
+void DC::ClipChanged() {
+  if (!bitmap_) {
+    deviceClip_ = RECT{};
+  } else {
+    deviceClip_ = hasClip_ ? bitmap_->bounds().Intersect(clip_) : bitmap_->bounds();
+  }
 }
 
 Font DC::SelectFont(const Font& font) {
@@ -102,12 +117,14 @@ int DC::SetMapMode(int mode) {
     windowExt_ = {1, 1};
     viewportExt_ = {1, 1};
   }
+  MappingChanged();
   return mode;
 }
 
 POINT DC::SetWindowOrg(int x, int y) {
   POINT old = windowOrg_;
   windowOrg_ = {x, y};
+  MappingChanged();
   return old;
 }
 
@@ -115,12 +132,14 @@ SIZE DC::SetWindowExt(int cx, int cy) {
   SIZE old = windowExt_;
   if (mapMode_ == MM_TEXT || cx == 0 || cy == 0) return old;
   windowExt_ = {cx, cy};
+  MappingChanged();
   return old;
 }
 
 POINT DC::SetViewportOrg(int x, int y) {
   POINT old = viewportOrg_;
   viewportOrg_ = {x, y};
+  MappingChanged();
   return old;
 }
 
@@ -137,10 +156,11 @@ SIZE DC::SetViewportExt(int cx, int cy) {
     vy = (vy < 0 ? -1 : 1) * MulDivRound(std::llabs(vx), wy, wx);
   }
   viewportExt_ = {ClampInt(vx), ClampInt(vy)};
+  MappingChanged();
   return old;
 }
 
-POINT DC::ToDevice(int x, int y) const {
+POINT DC::MapToDevice(int x, int y) const {
   return POINT{
       ClampInt(MulDivRound(std::int64_t{x} - windowOrg_.x, viewportExt_.cx, windowExt_.cx) +
                viewportOrg_.x),
@@ -172,16 +192,13 @@ int DC::SelectClipRgn(const RECT* region) {
   if (!region) {
     hasClip_ = false;
     clip_ = RECT{};
+    ClipChanged();
     return SIMPLEREGION;
   }
   hasClip_ = true;
   clip_ = Normalized(*region);
+  ClipChanged();
   return clip_.IsEmpty() ? NULLREGION : SIMPLEREGION;
-}
-
-RECT DC::DeviceClip() const {
-  if (!bitmap_) return RECT{};
-  return hasClip_ ? bitmap_->bounds().Intersect(clip_) : bitmap_->bounds();
 }
 
 int DC::GetClipBox(RECT* rect) const {
@@ -392,27 +409,19 @@ void DC::DrawTextLine(std::string_view line, int x, int top, const RECT& clip) {
   if (bkMode_ == OPAQUE) {
     FillDevice(RECT{x, top, x + TextWidth(*f, line), top + lineHeight}.Intersect(clip), bkColor_);
   }
-  if (clip.IsEmpty() || top >= clip.bottom || top + lineHeight + f->pixelHeight() <= clip.top)
-    return;
+  if (clip.IsEmpty()) return;
   const int baseline = top + f->metrics().tmAscent;
   const Pixel px = ToPixel(textColor_);
-  const int margin = f->pixelHeight();  // no glyph reaches further left than its em
-  std::int64_t pen = x;
   RECT touched;
-  std::size_t i = 0;
-  while (i < line.size() && pen < clip.right + margin) {
-    std::size_t n = 0;
-    const char32_t c = cp932::Decode(line.data() + i, line.size() - i, &n);
-    i += n;
+  ForEachCharacter(*f, line, x, clip.right, [&](char32_t c, std::int64_t pen) {
     const FontInstance::Glyph g = f->Render(c);
+    if (!g.bits) return;
     const std::int64_t gx = pen + g.left;
     const int gy = baseline - g.top;
-    pen += g.advance;
-    if (!g.bits) continue;
     const int x0 = static_cast<int>(std::max<std::int64_t>(gx, clip.left));
     const int x1 = static_cast<int>(std::min<std::int64_t>(gx + g.width, clip.right));
     const int y0 = std::max(gy, clip.top), y1 = std::min(gy + g.rows, clip.bottom);
-    if (x0 >= x1 || y0 >= y1) continue;
+    if (x0 >= x1 || y0 >= y1) return;
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* bits = g.bits + static_cast<std::ptrdiff_t>(y - gy) * g.pitch;
       Pixel* out = bitmap_->row(y);
@@ -422,7 +431,7 @@ void DC::DrawTextLine(std::string_view line, int x, int top, const RECT& clip) {
       }
     }
     touched = touched.Union(RECT{x0, y0, x1, y1});
-  }
+  });
   MarkChanged(touched);
 }
 
@@ -431,41 +440,11 @@ int DC::DrawText(std::string_view text, const RECT& rect, unsigned format) {
   if (!f) return 0;
   const RECT box = ToDevice(rect);
   const RECT clip = box.Intersect(DeviceClip());
-  const int lineHeight = f->metrics().tmHeight;
-
-  auto drawLine = [&](std::string_view line, int top) {
-    int x = box.left;
-    if (format & DT_CENTER) x = box.left + (box.Width() - TextWidth(*f, line)) / 2;
-    if (bitmap_) DrawTextLine(line, x, top, clip);
-  };
-
-  if (format & DT_SINGLELINE) {
-    int top = box.top;
-    if (format & DT_VCENTER) top = box.top + (box.Height() - lineHeight) / 2;
-    drawLine(text, top);
-    return lineHeight;
-  }
-  // One line per line feed; the scan steps over both bytes of a two-byte
-  // character so that its second byte is never taken for a line feed.
-  int top = box.top;
-  std::size_t start = 0, i = 0;
-  int lines = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (b == '\n') {
-      if (top < clip.bottom) drawLine(text.substr(start, i - start), top);
-      top += lineHeight;
-      ++lines;
-      start = ++i;
-      continue;
-    }
-    const bool pair = cp932::IsRuntimeLeadByte(b) && i + 1 < text.size() &&
-                      cp932::IsTrailByte(static_cast<std::uint8_t>(text[i + 1]));
-    i += pair ? 2 : 1;
-  }
-  if (top < clip.bottom) drawLine(text.substr(start), top);
-  ++lines;
-  return lines * lineHeight;
+  const int lines = ForEachTextLine(*f, text, box, format, clip.bottom,
+                                    [&](std::string_view line, int left, int top) {
+                                      if (bitmap_) DrawTextLine(line, left, top, clip);
+                                    });
+  return lines * f->metrics().tmHeight;
 }
 
 bool DC::TextOut(int x, int y, std::string_view text) {

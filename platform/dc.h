@@ -99,11 +99,17 @@ class DC {
 
  protected:
   // The device rectangle where drawing may land: bitmap and clip region.
-  RECT DeviceClip() const;
+  const RECT& DeviceClip() const { return deviceClip_; }
   const RECT& damage() const { return damage_; }
 
  private:
-  POINT ToDevice(int x, int y) const;
+  POINT ToDevice(int x, int y) const {
+    if (identity_) return POINT{x, y};
+    return MapToDevice(x, y);
+  }
+  POINT MapToDevice(int x, int y) const;
+  void MappingChanged();
+  void ClipChanged();
   RECT ToDevice(const RECT& r) const;
   void FillDevice(const RECT& rect, COLORREF c);
   void DrawLine(POINT from, POINT to);
@@ -125,6 +131,10 @@ class DC {
   RECT clip_;
   POINT position_;
   RECT damage_;
+  // Cached: whether logical and device coordinates are the same, and the
+  // device clip rectangle.
+  bool identity_ = true;
+  RECT deviceClip_;
 };
 
 // A memory device context: draws on whatever bitmap is selected into it.

@@ -1,0 +1,198 @@
+#include "render/aa_static.h"
+
+#include "render/antialias.h"
+
+const std::string kPictureFailedMessage = "CPictureの生成に失敗しました";
+
+namespace {
+
+bool IsFilterMode(int mode) { return mode == kModeTypeI || mode == kModeTypeII; }
+bool IsAntialiasMode(int mode) { return mode >= kModeTypeI && mode <= kModeTypeIII; }
+
+void DrawFrame(plat::DC* dc, const plat::RECT& rc) {
+  dc->Draw3dRect(rc, kFrameColour, kFrameColour);
+}
+
+// Cuts the next line off `remaining`: up to its first line feed, which goes
+// with it, or all of it.
+std::string TakeLine(std::string& remaining) {
+  const int k = CDisplaySettings::FindLineFeed(remaining, 0);
+  if (k < 0) {
+    std::string line = std::move(remaining);
+    remaining.clear();
+    return line;
+  }
+  std::string line = remaining.substr(0, static_cast<std::size_t>(k));
+  remaining.erase(0, static_cast<std::size_t>(k) + 1);
+  return line;
+}
+
+}  // namespace
+
+CAAStatic::CAAStatic() : CDisplaySettings(200) {
+  if (!SetDrawFont("TT-JTC\x83\x45\x83\x43\x83\x93R4", 200))             // TT-JTCウインR4
+    SetDrawFont("\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", 200);  // ＭＳ Ｐゴシック
+}
+
+bool CAAStatic::PreSubclassWindow(int clientWidth, int clientHeight) {
+  SetClientSize(clientWidth, clientHeight);
+  return m_picture.Create(clientWidth, clientHeight);
+}
+
+void CAAStatic::Redraw() {
+  plat::ClientDC dc(this);
+  DrawTo(&dc);
+}
+
+void CAAStatic::DrawTo(plat::DC* dc) {
+  if (!dc) return;
+  if (m_bStrokeFont) {
+    DrawStroke(dc);
+  } else {
+    DrawTrueType(dc);
+  }
+}
+
+void CAAStatic::Paint(plat::DC* dc) {
+  if (!dc) return;
+  dc->FillSolidRect(GetClientRect(), m_clrBack);
+  DrawTo(dc);
+}
+
+void CAAStatic::DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
+                              int y2) {
+  if (!src || !dest) return;
+  plat::ClientDC dc(dest);
+  const plat::RECT rc = dest->GetClientRect();
+  dc.StretchBlt(0, 0, rc.Width(), rc.Height(), src, x1, y1, x2 - x1, y2 - y1, plat::SRCCOPY);
+}
+
+void CAAStatic::DrawTrueType(plat::DC* dc) {
+  const plat::RECT rc = GetClientRect();
+  const int lines = m_bMultiLine ? CountTextLines(m_strText) : 1;
+  const unsigned format = m_bMultiLine ? 0u : (plat::DT_SINGLELINE | plat::DT_VCENTER);
+  if (m_nWinOptimize == 0) {
+    DrawTrueTypeDirect(dc, rc, lines, format);
+  } else {
+    DrawTrueTypeOffscreen(dc, rc, lines, format);
+  }
+}
+
+// Everything on the window's device context, pixel by pixel.
+void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsigned format) {
+  dc->FillSolidRect(rc, m_clrBack);
+  DrawFrame(dc, rc);
+  if (m_bMultiLine) rc.Deflate(3);
+  if (m_strText.empty()) return;
+
+  std::string remaining = m_strText;
+  const int factor = OversamplingFactor();
+  int y = rc.top;
+  int h = 0;
+  const plat::Font oldFont = dc->SelectFont(m_font);
+  dc->SetBkMode(plat::TRANSPARENT);
+  for (int pass = 0; pass < m_nAbstRange; ++pass) {
+    dc->SetTextColor(m_clrText);
+    if (!IsAntialiasMode(m_nAntiType)) {
+      dc->DrawText(m_strText, rc, format);
+      continue;
+    }
+    if (IsFilterMode(m_nAntiType)) dc->DrawText(m_strText, rc, format);
+    // The filters return the height they were given, so y passes the bottom
+    // after the first line: they run once, over the whole text rectangle.
+    // y is not reset between passes, and TYPE III draws in the first only.
+    for (int i = 0; i < lines; ++i) {
+      if (y >= rc.bottom) break;
+      const std::string line = TakeLine(remaining);
+      if (m_nAntiType == kModeTypeI) {
+        h = CAntialias::FilterTypeI(this, dc, rc.left, y, rc.Width(), rc.Height(), m_nSikiiLevel,
+                                    m_nRangeType, m_nGraLevel);
+      } else if (m_nAntiType == kModeTypeII) {
+        h = CAntialias::FilterTypeII(this, dc, rc.left, y, rc.Width(), rc.Height(), m_nSikiiLevel,
+                                     m_nRangeType, m_nGraLevel);
+      } else if (pass == 0) {
+        h = CAntialias::DrawOversampledLineDC(this, dc, m_nFontSize, m_strFontFace, factor, rc.left,
+                                              y, rc.Width(), rc.Height(), line, m_clrBack,
+                                              m_clrText);
+      }
+      y += h;
+    }
+    if (m_nAfterDraw != 0 && IsFilterMode(m_nAntiType)) dc->DrawText(m_strText, rc, format);
+  }
+  dc->SelectFont(oldFont);
+}
+
+// The pixel work in the surface, then one block copy to the window.
+void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, unsigned format) {
+  plat::MemoryDC mem;
+  mem.CreateCompatibleDC(dc);
+  plat::Bitmap* oldBitmap = nullptr;
+  if (m_picture.BitmapHandle()) oldBitmap = mem.SelectBitmap(m_picture.BitmapHandle());
+  mem.FillSolidRect(rc, m_clrBack);
+  DrawFrame(&mem, rc);
+  if (m_bMultiLine) rc.Deflate(3);
+  int y = rc.top;
+
+  if (m_nAntiType == kModeTypeIII) {
+    mem.SelectBitmap(oldBitmap);
+    plat::LOGFONT lf;
+    lf.lfHeight = CAntialias::PointToPixelHeight(m_nFontSize / 10);
+    lf.lfCharSet = plat::DEFAULT_CHARSET;
+    lf.SetFaceName(m_strFontFace);
+    plat::Font font;
+    if (!font.CreateFontIndirect(lf)) return;  // the surface is not copied
+    CAntialias::DrawOversampledText(&m_picture, rc.left, rc.top, m_strText, m_clrText, &font,
+                                    OversamplingFactor());
+    font.DeleteObject();
+    BitBltTo(&m_picture, dc, 0, 0, m_picture.Width(), m_picture.Height());
+    return;
+  }
+
+  if (!m_strText.empty()) {
+    std::string remaining = m_strText;
+    int h = 0;
+    const plat::Font oldFont = mem.SelectFont(m_font);
+    mem.SetBkMode(plat::TRANSPARENT);
+    for (int pass = 0; pass < m_nAbstRange; ++pass) {
+      mem.SetTextColor(m_clrText);
+      if (!IsAntialiasMode(m_nAntiType)) {
+        mem.DrawText(m_strText, rc, format);
+        continue;
+      }
+      if (IsFilterMode(m_nAntiType)) mem.DrawText(m_strText, rc, format);
+      for (int i = 0; i < lines; ++i) {
+        if (y >= rc.bottom) break;
+        TakeLine(remaining);
+        if (m_nAntiType == kModeTypeI) {
+          h = CAntialias::FilterTypeI(this, &m_picture, rc.left, y, rc.Width(), rc.Height(),
+                                      m_nSikiiLevel, m_nRangeType, m_nGraLevel);
+          y += h + 2;
+        } else if (m_nAntiType == kModeTypeII) {
+          h = CAntialias::FilterTypeII(this, &m_picture, rc.left, y, rc.Width(), rc.Height(),
+                                       m_nSikiiLevel, m_nRangeType, m_nGraLevel);
+          y += h + 2;
+        }
+      }
+      if (m_nAfterDraw != 0 && IsFilterMode(m_nAntiType)) mem.DrawText(m_strText, rc, format);
+    }
+    mem.SelectFont(oldFont);
+  }
+  mem.SelectBitmap(oldBitmap);
+  BitBltTo(&m_picture, dc, 0, 0, m_picture.Width(), m_picture.Height());
+}
+
+void CAAStatic::DrawStroke(plat::DC* dc) {
+  const plat::RECT client = GetClientRect();
+  dc->SelectClipRgn(&client);
+  plat::RECT rc = client;
+  dc->FillSolidRect(rc, m_clrBack);
+  DrawFrame(dc, rc);
+  rc.Deflate(3);
+  m_strokeFont.m_nPenDivisor = m_nStrokePenDivisor;
+  m_strokeFont.m_bMultiLine = m_bMultiLine;
+  dc->SetBkMode(plat::OPAQUE);
+  dc->SetBkColor(m_clrBack);
+  dc->SetTextColor(m_clrText);
+  // The stroke font's line loops draw here once the engine has glyph data.
+  dc->SelectClipRgn(nullptr);
+}

@@ -1,0 +1,42 @@
+// The text display: renders the user's text with the current settings into
+// its window (the client area the GUI shows), directly pixel by pixel or
+// through its off-screen surface.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/dc.h"
+#include "render/display_settings.h"
+
+// The message shown when the display's surface cannot be made.
+extern const std::string kPictureFailedMessage;  // UTF-8
+
+class CAAStatic : public plat::Window, public CDisplaySettings {
+ public:
+  // Defaults of the settings block, and the first font: "TT-JTCウインR4",
+  // else "ＭＳ Ｐゴシック", at 20 points.
+  CAAStatic();
+
+  // The window gets its client size and the surface is made at that size,
+  // once. False when the surface cannot be made (the caller tells the user;
+  // the display stays usable).
+  bool PreSubclassWindow(int clientWidth, int clientHeight);
+
+  // Renders at once into the client area.
+  void Redraw();
+  void DrawTo(plat::DC* dc);
+  // What a paint does: background over the whole client area, then DrawTo.
+  void Paint(plat::DC* dc);
+
+  // Stretches the source rectangle of src over the whole client area of dest.
+  static void DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
+                            int y2);
+
+  void DrawTrueType(plat::DC* dc);
+  void DrawStroke(plat::DC* dc);
+
+ private:
+  void DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsigned format);
+  void DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, unsigned format);
+};

@@ -1,0 +1,432 @@
+#include "render/antialias.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "platform/cp932.h"
+#include "render/ink_blocks.h"
+
+using plat::COLORREF;
+using plat::Pixel;
+
+namespace {
+
+int ClampToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
+
+// ---------------------------------------------------------------------------
+// TYPE III: reduction of factor x factor blocks of a large image.
+//
+// Coordinates: (x, y) and (ox, oy) are display pixels; i and j index blocks
+// of the large image, whose samples are (sx, sy) = (i * factor .., j * factor ..).
+// A row counter fills counts[k] with the ink samples of block (first + k, j).
+
+// Surface form: blocks with no ink leave the pixel alone, partial blocks
+// blend from the pixel already there. Only the blocks that land on the
+// surface are counted.
+template <class RowCounter>
+int ReduceIntoSurface(CPicture* surface, int x, int y, std::int64_t cx, std::int64_t cy,
+                      int factor, Pixel text, RowCounter&& countRow) {
+  const std::int64_t f = factor;
+  const std::int64_t rows = (cy + f - 1) / f, cols = (cx + f - 1) / f;
+  const std::int64_t samples = f * f;
+  std::vector<std::uint32_t> counts;
+  for (std::int64_t j = 0; j < rows; ++j) {
+    const std::int64_t yj = y + j;
+    if (yj >= surface->Height()) return -1;  // reached the bottom
+    if (yj < 0) continue;                     // above the surface: nothing lands
+    const std::int64_t iBegin = std::max<std::int64_t>(0, -std::int64_t{x});
+    const std::int64_t iEnd = std::min<std::int64_t>(cols, std::int64_t{surface->Width()} - x);
+    if (iBegin >= iEnd) continue;
+    counts.assign(static_cast<std::size_t>(iEnd - iBegin), 0);
+    countRow(j, iBegin, counts);
+    Pixel* row = surface->Row(static_cast<int>(yj));
+    for (std::int64_t i = iBegin; i < iEnd; ++i) {
+      const auto coverage = static_cast<int>(counts[static_cast<std::size_t>(i - iBegin)] * 100 / samples);
+      Pixel& px = row[x + i];
+      if (coverage == 0) continue;
+      px = coverage == 100 ? text : CAntialias::BlendPercent(coverage, px, text);
+    }
+  }
+  return static_cast<int>(cy / f);
+}
+
+// Device-context form: every block sets its pixel, empty ones to the
+// background, partial ones blended from the background.
+template <class RowCounter>
+int ReduceIntoDC(plat::DC* dc, int x, int y, int width, int height, std::int64_t cx,
+                 std::int64_t cy, int factor, COLORREF back, COLORREF text,
+                 RowCounter&& countRow) {
+  const std::int64_t f = factor;
+  const std::int64_t rows = (cy + f - 1) / f, cols = (cx + f - 1) / f;
+  const std::int64_t samples = f * f;
+  std::vector<std::uint32_t> counts;
+  for (std::int64_t j = 0; j < rows; ++j) {
+    const std::int64_t oy = y + j;
+    // The first block column that is not left of the output decides: beyond
+    // the width or above the top, the row is skipped; at or below the
+    // height, the drawing ends. The limits are output coordinates.
+    const std::int64_t iBegin = std::max<std::int64_t>(0, -std::int64_t{x});
+    if (iBegin >= cols) continue;
+    if (x + iBegin >= width || oy < 0) continue;
+    if (oy >= height) return static_cast<int>(cy / f);
+    const std::int64_t iEnd = std::min<std::int64_t>(cols, std::int64_t{width} - x);
+    counts.assign(static_cast<std::size_t>(iEnd - iBegin), 0);
+    countRow(j, iBegin, counts);
+    for (std::int64_t i = iBegin; i < iEnd; ++i) {
+      const auto coverage = static_cast<int>(counts[static_cast<std::size_t>(i - iBegin)] * 100 / samples);
+      COLORREF c;
+      if (coverage == 0) {
+        c = back;
+      } else if (coverage == 100) {
+        c = text;
+      } else {
+        const int alpha = coverage * 255 / 100;
+        c = alpha < 255 ? CAntialias::BlendColor(back, text, static_cast<std::uint32_t>(alpha)) : text;
+      }
+      dc->SetPixelV(static_cast<int>(x + i), static_cast<int>(oy), c);
+    }
+  }
+  return static_cast<int>(cy / f);
+}
+
+// Counts ink in a plain large image: samples exactly 0 inside it.
+auto ImageCounter(const CPicture& image, int factor) {
+  return [&image, factor](std::int64_t j, std::int64_t first, std::vector<std::uint32_t>& counts) {
+    const std::int64_t f = factor;
+    const std::int64_t sy0 = j * f, sy1 = std::min<std::int64_t>(sy0 + f, image.Height());
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      const std::int64_t sx0 = (first + static_cast<std::int64_t>(k)) * f;
+      const std::int64_t sx1 = std::min<std::int64_t>(sx0 + f, image.Width());
+      std::uint32_t ink = 0;
+      for (std::int64_t sy = sy0; sy < sy1; ++sy)
+        for (std::int64_t sx = sx0; sx < sx1; ++sx)
+          ink += image.Row(static_cast<int>(sy))[sx] == 0;
+      counts[k] = ink;
+    }
+  };
+}
+
+auto InkCounter(CInkBlocks& ink) {
+  return [&ink](std::int64_t j, std::int64_t first, std::vector<std::uint32_t>& counts) {
+    ink.CountRow(j, first, counts);
+  };
+}
+
+// Steps 1-3 of the surface form: the large font and the line's extent in it.
+bool MakeLargeFont(const plat::Font* font, int factor, plat::Font& large) {
+  plat::LOGFONT lf;
+  if (font && font->GetLogFont(&lf)) {
+    lf.lfHeight = ClampToInt(std::int64_t{lf.lfHeight} * factor);
+  } else {
+    lf = plat::LOGFONT{};
+    lf.lfHeight = ClampToInt(std::int64_t{CAntialias::PointToPixelHeight(14)} * factor);
+    lf.lfCharSet = plat::DEFAULT_CHARSET;
+    lf.SetFaceName("\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E");  // ＭＳ ゴシック
+  }
+  return large.CreateFontIndirect(lf);
+}
+
+plat::SIZE Measure(const plat::Font& font, std::string_view text) {
+  plat::MemoryDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  dc.SelectFont(font);
+  return dc.GetTextExtent(text);
+}
+
+// The surface form up to the reduction; `reduce` does the rest.
+template <class Reduce>
+int OversampleLine(const plat::Font* font, CPicture* surface, int x, int y, std::string_view line,
+                   COLORREF colour, int factor, Reduce&& reduce) {
+  if (!surface || factor < 1) return 0;
+  plat::Font large;
+  if (!MakeLargeFont(font, factor, large)) return 0;
+  const plat::SIZE ext = Measure(large, line);
+  if (factor == 1) {
+    surface->DrawText(&large, x, y, line, colour);
+    return ext.cy;
+  }
+  if (ext.cx <= 0 || ext.cy <= 0) return 0;  // no large image of that size
+  return reduce(large, ext);
+}
+
+template <class Reduce>
+int OversampleLineDC(const CDisplaySettings* owner, plat::DC* dc, int size, std::string_view face,
+                     int factor, std::string_view line, Reduce&& reduce) {
+  if (!dc || factor < 1) return 0;
+  const int lines = (owner && owner->m_bMultiLine) ? CDisplaySettings::CountTextLines(line) : 1;
+  plat::Font large;
+  if (!large.CreatePointFont(ClampToInt(std::int64_t{size} * factor), face)) return 0;
+  const plat::SIZE ext = Measure(large, line);
+  if (ext.cx <= 0 || ext.cy <= 0) return 0;
+  return reduce(large, ext, std::int64_t{ext.cy} * lines);
+}
+
+// ---------------------------------------------------------------------------
+// TYPE I and II: edge scan and averages, written once over a target that
+// reads and writes COLORREF pixels.
+
+struct DCTarget {
+  plat::DC* dc;
+  COLORREF Read(int x, int y) const { return dc->GetPixel(x, y); }
+  void Write(int x, int y, COLORREF c) const { dc->SetPixelV(x, y, c); }
+};
+
+struct SurfaceTarget {
+  CPicture* pic;
+  COLORREF Read(int x, int y) const {
+    Pixel p;
+    return pic->GetPixel(x, y, p) ? SwapRedBlue(p) : 0xFFFFFFFFu;
+  }
+  void Write(int x, int y, COLORREF c) const { pic->SetPixel(x, y, SwapRedBlue(c)); }
+};
+
+// The average of the samples, rounded up, blended toward the background by
+// the level, written at (x, y).
+template <class Target>
+void Average(const Target& t, bool block, int range, const CDisplaySettings* owner, int x, int y,
+             int width, int height, int level) {
+  int from, to;
+  switch (range) {
+    case 0: from = 0, to = 1; break;   // 2x2: x .. x+1
+    case 1: from = -1, to = 1; break;  // 3x3: x-1 .. x+1
+    case 2: from = -2, to = 2; break;  // 5x5: x-2 .. x+2
+    default: return;
+  }
+  unsigned sumR = 0, sumG = 0, sumB = 0, n = 0;
+  const int rowFrom = block ? from : 0, rowTo = block ? to : 0;
+  for (int dy = rowFrom; dy <= rowTo; ++dy) {
+    const std::int64_t r = std::int64_t{y} + dy;
+    if (r < 0 || r >= height) continue;  // absolute row against the height
+    for (int dx = from; dx <= to; ++dx) {
+      const std::int64_t c = std::int64_t{x} + dx;
+      if (c < 0 || c >= width) continue;  // absolute column against the width
+      const COLORREF s = t.Read(static_cast<int>(c), static_cast<int>(r));
+      sumR += plat::GetRValue(s);
+      sumG += plat::GetGValue(s);
+      sumB += plat::GetBValue(s);
+      ++n;
+    }
+  }
+  if (n == 0) return;
+  auto up = [n](unsigned sum) { return std::min(sum / n + (sum % n ? 1u : 0u), 255u); };
+  const COLORREF avg = plat::RGB(up(sumR), up(sumG), up(sumB));
+  COLORREF result;
+  const std::int64_t percent = std::int64_t{level} * 10;
+  if (percent == 100) {
+    result = avg;
+  } else {
+    const std::int64_t alpha = percent * 255 / 100;
+    const COLORREF back = owner ? owner->m_clrBack : 0;
+    if (alpha >= 255) {
+      result = avg;
+    } else if (alpha <= 0) {
+      result = back;  // level 0, or a negative level from a file
+    } else {
+      result = CAntialias::BlendColor(back, avg, static_cast<std::uint32_t>(alpha));
+    }
+  }
+  t.Write(x, y, result);
+}
+
+inline unsigned PairBrightness(COLORREF a, COLORREF b) {
+  const unsigned r = plat::GetRValue(a) + plat::GetRValue(b);
+  const unsigned g = plat::GetGValue(a) + plat::GetGValue(b);
+  const unsigned bl = plat::GetBValue(a) + plat::GetBValue(b);
+  return r * r + g * g + bl * bl;
+}
+
+template <class Target>
+int Filter(const Target& t, bool block, const CDisplaySettings* owner, int left, int top,
+           int width, int height, int threshold, int range, int level) {
+  for (int i = 0; i < height; ++i) {
+    for (int k = 0; k < width; ++k) {
+      const int px = left + k, py = top + i;
+      // Neighbours row by row, left to right; the first bright enough pair
+      // sends the pixel to the average. Pixels already visited in this scan
+      // are read as the filter left them.
+      bool done = false;
+      for (int dy = -1; dy <= 1 && !done; ++dy) {
+        if (i + dy < 0 || i + dy >= height) continue;
+        for (int dx = -1; dx <= 1; ++dx) {
+          if ((dx == 0 && dy == 0) || k + dx < 0 || k + dx >= width) continue;
+          const COLORREF c1 = t.Read(px, py);
+          const COLORREF c2 = t.Read(px + dx, py + dy);
+          if (static_cast<std::int64_t>(PairBrightness(c1, c2)) > threshold) {
+            Average(t, block, range, owner, px, py, width, height, level);
+            done = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+  return height;
+}
+
+}  // namespace
+
+std::uint32_t CAntialias::BlendColor(std::uint32_t from, std::uint32_t to, std::uint32_t alpha) {
+  if (alpha == 0) return from;
+  const std::uint32_t rb =
+      ((((to & 0xFF00FFu) - (from & 0xFF00FFu)) * alpha >> 8) + (from & 0xFF00FFu)) & 0xFF00FFu;
+  const std::uint32_t g =
+      ((((to & 0xFF00u) - (from & 0xFF00u)) * alpha >> 8) + (from & 0xFF00u)) & 0xFF00u;
+  return rb | g;
+}
+
+std::uint32_t CAntialias::BlendPercent(int percent, std::uint32_t from, std::uint32_t to) {
+  const std::int64_t t = std::int64_t{percent} * 255 / 100;
+  if (t > 255) return to;
+  if (t == 0) return from;
+  return BlendColor(from, to, static_cast<std::uint32_t>(t));
+}
+
+int CAntialias::PointToPixelHeight(int points) {
+  plat::MemoryDC screen;  // the desktop window's device context
+  const std::int64_t dpi = screen.GetDeviceCaps(plat::LOGPIXELSY);
+  const int p = ClampToInt(std::int64_t{points} * dpi / 72);
+  plat::POINT pts[2] = {{0, p}, {0, 0}};
+  screen.DPtoLP(pts, 2);
+  const std::int64_t diff = std::int64_t{pts[0].y} - pts[1].y;
+  return ClampToInt(-(diff < 0 ? -diff : diff));
+}
+
+int CAntialias::DrawOversampledLine(const plat::Font* font, CPicture* surface, int x, int y,
+                                    std::string_view line, COLORREF colour, int factor) {
+  return OversampleLine(font, surface, x, y, line, colour, factor,
+                        [&](const plat::Font& large, plat::SIZE ext) {
+                          CInkBlocks ink(*large.instance(), line, ext.cx, ext.cy, factor);
+                          return ReduceIntoSurface(surface, x, y, ext.cx, ext.cy, factor,
+                                                   SwapRedBlue(colour), InkCounter(ink));
+                        });
+}
+
+int CAntialias::DrawOversampledLineReference(const plat::Font* font, CPicture* surface, int x,
+                                             int y, std::string_view line, COLORREF colour,
+                                             int factor) {
+  return OversampleLine(font, surface, x, y, line, colour, factor,
+                        [&](const plat::Font& large, plat::SIZE ext) {
+                          CPicture image;
+                          if (!image.Create(ext.cx, ext.cy)) return 0;
+                          image.Fill(0xFFFFFF);
+                          image.DrawText(&large, 0, 0, line, 0);
+                          return ReduceIntoSurface(surface, x, y, ext.cx, ext.cy, factor,
+                                                   SwapRedBlue(colour), ImageCounter(image, factor));
+                        });
+}
+
+int CAntialias::DrawOversampledText(CPicture* surface, int x, int y, std::string_view text,
+                                    COLORREF colour, const plat::Font* font, int factor) {
+  if (!surface) return 0;
+  const int limit = surface->Height();
+  plat::MemoryDC dc;
+  dc.CreateCompatibleDC(nullptr);
+  if (font) dc.SelectFont(*font);
+  const int ah = dc.GetTextExtent("a").cy;  // the line spacing
+
+  std::size_t start = 0;
+  std::int64_t total = 0, cy = y;
+  for (std::size_t k = 0; k < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[k]);
+    if (plat::cp932::IsLeadByte(b)) {
+      k += 2;
+      continue;
+    }
+    if (b != '\n') {
+      ++k;
+      continue;
+    }
+    const std::string_view line = text.substr(start, k - start);
+    start = k + 1;
+    ++k;
+    if (cy >= limit) return ClampToInt(total);
+    if (!line.empty() &&
+        DrawOversampledLine(font, surface, x, ClampToInt(cy), line, colour, factor) == -1)
+      return ClampToInt(total);
+    total += ah;
+    cy += ah;
+  }
+  if (start < text.size() && y + total < limit) {
+    const int h = DrawOversampledLine(font, surface, x, ClampToInt(y + total), text.substr(start),
+                                      colour, factor);
+    if (h != -1) total += h;
+  }
+  return ClampToInt(total);
+}
+
+int CAntialias::DrawOversampledLineDC(const CDisplaySettings* owner, plat::DC* dc, int size,
+                                      std::string_view face, int factor, int x, int y, int width,
+                                      int height, std::string_view line, COLORREF back,
+                                      COLORREF text) {
+  return OversampleLineDC(owner, dc, size, face, factor, line,
+                          [&](const plat::Font& large, plat::SIZE ext, std::int64_t imageHeight) {
+                            CInkBlocks ink(*large.instance(), line, ext.cx, imageHeight, factor);
+                            return ReduceIntoDC(dc, x, y, width, height, ext.cx, ext.cy, factor,
+                                                back, text, InkCounter(ink));
+                          });
+}
+
+int CAntialias::DrawOversampledLineDCReference(const CDisplaySettings* owner, plat::DC* dc,
+                                               int size, std::string_view face, int factor, int x,
+                                               int y, int width, int height, std::string_view line,
+                                               COLORREF back, COLORREF text) {
+  return OversampleLineDC(owner, dc, size, face, factor, line,
+                          [&](const plat::Font& large, plat::SIZE ext, std::int64_t imageHeight) {
+                            CPicture image;
+                            if (imageHeight > INT_MAX || !image.Create(ext.cx, static_cast<int>(imageHeight)))
+                              return 0;
+                            image.Fill(0xFFFFFF);
+                            image.DrawText(&large, 0, 0, line, 0);
+                            return ReduceIntoDC(dc, x, y, width, height, ext.cx, ext.cy, factor,
+                                                back, text, ImageCounter(image, factor));
+                          });
+}
+
+int CAntialias::FilterTypeI(const CDisplaySettings* owner, plat::DC* target, int left, int top,
+                            int width, int height, int threshold, int range, int level) {
+  if (!target) return 0;
+  return Filter(DCTarget{target}, true, owner, left, top, width, height, threshold, range, level);
+}
+
+int CAntialias::FilterTypeI(const CDisplaySettings* owner, CPicture* target, int left, int top,
+                            int width, int height, int threshold, int range, int level) {
+  if (!target) return 0;
+  return Filter(SurfaceTarget{target}, true, owner, left, top, width, height, threshold, range,
+                level);
+}
+
+int CAntialias::FilterTypeII(const CDisplaySettings* owner, plat::DC* target, int left, int top,
+                             int width, int height, int threshold, int range, int level) {
+  if (!target) return 0;
+  return Filter(DCTarget{target}, false, owner, left, top, width, height, threshold, range, level);
+}
+
+int CAntialias::FilterTypeII(const CDisplaySettings* owner, CPicture* target, int left, int top,
+                             int width, int height, int threshold, int range, int level) {
+  if (!target) return 0;
+  return Filter(SurfaceTarget{target}, false, owner, left, top, width, height, threshold, range,
+                level);
+}
+
+void CAntialias::AverageBlock(int range, const CDisplaySettings* owner, plat::DC* target, int x,
+                              int y, int width, int height, int level) {
+  if (target) Average(DCTarget{target}, true, range, owner, x, y, width, height, level);
+}
+
+void CAntialias::AverageBlock(int range, const CDisplaySettings* owner, CPicture* target, int x,
+                              int y, int width, int height, int level) {
+  if (target) Average(SurfaceTarget{target}, true, range, owner, x, y, width, height, level);
+}
+
+void CAntialias::AverageRow(int range, const CDisplaySettings* owner, plat::DC* target, int x,
+                            int y, int width, int height, int level) {
+  if (target) Average(DCTarget{target}, false, range, owner, x, y, width, height, level);
+}
+
+void CAntialias::AverageRow(int range, const CDisplaySettings* owner, CPicture* target, int x,
+                            int y, int width, int height, int level) {
+  if (target) Average(SurfaceTarget{target}, false, range, owner, x, y, width, height, level);
+}

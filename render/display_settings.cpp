@@ -1,0 +1,85 @@
+#include "render/display_settings.h"
+
+#include <algorithm>
+
+#include "platform/cp932.h"
+
+const std::string kStrokeFontFace =
+    "*\x83\x58\x83\x67\x83\x8D\x81\x5B\x83\x4E\x83\x74\x83\x48\x83\x93\x83\x67*";
+
+CDisplaySettings::CDisplaySettings(int fontSize) : m_nFontSize(fontSize) {}
+
+bool CDisplaySettings::SetDrawFont(std::string_view face, int size) {
+  m_font.DeleteObject();
+  if (face == kStrokeFontFace) {
+    m_bStrokeFont = 1;
+    m_strFontFace = std::string(face);
+    m_strokeFont.m_nDefaultSize = size;
+    m_nFontSize = size;
+    return true;
+  }
+  m_bStrokeFont = 0;
+  if (!m_font.CreatePointFont(size, face)) return false;
+  m_strFontFace = std::string(face);
+  m_nFontSize = size;
+  return true;
+}
+
+void CDisplaySettings::SetDrawText(std::string_view text) {
+  if (text.data() == nullptr) return;
+  m_strText = ExpandTabs(text);
+}
+
+std::string CDisplaySettings::ExpandTabs(std::string_view text) const {
+  std::string out;
+  out.reserve(text.size());
+  const std::size_t tab = static_cast<std::size_t>(std::max(m_nTabWidth, 0));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (plat::cp932::IsLeadByte(b)) {
+      out += text[i];
+      if (i + 1 < text.size()) out += text[++i];
+    } else if (b == '\t') {
+      out.append(tab, ' ');
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+int CDisplaySettings::OversamplingFactor() const {
+  // 2 to the power (index + 1), the exponent kept within 0..6.
+  const int exponent = std::clamp(m_nOverType, -1, 5) + 1;
+  return 1 << exponent;
+}
+
+int CDisplaySettings::FindLineFeed(std::string_view text, int start) {
+  if (text.data() == nullptr || start < 0) return -1;
+  for (std::size_t i = static_cast<std::size_t>(start); i < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (plat::cp932::IsLeadByte(b)) {
+      i += 2;
+    } else if (b == '\n') {
+      return static_cast<int>(i);
+    } else {
+      ++i;
+    }
+  }
+  return -1;
+}
+
+int CDisplaySettings::CountTextLines(std::string_view text) {
+  if (text.data() == nullptr) return 0;
+  int lines = 1;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (plat::cp932::IsLeadByte(b)) {
+      i += 2;
+    } else {
+      lines += b == '\n';
+      ++i;
+    }
+  }
+  return lines;
+}

@@ -1,0 +1,75 @@
+// The display settings block shared by the text display and the WaterProof
+// renderer, with the operations that fill it and the text layout helpers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/font.h"
+#include "platform/types.h"
+#include "render/picture.h"
+#include "strokefont/stroke_font.h"
+
+// Rendering modes of m_nAntiType.
+constexpr int kModePlain = 0;
+constexpr int kModeTypeI = 1;
+constexpr int kModeTypeII = 2;
+constexpr int kModeTypeIII = 3;
+constexpr int kModeOff = 99;  // anti-aliasing switched off
+
+// The face name that selects the built-in stroke font (code page 932 of
+// "*ストロークフォント*").
+extern const std::string kStrokeFontFace;
+
+// The display's frame colour (COLORREF).
+constexpr plat::COLORREF kFrameColour = 0xB99D7F;
+
+class CDisplaySettings {
+ public:
+  explicit CDisplaySettings(int fontSize);
+  virtual ~CDisplaySettings() = default;
+  CDisplaySettings(const CDisplaySettings&) = delete;
+  CDisplaySettings& operator=(const CDisplaySettings&) = delete;
+
+  // face is code page 932; size in tenths of a point. False when the face
+  // cannot be made into a font: face and size then keep their values and
+  // there is no TrueType font until the next successful call.
+  bool SetDrawFont(std::string_view face, int size);
+  // A null text (default string_view) changes nothing.
+  void SetDrawText(std::string_view text);
+  std::string ExpandTabs(std::string_view text) const;
+  std::string GetFontFace() const { return m_strFontFace; }
+
+  // The oversampling factor 2^(m_nOverType + 1). Indexes outside 0..5 (only
+  // an option file makes them) are brought to the nearest factor the
+  // renderers can use: 1 for -1 and below, 64 for 5 and above.
+  int OversamplingFactor() const;
+
+  // Index of the first line feed at or after start, stepping over the
+  // second byte of two-byte characters; -1 when there is none.
+  static int FindLineFeed(std::string_view text, int start);
+  // 0 for a null text, else 1 + the number of line feeds.
+  static int CountTextLines(std::string_view text);
+
+  int m_nAntiType = kModePlain;
+  plat::Font m_font;
+  int m_nSikiiLevel = 0x24000;
+  std::string m_strFontFace;
+  int m_nFontSize;
+  plat::COLORREF m_clrText = 0;
+  plat::COLORREF m_clrBack = 0xFFAAAD;
+  int m_nRangeType = 0;
+  int m_nGraLevel = 10;
+  CPicture m_picture;
+  int m_nWinOptimize = 0;
+  int m_nAbstRange = 1;
+  int m_nAfterDraw = 0;
+  int m_nOverType = 2;
+  std::string m_strText;
+  bool m_bMultiLine = true;
+  int m_nTabWidth = 8;
+  CStrokeFont m_strokeFont;
+  int m_bStrokeFont = 0;
+  int m_nStrokePenDivisor = 20;
+};

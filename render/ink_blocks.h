@@ -1,0 +1,46 @@
+// Ink coverage of a line of text rasterised at a large size, block by block,
+// without the large image.
+//
+// The oversampling renderer draws a line black on white into a W x H image
+// and counts, for each factor x factor block, the samples that came out
+// black. The platform's text is bilevel, so a sample is black exactly where
+// a glyph bitmap has a bit set inside the image: this class lays the text out
+// as the device context's DrawText does (format 0 at (0, 0), clipped to the
+// image), keeps each glyph as runs of set bits per row, and counts the union
+// of those runs one row of blocks at a time. Memory grows with the outline's
+// runs, not with W x H, so a factor-64 line of any length can be counted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/font.h"
+
+class CInkBlocks {
+ public:
+  // font: the large font; the text is laid out from (0, 0) of a width x
+  // height image (format 0: a new line at each line feed).
+  CInkBlocks(const plat::FontInstance& font, std::string_view text, std::int64_t width,
+             std::int64_t height, int factor);
+  ~CInkBlocks();
+
+  // Ink samples of blocks (firstColumn .. firstColumn + counts.size() - 1)
+  // of block row `row`. Samples outside the image count as paper.
+  void CountRow(std::int64_t row, std::int64_t firstColumn, std::vector<std::uint32_t>& counts);
+
+ private:
+  struct Glyph;
+  struct Placed {
+    const Glyph* glyph;
+    std::int64_t x;  // image position of the glyph bitmap's left column
+    std::int64_t y;  // image position of its top row
+  };
+
+  std::int64_t width_, height_;
+  int factor_;
+  std::vector<std::unique_ptr<Glyph>> glyphs_;  // one per distinct character
+  std::vector<Placed> placed_;
+  std::vector<std::uint64_t> rowBits_;
+};
