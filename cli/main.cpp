@@ -1,34 +1,215 @@
-// satin-render: renders satin's text display without a window.
+// satin-render: renders satin's text display without a window and writes it
+// as an image, from an option file and settings given on the command line.
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/apply_option.h"
+#include "app/option_file.h"
+#include "cli/image_file.h"
+#include "platform/cp932.h"
+#include "platform/dialog_units.h"
+#include "platform/font.h"
 
 namespace {
+
+constexpr int kMaxSide = 16384;
 
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "Usage: satin-render [--option FILE] [--set KEY=VALUE]... [--size WxH] [--dpi N]\n"
       "                    [--save-option FILE] -o OUT\n"
-      "Renders satin's text display with the settings of an option file and writes\n"
-      "it as PNG or PPM.\n"
       "\n"
-      "  --help     show this help and exit\n"
-      "  --version  show the version and exit\n",
+      "Renders satin's text display as the main window shows it and writes the\n"
+      "display's pixels to OUT (PNG for a .png name, binary PPM for a .ppm name).\n"
+      "\n"
+      "The settings start from satin's defaults; --option overlays an option file\n"
+      "as the Load button does, then each --set applies in order. KEY is an option\n"
+      "file key:\n"
+      "  caption fontface font-size text-color back-color anti-type sikii-level\n"
+      "  range-type gra-level win-optimize abst-range after-draw over-type\n"
+      "  sf-antion ttf-antion line-level\n"
+      "VALUE is decimal as the option file holds it (colours 0x00BBGGRR, sizes in\n"
+      "tenths of a point), or UTF-8 text for caption and fontface; a line feed in\n"
+      "the caption is a line break.\n"
+      "\n"
+      "  --size WxH          display size in pixels (default: the main window's)\n"
+      "  --dpi N             screen resolution in dots per inch (default 96)\n"
+      "  --save-option FILE  also write the settings as an option file\n"
+      "  -o OUT              the image to write\n"
+      "  --help              show this help and exit\n"
+      "  --version           show the version and exit\n"
+      "\n"
+      "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a\n"
+      "bad argument.\n",
       out);
+}
+
+[[noreturn]] void BadArgument(const std::string& message) {
+  std::fprintf(stderr, "satin-render: %s\n", message.c_str());
+  std::exit(2);
+}
+
+[[noreturn]] void FileError(const std::string& message) {
+  std::fprintf(stderr, "satin-render: %s\n", message.c_str());
+  std::exit(1);
+}
+
+// A whole decimal number within [low, high], or nullopt.
+std::optional<long long> ParseNumber(std::string_view text, long long low, long long high) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  std::string s(text);
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (errno != 0 || end != s.c_str() + s.size() || s[0] == ' ' || v < low || v > high)
+    return std::nullopt;
+  return v;
+}
+
+// A caption as the text box holds it: lines end in CR LF.
+std::string ToTextBoxLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+void ApplySetting(COptionItem& r, std::string_view key, std::string_view value) {
+  if (key == "caption") {
+    r.m_strCaption = ToTextBoxLines(plat::cp932::FromUtf8(value));
+    return;
+  }
+  if (key == "fontface") {
+    r.m_strFontFace = plat::cp932::FromUtf8(value);
+    return;
+  }
+  const bool colour = key == "text-color" || key == "back-color";
+  const auto number = ParseNumber(value, INT32_MIN, colour ? UINT32_MAX : INT32_MAX);
+  std::int32_t* field = nullptr;
+  if (key == "font-size") field = &r.m_nFontSize;
+  else if (key == "anti-type") field = &r.m_nAntiType;
+  else if (key == "sikii-level") field = &r.m_nSikiiLevel;
+  else if (key == "range-type") field = &r.m_nRangeType;
+  else if (key == "gra-level") field = &r.m_nGraLevel;
+  else if (key == "win-optimize") field = &r.m_nWinOptimize;
+  else if (key == "abst-range") field = &r.m_nAbstRange;
+  else if (key == "after-draw") field = &r.m_nAfterDraw;
+  else if (key == "over-type") field = &r.m_nOverType;
+  else if (key == "sf-antion") field = &r.m_nSfAntion;
+  else if (key == "ttf-antion") field = &r.m_nTtfAntion;
+  else if (key == "line-level") field = &r.m_nLineLevel;
+  else if (!colour) BadArgument("unknown key '" + std::string(key) + "'");
+  if (!number) BadArgument("'" + std::string(value) + "' is not a number for " + std::string(key));
+  if (colour) {
+    const auto c = static_cast<plat::COLORREF>(static_cast<std::uint32_t>(*number));
+    (key == "text-color" ? r.m_clrText : r.m_clrBack) = c;
+  } else {
+    *field = static_cast<std::int32_t>(*number);
+  }
+}
+
+bool EndsWith(const std::string& s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = s[s.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::string optionFile, saveOption, output;
+  std::vector<std::pair<std::string, std::string>> sets;
+  int width = 0, height = 0, dpi = 96;
+
+  auto needValue = [&](int& i) -> std::string {
+    if (i + 1 >= argc) BadArgument(std::string(argv[i]) + " needs a value");
+    return argv[++i];
+  };
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
       PrintUsage(stdout);
       return 0;
     }
-    if (std::strcmp(argv[i], "--version") == 0) {
+    if (arg == "--version") {
       std::printf("satin-render %s\n", SATIN_VERSION);
       return 0;
     }
+    if (arg == "--option") {
+      optionFile = needValue(i);
+    } else if (arg == "--set") {
+      const std::string kv = needValue(i);
+      const std::size_t eq = kv.find('=');
+      if (eq == std::string::npos || eq == 0) BadArgument("--set wants KEY=VALUE, not '" + kv + "'");
+      sets.emplace_back(kv.substr(0, eq), kv.substr(eq + 1));
+    } else if (arg == "--size") {
+      const std::string v = needValue(i);
+      const std::size_t x = v.find_first_of("xX");
+      const auto w = x == std::string::npos ? std::nullopt : ParseNumber(std::string_view(v).substr(0, x), 1, kMaxSide);
+      const auto h = x == std::string::npos ? std::nullopt : ParseNumber(std::string_view(v).substr(x + 1), 1, kMaxSide);
+      if (!w || !h) BadArgument("--size wants WxH, each 1 to " + std::to_string(kMaxSide) + ", not '" + v + "'");
+      width = static_cast<int>(*w);
+      height = static_cast<int>(*h);
+    } else if (arg == "--dpi") {
+      const std::string v = needValue(i);
+      const auto n = ParseNumber(v, 1, 9600);
+      if (!n) BadArgument("--dpi wants a number from 1 to 9600, not '" + v + "'");
+      dpi = static_cast<int>(*n);
+    } else if (arg == "--save-option") {
+      saveOption = needValue(i);
+    } else if (arg == "-o" || arg == "--output") {
+      output = needValue(i);
+    } else {
+      BadArgument("unknown argument '" + arg + "' (try --help)");
+    }
   }
-  std::fprintf(stderr, "satin-render: rendering is not available yet (try --help)\n");
-  return 2;
+  if (output.empty()) BadArgument("no output file given (-o OUT)");
+  const bool png = EndsWith(output, ".png");
+  if (!png && !EndsWith(output, ".ppm")) BadArgument("the output name must end in .png or .ppm");
+
+  plat::SetScreenDpiY(dpi);
+  COptionItem option;
+  if (!optionFile.empty() && !LoadOptionFile(optionFile, option))
+    FileError("cannot read option file '" + optionFile + "'");
+  for (const auto& [key, value] : sets) ApplySetting(option, key, value);
+
+  if (width == 0) {
+    const plat::DialogBaseUnits units =
+        plat::MeasureDialogBaseUnits(kDialogFontFace, kDialogFontSize);
+    const plat::RECT px =
+        plat::DialogUnitsToPixels(units, plat::RECT{0, 0, kDisplayWidthDu, kDisplayHeightDu});
+    width = px.Width();
+    height = px.Height();
+  }
+
+  CAAStatic display;
+  if (!display.PreSubclassWindow(width, height)) FileError(kPictureFailedMessage);
+  {
+    // The window as the first paint leaves it: its background colour.
+    plat::ClientDC dc(&display);
+    dc.FillSolidRect(display.GetClientRect(), option.m_clrBack);
+  }
+  ApplyOptionToDisplay(option, display);
+
+  if (!saveOption.empty() && !SaveOptionFile(saveOption, option))
+    FileError("cannot write option file '" + saveOption + "'");
+  std::string error;
+  const bool written = png ? WritePng(*display.backing(), output, &error)
+                           : WritePpm(*display.backing(), output, &error);
+  if (!written) FileError("cannot write '" + output + "': " + error);
+  return 0;
 }

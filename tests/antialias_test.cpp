@@ -1,0 +1,387 @@
+#include "render/antialias.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <sstream>
+
+#include "test_util.h"
+
+namespace {
+
+using plat::COLORREF;
+using testutil::Sjis;
+
+TEST(Blend, ValuesOfTheBlend) {
+  struct Case {
+    std::uint32_t from, to, alpha, result;
+  } cases[] = {
+      {0xFFFFFF, 0x000000, 128, 0x7F7F7F},  // white to black halfway
+      {0xFFFFFF, 0x000000, 0, 0xFFFFFF},    // alpha 0: the first colour
+      {0x000000, 0xFFFFFF, 255, 0xFEFEFE},  // 255 does not reach the target
+      {0x000000, 0x808080, 127, 0x3F3F3F},
+      {0xFFAAAD, 0x000000, 191, 0x402B2B},
+      {0x123456, 0x123456, 100, 0x123456},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CAntialias::BlendColor(c.from, c.to, c.alpha), c.result)
+        << std::hex << c.from << " " << c.to << " " << std::dec << c.alpha;
+}
+
+TEST(Blend, PercentOverEveryPercent) {
+  // Rule: t = percent * 255 / 100; 0 gives from, above 255 gives to, anything
+  // else is BlendColor with t (so 100 stops one short of the target).
+  for (int percent = -5; percent <= 110; ++percent) {
+    const std::int64_t t = std::int64_t{percent} * 255 / 100;
+    const std::uint32_t expected =
+        t > 255 ? 0xFFFFFFu
+        : t == 0 ? 0u
+                 : CAntialias::BlendColor(0, 0xFFFFFF, static_cast<std::uint32_t>(t));
+    EXPECT_EQ(CAntialias::BlendPercent(percent, 0, 0xFFFFFF), expected) << percent;
+  }
+  EXPECT_EQ(CAntialias::BlendPercent(100, 0, 0xFFFFFF), 0xFEFEFEu);
+  EXPECT_EQ(CAntialias::BlendPercent(75, 0, 0xFFFFFF), CAntialias::BlendColor(0, 0xFFFFFF, 191));
+}
+
+TEST(Oversampling, PointToPixelHeight) {
+  EXPECT_EQ(CAntialias::PointToPixelHeight(20), -26);
+  EXPECT_EQ(CAntialias::PointToPixelHeight(72), -96);
+  EXPECT_EQ(CAntialias::PointToPixelHeight(0), 0);
+  EXPECT_EQ(CAntialias::PointToPixelHeight(-20), -26);
+  plat::SetScreenDpiY(120);
+  EXPECT_EQ(CAntialias::PointToPixelHeight(20), -33);
+  plat::SetScreenDpiY(96);
+}
+
+struct LineCase {
+  std::string line;
+  int tenths;
+  int factor;
+  int x, y;
+  int surfaceW, surfaceH;
+};
+
+std::string Describe(const LineCase& c) {
+  std::ostringstream s;
+  s << "'" << plat::cp932::ToUtf8(c.line) << "' size " << c.tenths << " factor " << c.factor
+    << " at " << c.x << "," << c.y << " on " << c.surfaceW << "x" << c.surfaceH;
+  return s.str();
+}
+
+std::vector<LineCase> LineCases() {
+  std::vector<LineCase> cases;
+  const std::string texts[] = {"The quick brown fox", Sjis("いろはにほへと　漢字"), "iIl1|",
+                               Sjis("ｱｲｳ") + "j,", "A\rB"};
+  int k = 0;
+  for (const std::string& t : texts)
+    for (int factor : {1, 2, 4, 8, 16})
+      for (int tenths : {60, 105, 200}) {
+        ++k;
+        // Positions inside, off the left and top edges, and reaching the
+        // right and bottom edges.
+        const int x = (k % 4 == 0) ? -7 : (k % 4 == 1 ? 3 : 60);
+        const int y = (k % 3 == 0) ? -5 : (k % 3 == 1 ? 2 : 20);
+        cases.push_back({t, tenths, factor, x, y, 150, 30});
+      }
+  return cases;
+}
+
+void FillPattern(CPicture& pic, std::uint32_t seed) {
+  std::mt19937 rng(seed);
+  for (int i = 0; i < pic.Width() * pic.Height(); ++i) pic.Bits()[i] = rng() & 0xFFFFFF;
+}
+
+// The bounded-memory form gives exactly the pixels and the result of the
+// plain large-image method.
+TEST(Oversampling, SurfaceFormMatchesTheReference) {
+  for (const LineCase& c : LineCases()) {
+    plat::Font font;
+    plat::LOGFONT lf;
+    lf.lfHeight = CAntialias::PointToPixelHeight(c.tenths / 10);
+    lf.lfCharSet = plat::DEFAULT_CHARSET;
+    lf.SetFaceName("IPAPGothic");
+    ASSERT_TRUE(font.CreateFontIndirect(lf));
+    CPicture a, b;
+    ASSERT_TRUE(a.Create(c.surfaceW, c.surfaceH));
+    ASSERT_TRUE(b.Create(c.surfaceW, c.surfaceH));
+    FillPattern(a, 7);
+    FillPattern(b, 7);
+    const int ra = CAntialias::DrawOversampledLine(&font, &a, c.x, c.y, c.line, 0x3366CC, c.factor);
+    const int rb = CAntialias::DrawOversampledLineReference(&font, &b, c.x, c.y, c.line, 0x3366CC, c.factor);
+    ASSERT_EQ(ra, rb) << Describe(c);
+    ASSERT_TRUE(std::equal(a.Bits(), a.Bits() + c.surfaceW * c.surfaceH, b.Bits())) << Describe(c);
+  }
+}
+
+TEST(Oversampling, DeviceContextFormMatchesTheReference) {
+  CDisplaySettings multi(200), single(200);
+  single.m_bMultiLine = false;
+  for (const LineCase& c : LineCases()) {
+    for (const CDisplaySettings* owner : {&multi, &single}) {
+      // A line feed inside the line makes the large image taller when the
+      // owner is multi-line: the last block row may read the next line's ink.
+      const std::string line = c.line + "\ngy";
+      plat::Window wa(c.surfaceW + 10, c.surfaceH + 10), wb(c.surfaceW + 10, c.surfaceH + 10);
+      plat::ClientDC da(&wa), db(&wb);
+      const int ra = CAntialias::DrawOversampledLineDC(owner, &da, c.tenths, "IPAMincho", c.factor,
+                                                       c.x, c.y, c.surfaceW, c.surfaceH, line,
+                                                       0xFFAAAD, 0x000080);
+      const int rb = CAntialias::DrawOversampledLineDCReference(owner, &db, c.tenths, "IPAMincho",
+                                                                c.factor, c.x, c.y, c.surfaceW,
+                                                                c.surfaceH, line, 0xFFAAAD, 0x000080);
+      ASSERT_EQ(ra, rb) << Describe(c);
+      const plat::Bitmap& ba = *wa.backing();
+      ASSERT_TRUE(std::equal(ba.bits(), ba.bits() + ba.width() * ba.height(), wb.backing()->bits()))
+          << Describe(c) << (owner == &single ? " single" : " multi");
+    }
+  }
+}
+
+TEST(Oversampling, CoverageAndAlphaOfPartialBlocks) {
+  // A factor-2 block with 3 ink samples of 4: coverage 75, alpha 191. Build
+  // it from a glyph-free check: a run of text whose large image we can read.
+  plat::Font font;
+  ASSERT_TRUE(font.CreatePointFont(200, "IPAGothic"));
+  CPicture big;
+  const std::string text = "H";
+  plat::LOGFONT lf;
+  font.GetLogFont(&lf);
+  lf.lfHeight *= 2;
+  plat::Font large;
+  ASSERT_TRUE(large.CreateFontIndirect(lf));
+  plat::MemoryDC dc;
+  dc.SelectFont(large);
+  const plat::SIZE ext = dc.GetTextExtent(text);
+  ASSERT_TRUE(big.Create(ext.cx, ext.cy));
+  big.Fill(0xFFFFFF);
+  big.DrawText(&large, 0, 0, text, 0);
+  CPicture out;
+  ASSERT_TRUE(out.Create(50, 50));
+  out.Fill(0xFFFFFF);
+  const int h = CAntialias::DrawOversampledLine(&font, &out, 0, 0, text, 0, 2);
+  EXPECT_EQ(h, ext.cy / 2);
+  // Every output pixel follows the coverage rule from the large image.
+  for (int j = 0; j * 2 < ext.cy; ++j)
+    for (int i = 0; i * 2 < ext.cx; ++i) {
+      int ink = 0;
+      for (int sy = 2 * j; sy < std::min(2 * j + 2, ext.cy); ++sy)
+        for (int sx = 2 * i; sx < std::min(2 * i + 2, ext.cx); ++sx) ink += big.Row(sy)[sx] == 0;
+      const int coverage = ink * 100 / 4;
+      const plat::Pixel expected = coverage == 0     ? 0xFFFFFFu
+                                   : coverage == 100 ? 0u
+                                                     : CAntialias::BlendPercent(coverage, 0xFFFFFF, 0);
+      ASSERT_EQ(out.Row(j)[i], expected) << i << "," << j;
+      if (ink == 3) EXPECT_EQ(expected, CAntialias::BlendColor(0xFFFFFF, 0, 191));
+    }
+}
+
+TEST(Oversampling, TheTwoFormsTreatEmptyBlocksDifferently) {
+  CDisplaySettings owner(200);
+  plat::Window window(80, 40);
+  plat::ClientDC dc(&window);
+  dc.FillSolidRect(window.GetClientRect(), 0x00FF00);
+  CAntialias::DrawOversampledLineDC(&owner, &dc, 200, "IPAGothic", 4, 0, 0, 80, 40, "-", 0xFFAAAD, 0);
+  // The device-context form paints empty blocks with the background.
+  EXPECT_EQ(dc.GetPixel(0, 0), 0xFFAAADu);
+  CPicture pic;
+  ASSERT_TRUE(pic.Create(80, 40));
+  pic.Fill(0x00FF00);
+  plat::Font font;
+  font.CreatePointFont(200, "IPAGothic");
+  CAntialias::DrawOversampledLine(&font, &pic, 0, 0, "-", 0, 4);
+  EXPECT_EQ(pic.Row(0)[0], 0x00FF00u);  // the surface form leaves them alone
+}
+
+TEST(Oversampling, ReachingTheBottom) {
+  plat::Font font;
+  font.CreatePointFont(200, "IPAGothic");
+  CPicture pic;
+  ASSERT_TRUE(pic.Create(100, 20));
+  EXPECT_EQ(CAntialias::DrawOversampledLine(&font, &pic, 0, 5, "Ag", 0, 4), -1);
+  EXPECT_EQ(CAntialias::DrawOversampledLine(&font, &pic, 0, 20, "Ag", 0, 4), -1);
+  EXPECT_GT(CAntialias::DrawOversampledLine(&font, &pic, 0, -40, "Ag", 0, 4), 0);  // above: no bottom
+  EXPECT_EQ(CAntialias::DrawOversampledLine(&font, &pic, 0, 0, "", 0, 4), 0);  // no large image
+  EXPECT_EQ(CAntialias::DrawOversampledLine(&font, nullptr, 0, 0, "Ag", 0, 4), 0);
+  // The device-context form stops at the height and still answers the height.
+  CDisplaySettings owner(200);
+  plat::Window window(100, 20);
+  plat::ClientDC dc(&window);
+  const int h = CAntialias::DrawOversampledLineDC(&owner, &dc, 200, "IPAGothic", 4, 0, 5, 100, 20, "Ag", 0xFFFFFF, 0);
+  EXPECT_GT(h, 20);
+  EXPECT_EQ(CAntialias::DrawOversampledLineDC(&owner, nullptr, 200, "IPAGothic", 4, 0, 5, 100, 20, "Ag", 0, 0), 0);
+}
+
+TEST(Oversampling, TextLinesAdvance) {
+  plat::Font font;
+  ASSERT_TRUE(font.CreatePointFont(120, "IPAGothic"));
+  plat::MemoryDC dc;
+  dc.SelectFont(font);
+  const int ah = dc.GetTextExtent("a").cy;
+  struct Case {
+    std::string text;
+    int lines;  // line heights advanced
+  } cases[] = {
+      {"one", 1},
+      {"one\n", 1},                        // a last line feed draws no extra line
+      {"one\n\n\nfour", 4},                // empty lines advance
+      {"\xB1\nb", 2},                      // half-width katakana does not hide the line feed
+      {Sjis("表") + "\nb", 2},              // nor does a two-byte character ending in 0x5C
+  };
+  for (const Case& c : cases) {
+    CPicture pic;
+    ASSERT_TRUE(pic.Create(200, 400));
+    pic.Fill(0xFFFFFF);
+    const int total = CAntialias::DrawOversampledText(&pic, 0, 0, c.text, 0, &font, 4);
+    // The last line adds its own height, the others the height of "a".
+    EXPECT_NEAR(total, c.lines * ah, 2) << plat::cp932::ToUtf8(c.text);
+  }
+  // Lines below the surface are not drawn; the total stops there.
+  CPicture small;
+  ASSERT_TRUE(small.Create(200, ah + 2));
+  EXPECT_EQ(CAntialias::DrawOversampledText(&small, 0, 0, "a\nb\nc", 0, &font, 4), ah);
+}
+
+TEST(Oversampling, RedTextIsRedOnScreen) {
+  plat::Font font;
+  ASSERT_TRUE(font.CreatePointFont(400, "IPAGothic"));
+  CPicture pic;
+  ASSERT_TRUE(pic.Create(100, 80));
+  pic.Fill(0xFFFFFF);
+  CAntialias::DrawOversampledLine(&font, &pic, 0, 0, "I", plat::RGB(255, 0, 0), 2);
+  bool sawRed = false;
+  for (int i = 0; i < 100 * 80; ++i) sawRed |= pic.Bits()[i] == 0xFF0000u;
+  EXPECT_TRUE(sawRed);
+}
+
+// Factor 64 at 72 points: a line that would need gigabytes as a 32-bit image
+// is still drawn.
+TEST(Oversampling, Factor64LongLineIsDrawn) {
+  plat::LOGFONT lf;
+  lf.lfHeight = CAntialias::PointToPixelHeight(72);
+  lf.SetFaceName("IPAPGothic");
+  plat::Font font;
+  ASSERT_TRUE(font.CreateFontIndirect(lf));
+  CPicture pic;
+  ASSERT_TRUE(pic.Create(400, 200));
+  pic.Fill(0xFFFFFF);
+  const std::string line = "The quick brown fox jumps over the dog!!";
+  const int h = CAntialias::DrawOversampledLine(&font, &pic, 3, 3, line, 0, 64);
+  EXPECT_GT(h, 90);
+  EXPECT_FALSE(testutil::InkBox(*pic.BitmapHandle(), 0xFFFFFF).IsEmpty());
+  EXPECT_EQ(CAntialias::DrawOversampledLineReference(&font, &pic, 3, 3, line, 0, 64), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Filters
+
+// A small image, one character per pixel: '#' black, '.' white, digits grey.
+struct Image {
+  int w, h;
+  std::vector<COLORREF> px;
+};
+
+Image Parse(std::initializer_list<const char*> rows) {
+  Image img{static_cast<int>(std::strlen(*rows.begin())), static_cast<int>(rows.size()), {}};
+  for (const char* r : rows)
+    for (const char* p = r; *p; ++p) img.px.push_back(*p == '#' ? 0u : 0xFFFFFFu);
+  return img;
+}
+
+void ToPicture(const Image& img, CPicture& pic) {
+  pic.Create(img.w, img.h);
+  for (int i = 0; i < img.w * img.h; ++i) pic.Bits()[i] = SwapRedBlue(img.px[static_cast<std::size_t>(i)]);
+}
+
+unsigned Grey(const CPicture& pic, int x, int y) { return pic.Row(y)[x] & 0xFF; }
+
+TEST(Filters, HandWorkedResults) {
+  CDisplaySettings owner(200);
+  owner.m_clrBack = 0;
+  struct Case {
+    const char* what;
+    std::initializer_list<const char*> rows;
+    bool typeI;
+    int left, top, width, height, threshold, range, level;
+    std::vector<unsigned> expectedRow0;
+  } cases[] = {
+      // Black next to white passes; the average of 0 and 255 rounds up.
+      {"edge", {"#.."}, false, 0, 0, 3, 1, 0x1000 * 47, 0, 10, {128, 255, 255}},
+      // In place: pixel 2 averages pixel 1 as already replaced (a frozen copy
+      // would give 128).
+      {"in place", {"##."}, false, 0, 0, 3, 1, 0x1000, 1, 10, {0, 85, 170}},
+      // Samples are tested with absolute columns against the width: for a
+      // rectangle at x = 2 of width 3, pixel 4 has no sample at all.
+      {"absolute limits", {"..#..."}, false, 2, 0, 3, 1, 0x1000, 1, 10, {255, 255, 128, 128, 255, 255}},
+      // Two black pixels never pass.
+      {"black pair", {"##"}, false, 0, 0, 2, 1, 0, 0, 10, {0, 0}},
+      // A rectangle of one pixel has no neighbour to test.
+      {"one pixel", {"#."}, true, 0, 0, 1, 1, 0, 0, 10, {0, 255}},
+      // Level 5 blends the average 128 with the background 0 by 127/256.
+      {"level 5", {"#.."}, false, 0, 0, 3, 1, 0x1000 * 47, 0, 5, {63, 126, 126}},
+      // Level 0 paints the background.
+      {"level 0", {"#."}, false, 0, 0, 2, 1, 0x1000 * 47, 0, 0, {0, 0}},
+      // Unknown range: the average does nothing.
+      {"range 3", {"#."}, true, 0, 0, 2, 1, 0, 3, 10, {0, 255}},
+      // TYPE I 2x2 at the right edge uses only the columns below the width.
+      {"2x2 right edge", {"#.", ".."}, true, 0, 0, 2, 2, 0x1000 * 47, 0, 10, {192, 255}},
+  };
+  for (const Case& c : cases) {
+    const Image img = Parse(c.rows);
+    CPicture pic;
+    ToPicture(img, pic);
+    const int r = c.typeI ? CAntialias::FilterTypeI(&owner, &pic, c.left, c.top, c.width, c.height,
+                                                    c.threshold, c.range, c.level)
+                          : CAntialias::FilterTypeII(&owner, &pic, c.left, c.top, c.width, c.height,
+                                                     c.threshold, c.range, c.level);
+    EXPECT_EQ(r, c.height) << c.what;
+    std::vector<unsigned> row0;
+    for (int x = 0; x < img.w; ++x) row0.push_back(Grey(pic, x, 0));
+    EXPECT_EQ(row0, c.expectedRow0) << c.what;
+  }
+}
+
+TEST(Filters, DefaultThresholdPassesPlainBackground) {
+  // Two pixels of the default background give 346² + 340² + 510², above every
+  // threshold of the list; the average of plain background changes nothing.
+  CDisplaySettings owner(200);
+  CPicture pic;
+  ASSERT_TRUE(pic.Create(6, 4));
+  pic.Fill(SwapRedBlue(0xFFAAAD));
+  CAntialias::FilterTypeI(&owner, &pic, 0, 0, 6, 4, 0x48000, 2, 10);
+  for (int i = 0; i < 24; ++i) EXPECT_EQ(pic.Bits()[i], SwapRedBlue(0xFFAAAD));
+  EXPECT_EQ(CAntialias::FilterTypeI(&owner, static_cast<CPicture*>(nullptr), 0, 0, 6, 4, 0, 0, 10), 0);
+  EXPECT_EQ(CAntialias::FilterTypeII(&owner, static_cast<plat::DC*>(nullptr), 0, 0, 6, 4, 0, 0, 10), 0);
+}
+
+// The device-context form and the surface form do the same arithmetic.
+TEST(Filters, BothFormsAgree) {
+  CDisplaySettings owner(200);
+  std::mt19937 rng(99);
+  for (int round = 0; round < 60; ++round) {
+    const int w = 3 + static_cast<int>(rng() % 12), h = 2 + static_cast<int>(rng() % 8);
+    CPicture pic;
+    ASSERT_TRUE(pic.Create(w, h));
+    plat::Window window(w, h);
+    for (int i = 0; i < w * h; ++i) {
+      // Mostly black, white and background, like drawn text.
+      const std::uint32_t pick = rng() % 4;
+      pic.Bits()[i] = pick == 0 ? 0 : pick == 1 ? 0xFFFFFF : pick == 2 ? SwapRedBlue(0xFFAAAD) : rng() & 0xFFFFFF;
+      window.backing()->bits()[i] = pic.Bits()[i];
+    }
+    const int range = round % 3, level = round % 11;
+    const int threshold = static_cast<int>(rng() % 0x48000);
+    const int left = static_cast<int>(rng() % 2), top = static_cast<int>(rng() % 2);
+    plat::ClientDC dc(&window);
+    if (round % 2) {
+      CAntialias::FilterTypeI(&owner, &pic, left, top, w - left, h - top, threshold, range, level);
+      CAntialias::FilterTypeI(&owner, &dc, left, top, w - left, h - top, threshold, range, level);
+    } else {
+      CAntialias::FilterTypeII(&owner, &pic, left, top, w - left, h - top, threshold, range, level);
+      CAntialias::FilterTypeII(&owner, &dc, left, top, w - left, h - top, threshold, range, level);
+    }
+    ASSERT_TRUE(std::equal(pic.Bits(), pic.Bits() + w * h, window.backing()->bits())) << "round " << round;
+  }
+}
+
+}  // namespace
