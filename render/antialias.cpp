@@ -298,7 +298,10 @@ int CAntialias::DrawOversampledLine(const plat::Font* font, CPicture* surface, i
                                     std::string_view line, COLORREF colour, int factor) {
   return OversampleLine(font, surface, x, y, line, colour, factor,
                         [&](const plat::Font& large, plat::SIZE ext) {
-                          CInkBlocks ink(*large.instance(), line, ext.cx, ext.cy, factor);
+                          // Blocks right of the surface or below it are never counted.
+                          const std::int64_t columns = std::int64_t{surface->Width()} - x;
+                          const std::int64_t rows = std::int64_t{surface->Height()} - y;
+                          CInkBlocks ink(*large.instance(), line, ext.cx, ext.cy, factor, columns, rows);
                           return ReduceIntoSurface(surface, x, y, ext.cx, ext.cy, factor,
                                                    SwapRedBlue(colour), InkCounter(ink));
                         });
@@ -363,7 +366,10 @@ int CAntialias::DrawOversampledLineDC(const CDisplaySettings* owner, plat::DC* d
                                       COLORREF text) {
   return OversampleLineDC(owner, dc, size, face, factor, line,
                           [&](const plat::Font& large, plat::SIZE ext, std::int64_t imageHeight) {
-                            CInkBlocks ink(*large.instance(), line, ext.cx, imageHeight, factor);
+                            const std::int64_t columns = std::int64_t{width} - x;
+                            const std::int64_t rows = std::int64_t{height} - y;
+                            CInkBlocks ink(*large.instance(), line, ext.cx, imageHeight, factor,
+                                           columns, rows);
                             return ReduceIntoDC(dc, x, y, width, height, ext.cx, ext.cy, factor,
                                                 back, text, InkCounter(ink));
                           });

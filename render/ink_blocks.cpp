@@ -45,7 +45,7 @@ struct CInkBlocks::Glyph {
 };
 
 CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, std::int64_t width,
-                       std::int64_t height, int factor)
+                       std::int64_t height, int factor, std::int64_t columns, std::int64_t rows)
     : width_(std::max<std::int64_t>(width, 0)),
       height_(std::max<std::int64_t>(height, 0)),
       factor_(std::max(factor, 1)) {
@@ -53,11 +53,13 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
   // each distinct character is rendered once.
   std::unordered_map<char32_t, const Glyph*> byCharacter;
   const int ascent = font.metrics().tmAscent;
-  const auto limitX = static_cast<int>(std::min<std::int64_t>(width_, 0x3FFFFFFF));
-  const auto limitY = static_cast<int>(std::min<std::int64_t>(height_, 0x3FFFFFFF));
-  const plat::RECT box{0, 0, limitX, limitY};
-  plat::ForEachTextLine(font, text, box, 0, limitY, [&](std::string_view line, int left, int top) {
-    plat::ForEachCharacter(font, line, left, limitX, [&](char32_t c, std::int64_t pen) {
+  const auto imageW = static_cast<int>(std::min<std::int64_t>(width_, 0x3FFFFFFF));
+  const auto imageH = static_cast<int>(std::min<std::int64_t>(height_, 0x3FFFFFFF));
+  const std::int64_t neededX = std::min<std::int64_t>(imageW, std::max<std::int64_t>(columns, 0) * factor_);
+  const std::int64_t neededY = std::min<std::int64_t>(imageH, std::max<std::int64_t>(rows, 0) * factor_);
+  const plat::RECT box{0, 0, imageW, imageH};
+  plat::ForEachTextLine(font, text, box, 0, static_cast<int>(neededY), [&](std::string_view line, int left, int top) {
+    plat::ForEachCharacter(font, line, left, neededX, [&](char32_t c, std::int64_t pen) {
       auto it = byCharacter.find(c);
       if (it == byCharacter.end()) {
         const plat::FontInstance::Glyph g = font.Render(c);

@@ -21,9 +21,11 @@
 class CInkBlocks {
  public:
   // font: the large font; the text is laid out from (0, 0) of a width x
-  // height image (format 0: a new line at each line feed).
+  // height image (format 0: a new line at each line feed). Only blocks in
+  // the first `columns` x `rows` will be asked for, so glyphs beyond them are
+  // not rendered.
   CInkBlocks(const plat::FontInstance& font, std::string_view text, std::int64_t width,
-             std::int64_t height, int factor);
+             std::int64_t height, int factor, std::int64_t columns, std::int64_t rows);
   ~CInkBlocks();
 
   // Ink samples of blocks (firstColumn .. firstColumn + counts.size() - 1)

@@ -1,0 +1,132 @@
+// A redraw of the default display in every mode and on both paths, against
+// FreeType rendering the same text anti-aliased into a buffer of the same
+// size, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <vector>
+
+#include "platform/cp932.h"
+#include "platform/dialog_units.h"
+#include "render/aa_static.h"
+
+namespace {
+
+const char* kText =
+    "The quick brown fox jumps over the lazy dog 0123456789\r\n"
+    "いろはにほへと　ちりぬるを　わかよたれそ\r\n"
+    "漢字と仮名の混じった文章をアンチエイリアスで描く。";
+
+plat::SIZE DisplaySize() {
+  const auto units = plat::MeasureDialogBaseUnits("MS UI Gothic", 90);
+  const plat::RECT r = plat::DialogUnitsToPixels(units, plat::RECT{0, 0, 272, 149});
+  return plat::SIZE{r.Width(), r.Height()};
+}
+
+// mode, win-optimize, over-type, size in tenths of a point
+void BM_Redraw(benchmark::State& state) {
+  const plat::SIZE size = DisplaySize();
+  CAAStatic display;
+  display.PreSubclassWindow(size.cx, size.cy);
+  display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), static_cast<int>(state.range(3)));
+  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.m_nAntiType = static_cast<int>(state.range(0));
+  display.m_nWinOptimize = static_cast<int>(state.range(1));
+  display.m_nOverType = static_cast<int>(state.range(2));
+  display.m_nAfterDraw = 1;
+  for (auto _ : state) {
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+
+const char* ModeName(std::int64_t mode) {
+  switch (mode) {
+    case 1: return "TYPE_I";
+    case 2: return "TYPE_II";
+    case 3: return "TYPE_III";
+    default: return "plain";
+  }
+}
+
+void RegisterRedraws() {
+  struct Mode {
+    int mode, overType, size;
+  } modes[] = {{99, 2, 200}, {1, 2, 200}, {2, 2, 200}, {3, 2, 200}, {3, 3, 200},
+               {3, 5, 200},  {3, 5, 720}};
+  for (const Mode& m : modes)
+    for (int path : {0, 1}) {
+      std::string name = std::string("Redraw/") + ModeName(m.mode);
+      if (m.mode == 3) name += "_x" + std::to_string(1 << (m.overType + 1));
+      name += "/" + std::to_string(m.size / 10) + "pt";
+      name += path ? "/offscreen" : "/direct";
+      benchmark::RegisterBenchmark(name.c_str(), BM_Redraw)
+          ->Args({m.mode, path, m.overType, m.size})
+          ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// The baseline: FreeType's own anti-aliased rendering of the same three
+// lines, glyph by glyph, blended into a 32-bit buffer of the display's size.
+void BM_FreeTypeBaseline(benchmark::State& state) {
+  const plat::SIZE size = DisplaySize();
+  plat::Font font;
+  font.CreatePointFont(200, plat::cp932::FromUtf8("IPA Pゴシック"));
+  FT_Library lib;
+  FT_Init_FreeType(&lib);
+  FT_Face face;
+  FT_New_Face(lib, font.instance()->filePath().c_str(), 0, &face);
+  FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(font.instance()->pixelHeight()));
+  const std::string text = plat::cp932::FromUtf8(kText);
+  const int lineHeight = font.instance()->metrics().tmHeight;
+  const int ascent = font.instance()->metrics().tmAscent;
+  std::vector<std::uint32_t> buffer(static_cast<std::size_t>(size.cx) * size.cy);
+  for (auto _ : state) {
+    std::fill(buffer.begin(), buffer.end(), 0xADAAFFu);
+    int penX = 3, top = 3;
+    for (std::size_t i = 0; i < text.size();) {
+      std::size_t n = 0;
+      const char32_t c = plat::cp932::Decode(text.data() + i, text.size() - i, &n);
+      i += n;
+      if (c == U'\r') continue;
+      if (c == U'\n') {
+        penX = 3;
+        top += lineHeight;
+        continue;
+      }
+      FT_Load_Char(face, c, FT_LOAD_RENDER);  // FT_RENDER_MODE_NORMAL
+      const FT_Bitmap& bm = face->glyph->bitmap;
+      const int gx = penX + face->glyph->bitmap_left, gy = top + ascent - face->glyph->bitmap_top;
+      for (unsigned r = 0; r < bm.rows; ++r) {
+        const int y = gy + static_cast<int>(r);
+        if (y < 0 || y >= size.cy) continue;
+        for (unsigned col = 0; col < bm.width; ++col) {
+          const int x = gx + static_cast<int>(col);
+          if (x < 0 || x >= size.cx) continue;
+          const unsigned a = bm.buffer[r * static_cast<unsigned>(bm.pitch) + col];
+          std::uint32_t& px = buffer[static_cast<std::size_t>(y) * size.cx + static_cast<std::size_t>(x)];
+          const unsigned back = px & 0xFF;
+          const unsigned v = back * (255 - a) / 255;
+          px = v | (v << 8) | (v << 16);
+        }
+      }
+      penX += static_cast<int>(face->glyph->advance.x >> 6);
+    }
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(lib);
+}
+BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RegisterRedraws();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

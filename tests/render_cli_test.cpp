@@ -1,0 +1,106 @@
+// satin-render run as a user runs it.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status;
+  std::string err;
+};
+
+Outcome Render(const std::string& args) {
+  const fs::path err = fs::temp_directory_path() / ("satin-render-err-" + std::to_string(getpid()));
+  const std::string command = std::string(SATIN_RENDER) + " " + args + " 2>" + err.string();
+  const int raw = std::system(command.c_str());
+  std::ifstream in(err);
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  fs::remove(err);
+  return Outcome{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+}
+
+class RenderCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("satin-cli-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Path(const char* name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+TEST_F(RenderCli, ExitCodes) {
+  struct Case {
+    std::string args;
+    int status;
+  } cases[] = {
+      {"--help", 0},
+      {"--version", 0},
+      {"-o " + Path("a.png"), 0},
+      {"-o " + Path("a.ppm") + " --set anti-type=1 --set win-optimize=1", 0},
+      {"-o " + Path("a.png") + " --set colour=1", 2},          // unknown key
+      {"-o " + Path("a.png") + " --set font-size=12x", 2},     // malformed number
+      {"-o " + Path("a.png") + " --set font-size", 2},
+      {"-o " + Path("a.png") + " --size 10", 2},               // malformed size
+      {"-o " + Path("a.png") + " --size 0x5", 2},
+      {"-o " + Path("a.png") + " --dpi abc", 2},
+      {"-o " + Path("a.gif"), 2},                              // unknown format
+      {"", 2},                                                 // no output
+      {"--bogus -o " + Path("a.png"), 2},
+      {"--option " + Path("missing.dat") + " -o " + Path("a.png"), 1},
+      {"-o " + Path("no/such/folder/a.png"), 1},
+      {"-o " + Path("b.png") + " --save-option " + Path("no/such/x.dat"), 1},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Render(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+    }
+  }
+}
+
+TEST_F(RenderCli, WritesTheDisplayAndTheOptionFile) {
+  {
+    std::ofstream(Path("in.dat"), std::ios::binary) << "<anti-type>=\"2\"\r\n<font-size>=\"300\"\r\n";
+  }
+  const Outcome r = Render("--option " + Path("in.dat") + " --set font-size=250 --set 'caption=a\nb'" +
+                       " --size 120x50 --save-option " + Path("out.dat") + " -o " + Path("d.ppm"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream ppm(Path("d.ppm"), std::ios::binary);
+  std::string magic;
+  int w = 0, h = 0, max = 0;
+  ppm >> magic >> w >> h >> max;
+  EXPECT_EQ(magic, "P6");
+  EXPECT_EQ(w, 120);
+  EXPECT_EQ(h, 50);
+  EXPECT_EQ(max, 255);
+  std::ifstream opt(Path("out.dat"), std::ios::binary);
+  const std::string saved((std::istreambuf_iterator<char>(opt)), {});
+  EXPECT_NE(saved.find("<caption>=\"a\r\r\nb\"\r\n"), std::string::npos);  // CR LF in the text box
+  EXPECT_NE(saved.find("<anti-type>=\"2\""), std::string::npos);          // from the file
+  EXPECT_NE(saved.find("<font-size>=\"250\""), std::string::npos);        // --set comes after
+}
+
+// TYPE III at 64x and 72 points, a 40-character line: drawn within 100 MB.
+TEST_F(RenderCli, Factor64At72PointsStaysSmall) {
+  const Outcome r = Render("--set over-type=5 --set font-size=720 --set win-optimize=1"
+                       " --set 'caption=The quick brown fox jumps over the dogs!' -o " +
+                       Path("big.png"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak KiB";  // ru_maxrss is in KiB
+  EXPECT_GT(fs::file_size(Path("big.png")), 1000u);
+}
+
+}  // namespace
