@@ -1,11 +1,21 @@
-// satin: the main program.
+// satin: the application runs its main dialog and ends when it closes.
 #include <QApplication>
-#include <QDialog>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+#include "app/velour_dlg.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QDialog dialog;
-  dialog.setWindowTitle(QStringLiteral("Satin_demo"));
-  dialog.show();
-  return app.exec();
+  QApplication::setOrganizationName(QStringLiteral("satin"));
+  QApplication::setApplicationName(QStringLiteral("satin"));
+  // The interface is Japanese, the standard dialogs included.
+  QTranslator qtJapanese;
+  if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(&qtJapanese);
+  CVelourDlg dialog;
+  dialog.exec();
+  return 0;
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <list>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -276,10 +277,57 @@ void LOGFONT::SetFaceName(std::string_view face) {
 int ScreenDpiY() { return g_screenDpiY; }
 void SetScreenDpiY(int dpi) { g_screenDpiY = std::clamp(dpi, 1, 9600); }
 
+namespace {
+
+// Faces of Windows Japanese systems and the installed families that stand in
+// for them, in order of preference, as a font mapper's substitution table.
+struct Substitute {
+  const char* faces[4];
+  const char* families[4];
+};
+constexpr Substitute kSubstitutes[] = {
+    {{"MS UI Gothic", "ＭＳ Ｐゴシック", "MS PGothic", "メイリオ"},
+     {"IPAPGothic", "Noto Sans CJK JP", "VL PGothic", "TakaoPGothic"}},
+    {{"ＭＳ ゴシック", "MS Gothic", nullptr, nullptr},
+     {"IPAGothic", "Noto Sans Mono CJK JP", "VL Gothic", "TakaoGothic"}},
+    {{"ＭＳ 明朝", "MS Mincho", nullptr, nullptr},
+     {"IPAMincho", "Noto Serif CJK JP", "TakaoMincho", nullptr}},
+    {{"ＭＳ Ｐ明朝", "MS PMincho", nullptr, nullptr},
+     {"IPAPMincho", "Noto Serif CJK JP", "TakaoPMincho", nullptr}},
+};
+
+// Whether fontconfig's answer is the named family itself.
+bool IsFamily(const FaceMatch& match, const std::string& family) {
+  if (match.path.empty()) return false;
+  FcPattern* probe = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
+                                     static_cast<unsigned>(match.index), nullptr, nullptr);
+  const bool named = probe && HasFamily(probe, family);
+  if (probe) FcPatternDestroy(probe);
+  return named;
+}
+
+}  // namespace
+
 FaceMatch MatchFace(std::string_view face) {
   static std::map<std::string, FaceMatch, std::less<>> matches;
   if (auto it = matches.find(face); it != matches.end()) return it->second;
   const std::string utf8 = cp932::ToUtf8(face);
+  // A Windows face that is not installed: its usual stand-in, if there is one.
+  if (!IsFamily(Match(utf8, false), utf8)) {
+    for (const Substitute& sub : kSubstitutes) {
+      const bool listed = std::any_of(std::begin(sub.faces), std::end(sub.faces),
+                                      [&](const char* f) { return f && utf8 == f; });
+      if (!listed) continue;
+      for (const char* family : sub.families) {
+        if (!family) continue;
+        FaceMatch candidate = Match(family, false);
+        if (IsFamily(candidate, family)) {
+          matches.emplace(std::string(face), candidate);
+          return candidate;
+        }
+      }
+    }
+  }
   // fontconfig ranks the family before the language, so an installed face
   // wins; a face that is not installed gets its aliases or the best font for
   // Japanese. Aliases that lead away from Japanese are not taken.
@@ -365,6 +413,45 @@ int TextWidth(const FontInstance& font, std::string_view text) {
     i += n;
   }
   return static_cast<int>(std::min<std::int64_t>(width, 0x3FFFFFFF));
+}
+
+}  // namespace plat
+
+namespace plat {
+
+std::vector<std::string> EnumJapaneseFamilies() {
+  std::vector<std::string> names;
+  if (!FcInit()) return names;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!fonts) return names;
+  std::set<std::string> seen;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    // The Japanese name where the family has one, else its first name.
+    FcChar8* chosen = nullptr;
+    FcChar8* family = nullptr;
+    FcChar8* lang = nullptr;
+    for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+      if (!chosen) chosen = family;
+      if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
+          std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
+        chosen = family;
+        break;
+      }
+    }
+    if (!chosen) continue;
+    std::string name = cp932::FromUtf8(reinterpret_cast<const char*>(chosen));
+    if (name.empty() || name[0] == '@' || name.size() > LF_FACESIZE - 1) continue;
+    if (seen.insert(name).second) names.push_back(std::move(name));
+  }
+  FcFontSetDestroy(fonts);
+  return names;
 }
 
 }  // namespace plat

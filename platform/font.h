@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/types.h"
 
@@ -137,5 +138,11 @@ struct FaceMatch {
   std::string family;
 };
 FaceMatch MatchFace(std::string_view face);
+
+// The installed scalable font families that cover Japanese, each once, under
+// the name a Japanese system shows (the family's Japanese name where it has
+// one), in code page 932, at most 31 bytes, without vertical "@" faces.
+// Unsorted.
+std::vector<std::string> EnumJapaneseFamilies();
 
 }  // namespace plat

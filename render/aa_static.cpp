@@ -59,6 +59,15 @@ void CAAStatic::Paint(plat::DC* dc) {
   DrawTo(dc);
 }
 
+bool CAAStatic::IsReportedPosition(int x, int y) const {
+  plat::RECT r = GetClientRect();
+  r.left += kMouseMarginLeft;
+  r.top += kMouseMarginTop;
+  r.right -= kMouseMarginRight;
+  r.bottom -= kMouseMarginBottom;
+  return r.Contains(x, y);
+}
+
 void CAAStatic::DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
                               int y2) {
   if (!src || !dest) return;

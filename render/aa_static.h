@@ -9,6 +9,22 @@
 #include "platform/dc.h"
 #include "render/display_settings.h"
 
+// What the display reports to its parent while the mouse moves over its text
+// area: its client device context (valid during the report) and the
+// position in client coordinates.
+struct AASTATIC_MOUSEINFO {
+  plat::DC* pDC;
+  int x;
+  int y;
+};
+
+// The report's message number, kept for those who count them.
+constexpr int WM_AASTATIC_MOUSEMOVE = 0x0400 + 1000;
+
+// The margins inside which mouse positions are reported.
+constexpr int kMouseMarginLeft = 3, kMouseMarginTop = 3, kMouseMarginRight = 9,
+              kMouseMarginBottom = 3;
+
 // The message shown when the display's surface cannot be made.
 extern const std::string kPictureFailedMessage;  // UTF-8
 
@@ -28,6 +44,10 @@ class CAAStatic : public plat::Window, public CDisplaySettings {
   void DrawTo(plat::DC* dc);
   // What a paint does: background over the whole client area, then DrawTo.
   void Paint(plat::DC* dc);
+
+  // Whether a mouse position is reported: inside the client area less the
+  // margins (left and top inclusive, right and bottom exclusive).
+  bool IsReportedPosition(int x, int y) const;
 
   // Stretches the source rectangle of src over the whole client area of dest.
   static void DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,

@@ -105,7 +105,9 @@ TEST(Display, FilterPassesAndAfterDraw) {
     }
     EXPECT_TRUE(std::equal(w.backing()->bits(), w.backing()->bits() + kW * kH, d.Pixels().bits()))
         << c.mode << " " << c.passes << " " << c.after;
-    if (c.passes == 0) EXPECT_TRUE(d.IsBlank());
+    if (c.passes == 0) {
+      EXPECT_TRUE(d.IsBlank());
+    }
   }
 }
 
@@ -140,8 +142,9 @@ TEST(Display, TypeIIILinesBelowTheBottomAreNotDrawn) {
     // off screen they stop at the surface's bottom, which the frame's last
     // row is part of. The left column of the frame is never reached.
     for (int y = 0; y < kH; ++y) ASSERT_EQ(d.Pixels().row(y)[0], SwapRedBlue(kFrameColour));
-    if (path == 0)
+    if (path == 0) {
       for (int x = 0; x < kW; ++x) ASSERT_EQ(d.Pixels().row(kH - 1)[x], SwapRedBlue(kFrameColour));
+    }
   }
 }
 

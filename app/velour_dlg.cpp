@@ -1,0 +1,582 @@
+#include "app/velour_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QTextBlock>
+#include <cerrno>
+#include <cstring>
+
+#include "app/aa_static_widget.h"
+#include "app/apply_option.h"
+#include "app/option_file.h"
+#include "controls/banner_static.h"
+#include "controls/colour_picker.h"
+#include "controls/font_combo.h"
+#include "controls/slider_ex.h"
+#include "controls/zoom_static.h"
+#include "platform/cp932.h"
+#include "res/main_dialog.h"
+
+namespace {
+
+constexpr int kTextLimit = 32766;
+
+QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
+std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
+
+int Selection(const QComboBox* combo) { return combo->currentIndex(); }
+
+// Selects an item, or clears the selection for an index outside the list.
+void Select(QComboBox* combo, int index) {
+  combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+}
+
+// A drop-down list's window text: its selected item's text.
+QString WindowText(const QComboBox* combo) { return combo->currentText(); }
+
+}  // namespace
+
+CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_optionDirectory(optionDirectory.empty() ? GetModuleDirectory() : optionDirectory) {
+  if (!m_optionDirectory.empty() && m_optionDirectory.back() != '/') m_optionDirectory += '/';
+  showMessage = [this](const QString& text, const QString& title) {
+    QMessageBox::warning(this, title, text, QMessageBox::Ok);
+  };
+  chooseFile = [this](bool save, const QString& initial) {
+    const QString filter = QStringLiteral("option file(*.dat)");
+    QFileDialog dialog(this, QString(), initial, filter);
+    dialog.setDefaultSuffix(QStringLiteral("dat"));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+  };
+  m_hIcon = QIcon();
+  for (int size : {128, 64, 48, 32, 24, 16})
+    m_hIcon.addFile(QStringLiteral(":/res/icon128_%1.png").arg(size), QSize(size, size));
+  CreateControls();
+  OnInitDialog();
+}
+
+CVelourDlg::~CVelourDlg() = default;
+
+QRect CVelourDlg::DialogUnitsToPixels(int x, int y, int w, int h) const {
+  const plat::RECT r = plat::DialogUnitsToPixels(m_units, plat::RECT{x, y, x + w, y + h});
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QWidget* CVelourDlg::Control(int id) const {
+  auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+// Template 102, laid out in dialog units of the dialog font.
+void CVelourDlg::CreateControls() {
+  setWindowTitle(QString::fromUtf8(res::kMainDialogCaption));
+  m_units = plat::MeasureDialogBaseUnits(res::kMainDialogFont, res::kMainDialogFontPoints * 10);
+  plat::Font dialogFont;
+  dialogFont.CreatePointFont(res::kMainDialogFontPoints * 10, res::kMainDialogFont);
+  QFont font(QString::fromStdString(dialogFont.instance()->familyName()));
+  font.setPixelSize(dialogFont.instance()->pixelHeight());
+  setFont(font);
+
+  std::vector<QWidget*> tabOrder;
+  QLabel* pendingLabel = nullptr;   // a label's buddy is the next control that takes focus
+  QGroupBox* pendingGroup = nullptr;
+  for (const res::DialogItem& item : res::kMainDialog) {
+    const QString text = QString::fromUtf8(item.text);
+    QRect r = DialogUnitsToPixels(item.x, item.y, item.w, item.h);
+    QWidget* w = nullptr;
+    switch (item.kind) {
+      case res::Kind::kGroupBox: {
+        auto* g = new QGroupBox(text, this);
+        g->setFocusPolicy(Qt::NoFocus);
+        w = g;
+        if (text.contains(QLatin1Char('&'))) pendingGroup = g;
+        if (item.id == 1023) m_wndDisplayFrame = g;
+        break;
+      }
+      case res::Kind::kEdit: {
+        auto* e = new QPlainTextEdit(this);
+        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        e->setTabChangesFocus(false);
+        w = m_edtText = e;
+        break;
+      }
+      case res::Kind::kPushButton: {
+        QPushButton* b;
+        if (item.id == 1008 || item.id == 1009) {
+          auto* picker = new CColourPickerXP(this);
+          picker->SetControlId(item.id);
+          picker->setText(text);
+          (item.id == 1008 ? m_btnTextColor : m_btnBackColor) = picker;
+          b = picker;
+        } else {
+          b = new QPushButton(text, this);
+        }
+        w = b;
+        break;
+      }
+      case res::Kind::kLabel: {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setTextFormat(Qt::PlainText);
+        w = l;
+        pendingLabel = l;
+        if (item.id == 1018) m_lblBlend = l;
+        break;
+      }
+      case res::Kind::kComboBox: {
+        QComboBox* c = item.id == 1006 ? (m_cmbFont = new CFontCombo(this)) : new QComboBox(this);
+        if (item.styles & res::kDropDown) {
+          c->setEditable(true);
+          c->setInsertPolicy(QComboBox::NoInsert);
+          c->setCompleter(nullptr);
+        }
+        c->setMaxVisibleItems(std::max(3, (r.height() - 20) / std::max(1, c->fontMetrics().height() + 2)));
+        r.setHeight(c->sizeHint().height());
+        w = c;
+        break;
+      }
+      case res::Kind::kTrackbar:
+        w = m_sldBlend = new CSliderCtrlEx(this);
+        break;
+      case res::Kind::kCheckBox:
+        w = m_chkAntiMode = new QCheckBox(text, this);
+        break;
+      case res::Kind::kStatic:
+        if (item.id == 1002) {
+          w = m_aaStatic = new CAAStaticWidget(&m_display, this);
+        } else {
+          w = m_zoomStatic = new CZoomStatic(this);
+        }
+        break;
+      case res::Kind::kBitmap:
+        w = m_banner = new CBannerStatic(this);
+        break;
+    }
+    // Labels and the check box keep their whole text legible: they grow to
+    // the right where the dialog font needs more room than the template.
+    if (item.kind == res::Kind::kLabel || item.kind == res::Kind::kCheckBox) {
+      r.setWidth(std::max(r.width(), w->sizeHint().width()));
+      const int limit = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, 0).width() - 2;
+      if (r.right() > limit) r.moveRight(limit);
+    }
+    w->setGeometry(r);
+    w->setEnabled(!(item.styles & res::kDisabled));
+    if (item.id != -1) m_controls[item.id] = w;
+    if (item.styles & res::kTabStop) {
+      w->setFocusPolicy(item.kind == res::Kind::kEdit ? Qt::StrongFocus : Qt::StrongFocus);
+      tabOrder.push_back(w);
+      if (pendingLabel) pendingLabel->setBuddy(w);
+      if (pendingGroup) {
+        auto* shortcut = new QShortcut(QKeySequence::mnemonic(pendingGroup->title()), this);
+        connect(shortcut, &QShortcut::activated, w, [w] { w->setFocus(Qt::ShortcutFocusReason); });
+      }
+      pendingLabel = nullptr;
+      pendingGroup = nullptr;
+    } else if (item.kind != res::Kind::kLabel && item.kind != res::Kind::kGroupBox) {
+      w->setFocusPolicy(Qt::NoFocus);
+    }
+  }
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  // Group boxes are drawn below the controls inside them.
+  for (QGroupBox* g : findChildren<QGroupBox*>()) g->lower();
+
+  // The members bound to the template's controls.
+  auto combo = [this](int id) { return qobject_cast<QComboBox*>(Control(id)); };
+  m_cmbFontSize = combo(1007);
+  m_cmbAntiType = combo(1010);
+  m_cmbSikiiLevel = combo(1011);
+  m_cmbRangeType = combo(1012);
+  m_cmbOverType = combo(1022);
+  m_cmbLineLevel = combo(1025);
+  m_cmbWinOptimize = combo(1017);
+  m_btnVerify = qobject_cast<QPushButton*>(Control(1003));
+  m_btnClear = qobject_cast<QPushButton*>(Control(1021));
+  // The template's list items.
+  for (const res::ListItems& list : res::kMainDialogLists)
+    for (int i = 0; i < list.count; ++i) combo(list.id)->addItem(QString::fromUtf8(list.items[i]));
+  // The display makes its surface at its client size.
+  if (!m_display.PreSubclassWindow(m_aaStatic->width(), m_aaStatic->height()))
+    QMessageBox::information(this, QApplication::applicationName(), Q(plat::cp932::FromUtf8(kPictureFailedMessage)));
+  m_zoomStatic->Surface().SetClientSize(m_zoomStatic->width(), m_zoomStatic->height());
+  {
+    // Until the mouse first moves over the text, the view shows the dialog.
+    plat::ClientDC dc(&m_zoomStatic->Surface());
+    dc.FillSolidRect(m_zoomStatic->Surface().GetClientRect(), ToColorref(palette().color(QPalette::Window)));
+  }
+
+  const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
+  setFixedSize(client.size());
+  setWindowIcon(m_hIcon);
+
+  m_edtText->installEventFilter(this);
+  m_cmbFontSize->lineEdit()->installEventFilter(this);
+
+  // The reactions.
+  connect(m_edtText, &QPlainTextEdit::textChanged, this, [this] {
+    // The box holds at most 32766 characters.
+    const QString text = m_edtText->toPlainText();
+    if (text.size() > kTextLimit) {
+      const QSignalBlocker block(m_edtText);
+      m_edtText->setPlainText(text.left(kTextLimit));
+      m_edtText->moveCursor(QTextCursor::End);
+    }
+    OnChangeText();
+  });
+  connect(m_btnVerify, &QPushButton::clicked, this, &CVelourDlg::OnVerify);
+  connect(m_btnClear, &QPushButton::clicked, this, &CVelourDlg::OnClear);
+  connect(qobject_cast<QPushButton*>(Control(1013)), &QPushButton::clicked, this, &CVelourDlg::OnSave);
+  connect(qobject_cast<QPushButton*>(Control(1014)), &QPushButton::clicked, this, &CVelourDlg::OnDefault);
+  connect(qobject_cast<QPushButton*>(Control(1015)), &QPushButton::clicked, this, &CVelourDlg::OnLoad);
+  connect(m_cmbFont, &QComboBox::activated, this, &CVelourDlg::OnSelEndOkFont);
+  connect(m_cmbFontSize, &QComboBox::activated, this, &CVelourDlg::Apply);
+  connect(m_cmbSikiiLevel, &QComboBox::activated, this, [this] {
+    m_display.m_nSikiiLevel = HexToInt(Sjis(WindowText(m_cmbSikiiLevel)));
+    m_display.Redraw();
+  });
+  connect(m_cmbAntiType, &QComboBox::activated, this, &CVelourDlg::OnTypeChange);
+  connect(m_cmbRangeType, &QComboBox::activated, this, [this] {
+    if (Selection(m_cmbRangeType) == -1) return;
+    m_display.m_nRangeType = Selection(m_cmbRangeType);
+    m_display.Redraw();
+  });
+  connect(m_cmbWinOptimize, &QComboBox::activated, this, [this] {
+    if (Selection(m_cmbWinOptimize) == -1) return;
+    m_display.m_nWinOptimize = Selection(m_cmbWinOptimize);
+    m_display.Redraw();
+  });
+  connect(m_cmbOverType, &QComboBox::activated, this, [this] {
+    if (Selection(m_cmbOverType) != -1) Apply();
+  });
+  connect(m_sldBlend, &QSlider::valueChanged, this, &CVelourDlg::OnBlendChange);
+  connect(m_sldBlend, &QSlider::sliderReleased, this, &CVelourDlg::OnBlendChange);
+  connect(m_chkAntiMode, &QCheckBox::clicked, this, [this] {
+    COptionItem rec;
+    GetOptionFromControls(rec);
+    ShowAndApply(rec);
+  });
+  connect(m_cmbLineLevel, &QComboBox::activated, this, [this] {
+    COptionItem rec;
+    GetOptionFromControls(rec);
+    ShowAndApply(rec);
+  });
+  for (CColourPickerXP* picker : {m_btnTextColor, m_btnBackColor}) {
+    connect(picker, &CColourPickerXP::notify, this, [this](int message, plat::COLORREF, int id) {
+      if (message == WM_PICKER_SELENDOK) OnColourChange(id);
+    });
+  }
+  connect(m_aaStatic, &CAAStaticWidget::mouseReport, this, &CVelourDlg::OnMagnify);
+  connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
+}
+
+void CVelourDlg::OnInitDialog() {
+  // The record from "option.dat" beside the program; a missing file leaves
+  // the defaults.
+  LoadOptionFile(OptionFilePath(), m_option);
+  m_option.m_nAbstRange = 1;
+  m_cmbFont->FillFontList();
+  SetTextBoxCaption(m_option.m_strCaption);
+  for (int size = 6; size <= 72; ++size) m_cmbFontSize->addItem(QString::asprintf("%02dpoint", size));
+  const int found = FindString(m_cmbFont, 0, Q(m_option.m_strFontFace));
+  if (found != -1) {
+    m_cmbFont->setCurrentIndex(found);
+  } else {
+    m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
+    m_option.m_strFontFace = Sjis(WindowText(m_cmbFont));
+  }
+  for (int k = 0; k <= 72; ++k) m_cmbSikiiLevel->addItem(QString::asprintf("%06x", k == 0 ? 1 : k * 4096));
+  for (int level = 1; level <= 32; ++level) m_cmbLineLevel->addItem(QString::asprintf("%02d", level));
+  {
+    const QSignalBlocker block(m_sldBlend);
+    m_sldBlend->setRange(1, 10);
+  }
+  m_option.m_nTtfAntion = 0;
+  SetOptionToControls(m_option);
+  OnSelEndOkFont();
+  ApplyOptionToDisplay(m_option);
+  m_zoomStatic->DrawFrame();
+  m_edtText->setFocus();
+}
+
+std::string CVelourDlg::OptionFilePath() const { return m_optionDirectory + "option.dat"; }
+
+void CVelourDlg::accept() {}
+
+std::string CVelourDlg::TextBoxCaption() const {
+  // The box's lines end in CR LF, as the record holds them.
+  QString text = m_edtText->toPlainText();
+  text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+  return Sjis(text);
+}
+
+void CVelourDlg::SetTextBoxCaption(const std::string& caption) {
+  QString text = Q(caption);
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  const QSignalBlocker block(m_edtText);
+  m_edtText->setPlainText(text.left(kTextLimit));
+}
+
+std::int32_t CVelourDlg::HexToInt(const std::string& text) {
+  std::uint32_t value = 0;
+  for (char ch : text) {
+    value <<= 4;
+    if (ch >= '0' && ch <= '9') value += static_cast<std::uint32_t>(ch - '0');
+    else if (ch >= 'a' && ch <= 'f') value += static_cast<std::uint32_t>(ch - 'a' + 10);
+    else if (ch >= 'A' && ch <= 'F') value += static_cast<std::uint32_t>(ch - 'A' + 10);
+  }
+  return static_cast<std::int32_t>(value);
+}
+
+int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& text) {
+  const int n = combo->count();
+  if (text.isEmpty() || n == 0) return -1;
+  const int first = (start < 0 || start >= n) ? 0 : start + 1;
+  for (int k = 0; k < n; ++k) {
+    const int i = (first + k) % n;
+    if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive)) return i;
+  }
+  return -1;
+}
+
+void CVelourDlg::GetOptionFromControls(COptionItem& o) {
+  if (!m_edtText->toPlainText().isEmpty()) o.m_strCaption = TextBoxCaption();
+  o.m_strFontFace = Sjis(WindowText(m_cmbFont));
+  if (int s = Selection(m_cmbFontSize); s != -1) o.m_nFontSize = s * 10 + 60;
+  o.m_clrText = m_btnTextColor->GetColour();
+  o.m_clrBack = m_btnBackColor->GetColour();
+  if (int s = Selection(m_cmbAntiType); s != -1) o.m_nAntiType = s + 1;
+  o.m_nSikiiLevel = HexToInt(Sjis(WindowText(m_cmbSikiiLevel)));
+  if (int s = Selection(m_cmbRangeType); s != -1) o.m_nRangeType = s;
+  o.m_nGraLevel = m_sldBlend->value();
+  if (int s = Selection(m_cmbWinOptimize); s != -1) o.m_nWinOptimize = s;
+  if (int s = Selection(m_cmbOverType); s != -1) o.m_nOverType = s;
+  o.m_nTtfAntion = m_chkAntiMode->isChecked() ? 1 : 0;
+  if (int s = Selection(m_cmbLineLevel); s != -1) o.m_nLineLevel = ParseDecimal(Sjis(m_cmbLineLevel->itemText(s)));
+}
+
+void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
+  const bool typeIII = type == 2;
+  m_cmbAntiType->setEnabled(ttfAntion);
+  m_cmbSikiiLevel->setEnabled(ttfAntion && !typeIII);
+  m_cmbRangeType->setEnabled(ttfAntion && !typeIII);
+  m_sldBlend->setEnabled(ttfAntion && !typeIII);
+  m_cmbOverType->setEnabled(ttfAntion && typeIII);
+}
+
+void CVelourDlg::SetOptionToControls(COptionItem o) {
+  SetTextBoxCaption(o.m_strCaption);
+  const int font = FindString(m_cmbFont, 0, Q(o.m_strFontFace));
+  if (font != -1) {
+    m_cmbFont->setCurrentIndex(font);
+  } else {
+    m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
+    o.m_strFontFace = Sjis(m_cmbFont->itemText(0));
+  }
+  Select(m_cmbFontSize, o.m_nFontSize / 10 - 6);
+  m_btnTextColor->SetColour(o.m_clrText);
+  m_btnBackColor->SetColour(o.m_clrBack);
+  const int level = FindString(m_cmbSikiiLevel, 0, QString::asprintf("%06x", static_cast<unsigned>(o.m_nSikiiLevel)));
+  m_cmbSikiiLevel->setCurrentIndex(level != -1 ? level : 0);
+  m_chkAntiMode->setChecked(o.m_nTtfAntion != 0);
+  const int line = FindString(m_cmbLineLevel, -1, QString::asprintf("%02d", o.m_nLineLevel));
+  if (line != -1) m_cmbLineLevel->setCurrentIndex(line);
+  Select(m_cmbWinOptimize, o.m_nWinOptimize);
+  Select(m_cmbAntiType, o.m_nAntiType - 1);
+  EnableAntialiasControls(o.m_nTtfAntion != 0, Selection(m_cmbAntiType));
+  m_cmbLineLevel->setEnabled(o.m_strFontFace == kStrokeFontFace);
+  Select(m_cmbRangeType, o.m_nRangeType);
+  Select(m_cmbOverType, o.m_nOverType);
+  Select(m_cmbLineLevel, o.m_nLineLevel - 1);
+  {
+    const QSignalBlocker block(m_sldBlend);
+    m_sldBlend->setRange(1, 10);
+    m_sldBlend->setValue(o.m_nGraLevel);
+  }
+  m_lblBlend->setText(QString::asprintf("ブレンド\t(%d%%)", o.m_nGraLevel * 10));
+  OnChangeText();
+}
+
+void CVelourDlg::ApplyOptionToDisplay(COptionItem option) { ::ApplyOptionToDisplay(option, m_display); }
+
+void CVelourDlg::Apply() {
+  COptionItem rec;
+  GetOptionFromControls(rec);
+  ApplyOptionToDisplay(rec);
+}
+
+void CVelourDlg::ShowAndApply(const COptionItem& rec) {
+  SetOptionToControls(rec);
+  ApplyOptionToDisplay(rec);
+}
+
+void CVelourDlg::OnChangeText() {
+  const bool any = !m_edtText->toPlainText().isEmpty();
+  m_btnVerify->setEnabled(any);
+  m_btnClear->setEnabled(any);
+  activateWindow();
+  m_edtText->setFocus();
+}
+
+void CVelourDlg::OnVerify() {
+  if (!m_edtText->toPlainText().isEmpty()) Apply();
+  activateWindow();
+  m_edtText->setFocus();
+}
+
+void CVelourDlg::OnClear() {
+  m_edtText->textCursor().removeSelectedText();
+  {
+    const QSignalBlocker block(m_edtText);
+    m_edtText->clear();
+  }
+  OnChangeText();
+}
+
+void CVelourDlg::OnSelEndOkFont() {
+  const std::string name = Sjis(WindowText(m_cmbFont));
+  const std::string shown = name == kStrokeFontFace ? name.substr(1, name.size() - 2) : name;
+  m_wndDisplayFrame->setTitle(QStringLiteral("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(Q(shown)));
+  COptionItem rec;
+  GetOptionFromControls(rec);
+  ShowAndApply(rec);
+}
+
+void CVelourDlg::OnTypeChange() {
+  const int s = Selection(m_cmbAntiType);
+  if (s == -1) return;
+  m_display.m_nAntiType = s + 1;
+  m_cmbSikiiLevel->setEnabled(s != 2);
+  m_cmbRangeType->setEnabled(s != 2);
+  m_sldBlend->setEnabled(s != 2);
+  m_cmbOverType->setEnabled(s == 2);
+  m_display.Redraw();
+}
+
+void CVelourDlg::OnBlendChange() {
+  const int p = m_sldBlend->value();
+  m_lblBlend->setText(QString::asprintf("ブレンド\t(%d%%)\t", p * 10));
+  Apply();
+}
+
+void CVelourDlg::OnColourChange(int id) {
+  if (id == 1008) {
+    m_display.m_clrText = m_btnTextColor->GetColour();
+  } else if (id == 1009) {
+    m_display.m_clrBack = m_btnBackColor->GetColour();
+  } else {
+    return;
+  }
+  m_display.Redraw();
+}
+
+void CVelourDlg::OnMagnify(const AASTATIC_MOUSEINFO* info) {
+  if (!info) return;
+  plat::Window& zoom = m_zoomStatic->Surface();
+  plat::RECT r = zoom.GetClientRect();
+  r.top += info->y;
+  r.bottom = r.top + 20;
+  r.left += info->x;
+  r.right = r.left + 8;
+  {
+    plat::ClientDC src(&m_display);
+    CAAStatic::DrawMagnified(&zoom, &src, r.left, r.top, r.right, r.bottom);
+  }
+  m_zoomStatic->DrawFrame();
+}
+
+void CVelourDlg::OnDisplayDoubleClick() {
+  COptionItem rec;
+  GetOptionFromControls(rec);
+  const int i = CDisplaySettings::FindLineFeed(rec.m_strCaption, 0);
+  if (i != -1) rec.m_strCaption = rec.m_strCaption.substr(0, static_cast<std::size_t>(std::max(i - 1, 0)));
+  emit waterProofRequested(rec);
+}
+
+void CVelourDlg::OnLoad() {
+  const QString path = chooseFile(false, QString::fromStdString(OptionFilePath()));
+  if (path.isEmpty()) return;
+  LoadOptionFile(path.toStdString(), m_option);
+  SetOptionToControls(m_option);
+  ApplyOptionToDisplay(m_option);
+}
+
+void CVelourDlg::OnSave() {
+  GetOptionFromControls(m_option);
+  const QString path = chooseFile(true, QString::fromStdString(OptionFilePath()));
+  if (path.isEmpty()) return;
+  errno = 0;
+  if (!SaveOptionFile(path.toStdString(), m_option)) {
+    const QString reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+    showMessage(QStringLiteral("オプションファイルを保存できませんでした。\n%1\n%2").arg(path, reason),
+                QStringLiteral("Error Info"));
+  }
+}
+
+void CVelourDlg::OnDefault() {
+  COptionItem rec;
+  LoadOptionFile(OptionFilePath(), rec);
+  SetOptionToControls(rec);
+  ApplyOptionToDisplay(rec);
+}
+
+bool CVelourDlg::OnSizeEnter() {
+  const QString text = m_cmbFontSize->currentText();
+  if (text.isEmpty()) return false;
+  const int n = ParseDecimal(Sjis(text));
+  const int found = FindString(m_cmbFontSize, -1, QString::asprintf("%02dpoint", n));
+  if (found != -1) {
+    m_cmbFontSize->setCurrentIndex(found);
+    COptionItem rec;
+    GetOptionFromControls(rec);
+    rec.m_nFontSize = n * 10;
+    ShowAndApply(rec);
+    return true;
+  }
+  showMessage(QStringLiteral("指定されたフォントサイズが範囲を超えています"), QStringLiteral("Error Info"));
+  m_cmbFontSize->setFocus();
+  return true;  // Enter then goes nowhere: it never closes the dialog
+}
+
+bool CVelourDlg::eventFilter(QObject* watched, QEvent* event) {
+  const bool down = event->type() == QEvent::KeyPress;
+  const bool up = event->type() == QEvent::KeyRelease;
+  if (!down && !up) return QDialog::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == m_edtText) {
+    if (key->key() == Qt::Key_Control) {
+      m_bCtrlDown = down;
+      return false;
+    }
+    if (down && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+      if (!m_bCtrlDown) {
+        Apply();  // no line break
+        return true;
+      }
+      m_edtText->insertPlainText(QStringLiteral("\n"));  // Ctrl+Enter breaks the line
+      return true;
+    }
+    if (down && key->key() == Qt::Key_Escape) return true;  // the dialog stays open
+    return false;
+  }
+  if (watched == m_cmbFontSize->lineEdit() && down &&
+      (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+    return OnSizeEnter();
+  }
+  return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,128 @@
+// The main dialog: the text box, the display and its magnified view, every
+// setting, and the option-file buttons.
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/option_item.h"
+#include "platform/dialog_units.h"
+#include "render/aa_static.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class CAAStaticWidget;
+class CBannerStatic;
+class CColourPickerXP;
+class CFontCombo;
+class CSliderCtrlEx;
+class CZoomStatic;
+
+class CVelourDlg : public QDialog {
+  Q_OBJECT
+
+ public:
+  // optionDirectory: where "option.dat" is read from and proposed; empty
+  // means the program's folder.
+  explicit CVelourDlg(QWidget* parent = nullptr, const std::string& optionDirectory = {});
+  ~CVelourDlg() override;
+
+  // Moving settings between a record, the controls and the display.
+  void GetOptionFromControls(COptionItem& option);
+  void SetOptionToControls(COptionItem option);
+  void ApplyOptionToDisplay(COptionItem option);
+
+  // The reactions.
+  void OnChangeText();
+  void OnSelEndOkFont();
+  void OnVerify();
+  void OnClear();
+  void OnLoad();
+  void OnSave();
+  void OnDefault();
+  void OnTypeChange();
+  void OnBlendChange();
+  void OnColourChange(int controlId);
+  void OnMagnify(const AASTATIC_MOUSEINFO* info);
+  void OnDisplayDoubleClick();
+
+  static std::int32_t HexToInt(const std::string& text);
+  // A list's case-insensitive prefix search from after `start` (-1: from
+  // the top), wrapping round; an empty text finds nothing.
+  static int FindString(const QComboBox* combo, int start, const QString& text);
+
+  // What the dialog shows the user and asks of the user; replaceable so
+  // that tests can answer.
+  std::function<void(const QString& text, const QString& title)> showMessage;
+  // save: a Save dialog; returns the chosen path or an empty text.
+  std::function<QString(bool save, const QString& initialPath)> chooseFile;
+
+  // The controls, by the ids of the template.
+  QWidget* Control(int id) const;
+  QPlainTextEdit* TextBox() const { return m_edtText; }
+  CAAStatic& Display() { return m_display; }
+  CAAStaticWidget* DisplayWidget() const { return m_aaStatic; }
+  CZoomStatic* Zoom() const { return m_zoomStatic; }
+  const COptionItem& Option() const { return m_option; }
+  const plat::DialogBaseUnits& BaseUnits() const { return m_units; }
+  QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
+
+ signals:
+  // A double-click on the rendered text asks for the WaterProof view of
+  // this record (its caption cut to the first line).
+  void waterProofRequested(const COptionItem& option);
+
+ public slots:
+  void accept() override;  // Enter never closes the dialog
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void OnInitDialog();
+  void Apply();
+  void ShowAndApply(const COptionItem& option);
+  bool OnSizeEnter();
+  std::string TextBoxCaption() const;
+  void SetTextBoxCaption(const std::string& caption);
+  std::string OptionFilePath() const;
+  void EnableAntialiasControls(bool ttfAntion, int type);
+
+  CAAStatic m_display;
+  QPlainTextEdit* m_edtText = nullptr;
+  QPushButton* m_btnVerify = nullptr;
+  QPushButton* m_btnClear = nullptr;
+  QGroupBox* m_wndDisplayFrame = nullptr;
+  CAAStaticWidget* m_aaStatic = nullptr;
+  CZoomStatic* m_zoomStatic = nullptr;
+  CBannerStatic* m_banner = nullptr;
+  CFontCombo* m_cmbFont = nullptr;
+  QComboBox* m_cmbFontSize = nullptr;
+  CColourPickerXP* m_btnTextColor = nullptr;
+  CColourPickerXP* m_btnBackColor = nullptr;
+  QComboBox* m_cmbAntiType = nullptr;
+  QComboBox* m_cmbSikiiLevel = nullptr;
+  QComboBox* m_cmbRangeType = nullptr;
+  QComboBox* m_cmbOverType = nullptr;
+  QLabel* m_lblBlend = nullptr;
+  CSliderCtrlEx* m_sldBlend = nullptr;
+  QComboBox* m_cmbLineLevel = nullptr;
+  QComboBox* m_cmbWinOptimize = nullptr;
+  QCheckBox* m_chkAntiMode = nullptr;
+  COptionItem m_option;
+  bool m_bCtrlDown = false;
+  QIcon m_hIcon;
+
+  std::map<int, QWidget*> m_controls;
+  plat::DialogBaseUnits m_units;
+  std::string m_optionDirectory;
+};

@@ -1,0 +1,18 @@
+// The font-name list: installed scalable families that cover Japanese.
+#pragma once
+
+#include <QComboBox>
+
+class CFontCombo : public QComboBox {
+  Q_OBJECT
+
+ public:
+  explicit CFontCombo(QWidget* parent) : QComboBox(parent) {}
+
+  // Empties the list and fills it, sorted, without duplicates.
+  void FillFontList();
+};
+
+// A list that keeps its items sorted as they are added, like a sorted combo
+// box: case-insensitive order of the names.
+void AddSorted(QComboBox* combo, const QString& text);

@@ -1,0 +1,20 @@
+// The magnified view beside the text display: a frame, and whatever the
+// dialog stretches into it.
+#pragma once
+
+#include "controls/window_widget.h"
+#include "platform/dc.h"
+
+class CZoomStatic : public CWindowWidget {
+  Q_OBJECT
+
+ public:
+  explicit CZoomStatic(QWidget* parent);
+
+  plat::Window& Surface() { return m_surface; }
+  // The one-pixel frame in the display's frame colour.
+  void DrawFrame();
+
+ private:
+  plat::Window m_surface;
+};
