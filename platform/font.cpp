@@ -48,6 +48,11 @@ std::shared_ptr<FontFile> LoadFile(const std::string& path) {
   return file;
 }
 
+class FreeTypeInstance;
+// The default Japanese font at a size: where characters that a face lacks are
+// taken from, as the platform links fonts.
+std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem);
+
 class FreeTypeInstance final : public FontInstance {
  public:
   // Glyphs up to this size are kept once rendered; larger ones are rendered
@@ -78,6 +83,11 @@ class FreeTypeInstance final : public FontInstance {
   int Advance(char32_t c) const override {
     if (IsControl(c)) return 0;
     if (auto it = advances_.find(c); it != advances_.end()) return it->second;
+    if (const FreeTypeInstance* other = FallbackFor(c)) {
+      const int advance = other->Advance(c);
+      advances_.emplace(c, advance);
+      return advance;
+    }
     int advance = 0;
     if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) == 0)
       advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
@@ -88,6 +98,7 @@ class FreeTypeInstance final : public FontInstance {
   Glyph Render(char32_t c) const override {
     if (IsControl(c)) return Glyph{};
     if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
+    if (const FreeTypeInstance* other = FallbackFor(c)) return other->Render(c);
     Stored stored;
     if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) == 0) {
       const FT_GlyphSlot slot = face_->glyph;
@@ -137,6 +148,19 @@ class FreeTypeInstance final : public FontInstance {
 
   static bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
+  // The font that draws a character this face lacks; null when this face
+  // has it or no other font does.
+  const FreeTypeInstance* FallbackFor(char32_t c) const {
+    if (c == cp932::kInvalid || FT_Get_Char_Index(face_, c) != 0) return nullptr;
+    if (!fallbackLooked_) {
+      fallbackLooked_ = true;
+      fallback_ = FallbackInstance(ppem_);
+      if (fallback_ && fallback_->path_ == path_) fallback_.reset();
+    }
+    if (!fallback_ || FT_Get_Char_Index(fallback_->face_, c) == 0) return nullptr;
+    return fallback_.get();
+  }
+
   FT_UInt GlyphIndex(char32_t c) const {
     if (c == cp932::kInvalid) return 0;
     return FT_Get_Char_Index(face_, c);
@@ -175,6 +199,8 @@ class FreeTypeInstance final : public FontInstance {
   mutable std::unordered_map<char32_t, int> advances_;
   mutable std::unordered_map<char32_t, Stored> glyphs_;
   mutable Stored scratch_;
+  mutable bool fallbackLooked_ = false;
+  mutable std::shared_ptr<FreeTypeInstance> fallback_;
 };
 
 // Instances by (file, face index, pixel size). Recently used ones are kept
@@ -206,6 +232,16 @@ class InstanceCache {
 InstanceCache& Instances() {
   static InstanceCache cache;
   return cache;
+}
+
+}  // namespace
+
+FaceMatch MatchFace(std::string_view face);
+
+namespace {
+
+std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem) {
+  return Instances().Get(MatchFace(""), ppem);
 }
 
 // A family name as fontconfig compares names: without blanks, ASCII case

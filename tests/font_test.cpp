@@ -155,3 +155,21 @@ TEST(Font, ExtentHeightIsTheLineHeightWhateverTheString) {
 }
 
 }  // namespace
+
+namespace {
+
+// A face without Latin letters takes them from the default Japanese font, so
+// that no text turns into boxes.
+TEST(Font, MissingCharactersComeFromTheDefaultJapaneseFont) {
+  plat::Font droid, ipa;
+  ASSERT_TRUE(droid.CreatePointFont(200, "Droid Sans Fallback"));
+  if (droid.instance()->familyName() != "Droid Sans Fallback") GTEST_SKIP() << "not installed";
+  ASSERT_TRUE(ipa.CreatePointFont(200, ""));
+  plat::MemoryDC dc;
+  dc.SelectFont(droid);
+  const int withFallback = dc.GetTextExtent("Satin").cx;
+  dc.SelectFont(ipa);
+  EXPECT_EQ(withFallback, dc.GetTextExtent("Satin").cx);
+}
+
+}  // namespace
