@@ -72,7 +72,11 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory)
   OnInitDialog();
 }
 
-CVelourDlg::~CVelourDlg() = default;
+CVelourDlg::~CVelourDlg() {
+  // The display widget shows m_display, which goes before the base class
+  // deletes the children: let the widget go first.
+  delete m_aaStatic;
+}
 
 QRect CVelourDlg::DialogUnitsToPixels(int x, int y, int w, int h) const {
   const plat::RECT r = plat::DialogUnitsToPixels(m_units, plat::RECT{x, y, x + w, y + h});

@@ -45,6 +45,10 @@ CColourPopupXP::CColourPopupXP(plat::COLORREF startingColour, CColourPickerXP* p
   m_pickerHeight = parent ? parent->height() : 0;
   Layout(position);
   FindChosenItem();
+  // Switching to another application cancels.
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive && !m_inColourDialog) End(false);
+  });
   show();
   activateWindow();
   setFocus();

@@ -17,9 +17,12 @@ void CWindowWidget::Attach(plat::Window* window) {
   });
 }
 
-CWindowWidget::~CWindowWidget() {
+void CWindowWidget::Detach() {
   if (m_window) m_window->SetInvalidateHandler(nullptr);
+  m_window = nullptr;
 }
+
+CWindowWidget::~CWindowWidget() { Detach(); }
 
 void CWindowWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

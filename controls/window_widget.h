@@ -19,6 +19,8 @@ class CWindowWidget : public QWidget {
 
  protected:
   void Attach(plat::Window* window);
+  // A subclass that owns its window lets go of it before the window goes.
+  void Detach();
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

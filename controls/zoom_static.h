@@ -10,6 +10,7 @@ class CZoomStatic : public CWindowWidget {
 
  public:
   explicit CZoomStatic(QWidget* parent);
+  ~CZoomStatic() override { Detach(); }
 
   plat::Window& Surface() { return m_surface; }
   // The one-pixel frame in the display's frame colour.

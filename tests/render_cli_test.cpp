@@ -97,9 +97,11 @@ TEST_F(RenderCli, Factor64At72PointsStaysSmall) {
                        " --set 'caption=The quick brown fox jumps over the dogs!' -o " +
                        Path("big.png"));
   ASSERT_EQ(r.status, 0) << r.err;
+#ifndef SATIN_SANITIZED  // the sanitizers' own bookkeeping is not satin's memory
   struct rusage usage;
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
   EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak KiB";  // ru_maxrss is in KiB
+#endif
   EXPECT_GT(fs::file_size(Path("big.png")), 1000u);
 }
 

@@ -113,6 +113,16 @@ class ColourPickerTest : public QObject {
     }
   }
 
+  void switchingApplicationsCancels() {
+    Fixture f;
+    f.picker->SetColour(0x00FF00);
+    CColourPopupXP* popup = f.Open();
+    popup->ChangeHotItem(5);
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationInactive);
+    QCOMPARE(f.notes.back(), (Note{WM_PICKER_SELENDCANCEL, 0x00FF00, 1008}));
+    QCOMPARE(f.picker->GetColour(), plat::COLORREF{0x00FF00});
+  }
+
   void liveTracking() {
     Fixture f;
     f.picker->SetLiveTracking(true);
