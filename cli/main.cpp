@@ -181,13 +181,8 @@ int main(int argc, char** argv) {
   const bool png = EndsWith(output, ".png");
   if (!png && !EndsWith(output, ".ppm")) BadArgument("the output name must end in .png or .ppm");
 
-  plat::SetScreenDpiY(dpi);
-  COptionItem option;
-  if (!optionFile.empty() && !LoadOptionFile(optionFile, option))
-    FileError("cannot read option file '" + optionFile + "'");
-  for (const auto& [key, value] : sets) ApplySetting(option, key, value);
-
   if (width == 0) {
+    // The display control's client size in the main dialog at 96 dpi.
     const plat::DialogBaseUnits units =
         plat::MeasureDialogBaseUnits(kDialogFontFace, kDialogFontSize);
     const plat::RECT px =
@@ -195,6 +190,12 @@ int main(int argc, char** argv) {
     width = px.Width();
     height = px.Height();
   }
+  plat::SetScreenDpiY(dpi);
+  COptionItem option;
+  if (!optionFile.empty() && !LoadOptionFile(optionFile, option))
+    FileError("cannot read option file '" + optionFile + "'");
+  for (const auto& [key, value] : sets) ApplySetting(option, key, value);
+
 
   CAAStatic display;
   if (!display.PreSubclassWindow(width, height)) FileError(kPictureFailedMessage);
