@@ -132,6 +132,9 @@ void CVelourDlg::CreateControls() {
         } else {
           b = new QPushButton(text, this);
         }
+        // No button is a default one: Enter presses only the button that
+        // has the focus (keyPressEvent).
+        b->setAutoDefault(false);
         w = b;
         break;
       }
@@ -321,6 +324,17 @@ void CVelourDlg::OnInitDialog() {
 std::string CVelourDlg::OptionFilePath() const { return m_optionDirectory + "option.dat"; }
 
 void CVelourDlg::accept() {}
+
+void CVelourDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // Enter clicks a focused push button and does nothing anywhere else.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()); button && button->isEnabled())
+      button->click();
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 std::string CVelourDlg::TextBoxCaption() const {
   // The box's lines end in CR LF, as the record holds them.

@@ -36,11 +36,15 @@ class VelourDlgTest : public QObject {
     std::unique_ptr<CVelourDlg> dlg;
     QStringList messages;
     QString nextFile;
+    int fileQuestions = 0;
     explicit Fixture(const std::string& optionDat = {}) {
       if (!optionDat.empty()) std::ofstream(dir.filePath("option.dat").toStdString(), std::ios::binary) << optionDat;
       dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString());
       dlg->showMessage = [this](const QString& text, const QString& title) { messages << title + ": " + text; };
-      dlg->chooseFile = [this](bool, const QString&) { return nextFile; };
+      dlg->chooseFile = [this](bool, const QString&) {
+        ++fileQuestions;
+        return nextFile;
+      };
       dlg->show();
       (void)QTest::qWaitForWindowExposed(dlg.get());
     }
@@ -300,6 +304,24 @@ class VelourDlgTest : public QObject {
     QTRY_COMPARE(spy.size(), 1);  // posted
     const COptionItem rec = spy[0][0].value<COptionItem>();
     QCOMPARE(rec.m_strCaption, std::string("one"));
+  }
+
+  void enterPressesOnlyAFocusedButton() {
+    Fixture f;
+    f.Type("x");
+    for (int id : {1024, 1016, 1010, 1006}) {
+      f.dlg->Control(id)->setFocus();
+      QTest::keyClick(f.dlg->Control(id), Qt::Key_Return);
+      QCOMPARE(f.fileQuestions, 0);
+      QVERIFY(f.dlg->isVisible());
+      QCOMPARE(f.Text()->toPlainText(), QString("x"));
+    }
+    f.dlg->Control(1015)->setFocus();
+    QTest::keyClick(f.dlg->Control(1015), Qt::Key_Return);
+    QCOMPARE(f.fileQuestions, 1);
+    f.dlg->Control(1021)->setFocus();
+    QTest::keyClick(f.dlg->Control(1021), Qt::Key_Return);
+    QVERIFY(f.Text()->toPlainText().isEmpty());
   }
 
   void escapeClosesTheDialog() {
