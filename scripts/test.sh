@@ -12,6 +12,6 @@ ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 if [[ "${SATIN_SANITIZE:-1}" != 0 ]]; then
   bash scripts/build.sh build-asan -DSATIN_SANITIZE=ON -DSATIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 fi
