@@ -7,6 +7,10 @@
 #include "app/velour_dlg.h"
 
 int main(int argc, char** argv) {
+  // satin shows rendered pixels one to one: no scaling of the whole
+  // interface on high-density screens, unless the user asks for it.
+  if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("satin"));
   QApplication::setApplicationName(QStringLiteral("satin"));
