@@ -13,9 +13,9 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QTextBlock>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
@@ -65,7 +65,6 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory)
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
   };
-  m_hIcon = QIcon();
   for (int size : {128, 64, 48, 32, 24, 16})
     m_hIcon.addFile(QStringLiteral(":/res/icon128_%1.png").arg(size), QSize(size, size));
   CreateControls();
@@ -187,7 +186,7 @@ void CVelourDlg::CreateControls() {
     w->setEnabled(!(item.styles & res::kDisabled));
     if (item.id != -1) m_controls[item.id] = w;
     if (item.styles & res::kTabStop) {
-      w->setFocusPolicy(item.kind == res::Kind::kEdit ? Qt::StrongFocus : Qt::StrongFocus);
+      w->setFocusPolicy(Qt::StrongFocus);
       tabOrder.push_back(w);
       if (pendingLabel) pendingLabel->setBuddy(w);
       if (pendingGroup) {

@@ -32,9 +32,7 @@ CColourPickerXP::CColourPickerXP(QWidget* parent)
   connect(this, &QPushButton::clicked, this, &CColourPickerXP::OpenPopup);
 }
 
-CColourPickerXP::~CColourPickerXP() {
-  if (m_popup) m_popup->deleteLater();
-}
+CColourPickerXP::~CColourPickerXP() = default;  // an open popup is a child and goes too
 
 plat::COLORREF CColourPickerXP::GetColour(bool automaticAsReal) const {
   return automaticAsReal && colour == CLR_AUTOMATIC ? automaticColour : colour;
