@@ -332,14 +332,25 @@ constexpr Substitute kSubstitutes[] = {
      {"IPAPMincho", "Noto Serif CJK JP", "TakaoPMincho", nullptr}},
 };
 
-// Whether fontconfig's answer is the named family itself.
-bool IsFamily(const FaceMatch& match, const std::string& family) {
-  if (match.path.empty()) return false;
+// What a matched font is: the named family itself, and whether it covers
+// Japanese. Reads the font file's names once.
+struct Identity {
+  bool named = false;
+  bool japanese = false;
+};
+
+Identity Identify(const FaceMatch& match, const std::string& family) {
+  Identity id;
+  if (match.path.empty()) return id;
   FcPattern* probe = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
                                      static_cast<unsigned>(match.index), nullptr, nullptr);
-  const bool named = probe && HasFamily(probe, family);
-  if (probe) FcPatternDestroy(probe);
-  return named;
+  if (!probe) return id;
+  id.named = !family.empty() && HasFamily(probe, family);
+  FcLangSet* langs = nullptr;
+  if (FcPatternGetLangSet(probe, FC_LANG, 0, &langs) == FcResultMatch)
+    id.japanese = FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
+  FcPatternDestroy(probe);
+  return id;
 }
 
 }  // namespace
@@ -348,8 +359,14 @@ FaceMatch MatchFace(std::string_view face) {
   static std::map<std::string, FaceMatch, std::less<>> matches;
   if (auto it = matches.find(face); it != matches.end()) return it->second;
   const std::string utf8 = cp932::ToUtf8(face);
-  // A Windows face that is not installed: its usual stand-in, if there is one.
-  if (!IsFamily(Match(utf8, false), utf8)) {
+  // fontconfig ranks the family before the language, so an installed face
+  // wins; a face that is not installed gets its aliases or the best font for
+  // Japanese.
+  FaceMatch match = Match(utf8, false);
+  const Identity id = Identify(match, utf8);
+  if (!id.named) {
+    // A Windows face that is not installed: its usual stand-in, if there is
+    // one; else an alias, unless it leads away from Japanese.
     for (const Substitute& sub : kSubstitutes) {
       const bool listed = std::any_of(std::begin(sub.faces), std::end(sub.faces),
                                       [&](const char* f) { return f && utf8 == f; });
@@ -357,27 +374,13 @@ FaceMatch MatchFace(std::string_view face) {
       for (const char* family : sub.families) {
         if (!family) continue;
         FaceMatch candidate = Match(family, false);
-        if (IsFamily(candidate, family)) {
+        if (Identify(candidate, family).named) {
           matches.emplace(std::string(face), candidate);
           return candidate;
         }
       }
     }
-  }
-  // fontconfig ranks the family before the language, so an installed face
-  // wins; a face that is not installed gets its aliases or the best font for
-  // Japanese. Aliases that lead away from Japanese are not taken.
-  FaceMatch match = Match(utf8, false);
-  if (!match.path.empty() && !utf8.empty()) {
-    FcPattern* probe = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
-                                       match.index, nullptr, nullptr);
-    const bool named = probe && HasFamily(probe, utf8);
-    bool japanese = false;
-    FcLangSet* langs = nullptr;
-    if (probe && FcPatternGetLangSet(probe, FC_LANG, 0, &langs) == FcResultMatch)
-      japanese = FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
-    if (probe) FcPatternDestroy(probe);
-    if (!named && !japanese) match = Match(utf8, true);
+    if (!match.path.empty() && !utf8.empty() && !id.japanese) match = Match(utf8, true);
   }
   matches.emplace(std::string(face), match);
   return match;
