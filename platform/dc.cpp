@@ -318,23 +318,20 @@ bool DC::LineTo(int x, int y) {
   return true;
 }
 
-namespace {
+POINT DC::ToDevice64(POINT p) const {
+  const double sx = static_cast<double>(viewportExt_.cx) / windowExt_.cx;
+  const double sy = static_cast<double>(viewportExt_.cy) / windowExt_.cy;
+  return POINT{static_cast<int>(std::lround(((p.x - windowOrg_.x) * sx + viewportOrg_.x) * 64.0)),
+               static_cast<int>(std::lround(((p.y - windowOrg_.y) * sy + viewportOrg_.y) * 64.0))};
+}
 
-// Device position of a logical point, in 1/64 pixel, for pen strokes.
-struct Mapping64 {
-  double scaleX, scaleY, offX, offY;
-  POINT operator()(POINT p) const {
-    return POINT{static_cast<int>(std::lround((p.x * scaleX + offX) * 64.0)),
-                 static_cast<int>(std::lround((p.y * scaleY + offY) * 64.0))};
-  }
-};
-
-}  // namespace
+double DC::PenWidthPixels() const {
+  return pen_.width * std::abs(static_cast<double>(viewportExt_.cx) / windowExt_.cx);
+}
 
 void DC::DrawLine(POINT from, POINT to) {
   if (!bitmap_) return;
-  const double scale = std::abs(static_cast<double>(viewportExt_.cx) / windowExt_.cx);
-  const double width = pen_.width * scale;
+  const double width = PenWidthPixels();
   if (width <= 1.0) {
     // A one-pixel line: every pixel from the start, the end excluded.
     const POINT a = ToDevice(from.x, from.y), b = ToDevice(to.x, to.y);
@@ -357,11 +354,7 @@ void DC::DrawLine(POINT from, POINT to) {
     MarkChanged(touched);
     return;
   }
-  const Mapping64 map{static_cast<double>(viewportExt_.cx) / windowExt_.cx,
-                      static_cast<double>(viewportExt_.cy) / windowExt_.cy,
-                      viewportOrg_.x - windowOrg_.x * static_cast<double>(viewportExt_.cx) / windowExt_.cx,
-                      viewportOrg_.y - windowOrg_.y * static_cast<double>(viewportExt_.cy) / windowExt_.cy};
-  const POINT path[2] = {map(from), map(to)};
+  const POINT path[2] = {ToDevice64(from), ToDevice64(to)};
   StrokePath(*bitmap_, DeviceClip(), path, 2, PathKind::kPolyline, width, ToPixel(pen_.color));
   MarkChanged(DeviceClip());
 }
@@ -372,16 +365,11 @@ bool DC::PolyBezierTo(const POINT* points, int count) {
     position_ = points[count - 1];
     return true;
   }
-  const double scale = std::abs(static_cast<double>(viewportExt_.cx) / windowExt_.cx);
-  const double width = std::max(1.0, pen_.width * scale);
-  const Mapping64 map{static_cast<double>(viewportExt_.cx) / windowExt_.cx,
-                      static_cast<double>(viewportExt_.cy) / windowExt_.cy,
-                      viewportOrg_.x - windowOrg_.x * static_cast<double>(viewportExt_.cx) / windowExt_.cx,
-                      viewportOrg_.y - windowOrg_.y * static_cast<double>(viewportExt_.cy) / windowExt_.cy};
+  const double width = std::max(1.0, PenWidthPixels());
   std::vector<POINT> path;
   path.reserve(static_cast<std::size_t>(count) + 1);
-  path.push_back(map(position_));
-  for (int i = 0; i < count; ++i) path.push_back(map(points[i]));
+  path.push_back(ToDevice64(position_));
+  for (int i = 0; i < count; ++i) path.push_back(ToDevice64(points[i]));
   StrokePath(*bitmap_, DeviceClip(), path.data(), static_cast<int>(path.size()),
              PathKind::kCubics, width, ToPixel(pen_.color));
   MarkChanged(DeviceClip());

@@ -108,6 +108,10 @@ class DC {
     return MapToDevice(x, y);
   }
   POINT MapToDevice(int x, int y) const;
+  // Device position of a logical point in 1/64 pixel, and the pen's width
+  // in device pixels: what pen strokes are drawn with.
+  POINT ToDevice64(POINT p) const;
+  double PenWidthPixels() const;
   void MappingChanged();
   void ClipChanged();
   RECT ToDevice(const RECT& r) const;

@@ -172,7 +172,9 @@ TEST(Oversampling, CoverageAndAlphaOfPartialBlocks) {
                                    : coverage == 100 ? 0u
                                                      : CAntialias::BlendPercent(coverage, 0xFFFFFF, 0);
       ASSERT_EQ(out.Row(j)[i], expected) << i << "," << j;
-      if (ink == 3) EXPECT_EQ(expected, CAntialias::BlendColor(0xFFFFFF, 0, 191));
+      if (ink == 3) {
+        EXPECT_EQ(expected, CAntialias::BlendColor(0xFFFFFF, 0, 191));
+      }
     }
 }
 
