@@ -39,7 +39,9 @@ constexpr Key kKeys[] = {
     {"ttf-antion", Field::kTtfAntion, false},    {"line-level", Field::kLineLevel, true},
 };
 
-std::int32_t* IntegerField(COptionItem& r, Field f) {
+// The integer field of a key, for a record that may be const.
+template <class Record>
+auto IntegerField(Record& r, Field f) -> decltype(&r.m_nFontSize) {
   switch (f) {
     case Field::kFontSize: return &r.m_nFontSize;
     case Field::kAntiType: return &r.m_nAntiType;
@@ -191,7 +193,7 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record) {
         line = FormatOptionLine(key.name, static_cast<std::int32_t>(record.m_clrBack));
         break;
       default:
-        line = FormatOptionLine(key.name, *IntegerField(const_cast<COptionItem&>(record), key.field));
+        line = FormatOptionLine(key.name, *IntegerField(record, key.field));
         break;
     }
     for (char c : line) {

@@ -272,16 +272,8 @@ void CVelourDlg::CreateControls() {
   });
   connect(m_sldBlend, &QSlider::valueChanged, this, &CVelourDlg::OnBlendChange);
   connect(m_sldBlend, &QSlider::sliderReleased, this, &CVelourDlg::OnBlendChange);
-  connect(m_chkAntiMode, &QCheckBox::clicked, this, [this] {
-    COptionItem rec;
-    GetOptionFromControls(rec);
-    ShowAndApply(rec);
-  });
-  connect(m_cmbLineLevel, &QComboBox::activated, this, [this] {
-    COptionItem rec;
-    GetOptionFromControls(rec);
-    ShowAndApply(rec);
-  });
+  connect(m_chkAntiMode, &QCheckBox::clicked, this, &CVelourDlg::ShowAndApplyControls);
+  connect(m_cmbLineLevel, &QComboBox::activated, this, &CVelourDlg::ShowAndApplyControls);
   for (CColourPickerXP* picker : {m_btnTextColor, m_btnBackColor}) {
     connect(picker, &CColourPickerXP::notify, this, [this](int message, plat::COLORREF, int id) {
       if (message == WM_PICKER_SELENDOK) OnColourChange(id);
@@ -442,6 +434,12 @@ void CVelourDlg::ShowAndApply(const COptionItem& rec) {
   ApplyOptionToDisplay(rec);
 }
 
+void CVelourDlg::ShowAndApplyControls() {
+  COptionItem rec;
+  GetOptionFromControls(rec);
+  ShowAndApply(rec);
+}
+
 void CVelourDlg::OnChangeText() {
   const bool any = !m_edtText->toPlainText().isEmpty();
   m_btnVerify->setEnabled(any);
@@ -469,9 +467,7 @@ void CVelourDlg::OnSelEndOkFont() {
   const std::string name = Sjis(WindowText(m_cmbFont));
   const std::string shown = name == kStrokeFontFace ? name.substr(1, name.size() - 2) : name;
   m_wndDisplayFrame->setTitle(QStringLiteral("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(Q(shown)));
-  COptionItem rec;
-  GetOptionFromControls(rec);
-  ShowAndApply(rec);
+  ShowAndApplyControls();
 }
 
 void CVelourDlg::OnTypeChange() {

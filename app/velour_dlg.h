@@ -92,6 +92,8 @@ class CVelourDlg : public QDialog {
   void OnInitDialog();
   void Apply();
   void ShowAndApply(const COptionItem& option);
+  // Show and apply a record built from the controls.
+  void ShowAndApplyControls();
   bool OnSizeEnter();
   std::string TextBoxCaption() const;
   void SetTextBoxCaption(const std::string& caption);
