@@ -4,7 +4,6 @@
 #include <climits>
 #include <vector>
 
-#include "platform/cp932.h"
 #include "render/ink_blocks.h"
 
 using plat::COLORREF;
@@ -332,25 +331,15 @@ int CAntialias::DrawOversampledText(CPicture* surface, int x, int y, std::string
 
   std::size_t start = 0;
   std::int64_t total = 0, cy = y;
-  for (std::size_t k = 0; k < text.size();) {
-    const auto b = static_cast<std::uint8_t>(text[k]);
-    if (plat::cp932::IsLeadByte(b)) {
-      k += 2;
-      continue;
-    }
-    if (b != '\n') {
-      ++k;
-      continue;
-    }
-    const std::string_view line = text.substr(start, k - start);
-    start = k + 1;
-    ++k;
+  for (int k; (k = CDisplaySettings::FindLineFeed(text, static_cast<int>(start))) != -1;) {
+    const std::string_view line = text.substr(start, static_cast<std::size_t>(k) - start);
+    start = static_cast<std::size_t>(k) + 1;
     if (cy >= limit) return ClampToInt(total);
     if (!line.empty() &&
         DrawOversampledLine(font, surface, x, ClampToInt(cy), line, colour, factor) == -1)
       return ClampToInt(total);
     total += ah;
-    cy += ah;
+    cy += ah;  // empty lines advance too
   }
   if (start < text.size() && y + total < limit) {
     const int h = DrawOversampledLine(font, surface, x, ClampToInt(y + total), text.substr(start),
