@@ -1,5 +1,7 @@
 #include "app/option_file.h"
 
+#include "platform/paths.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -242,11 +244,4 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record) {
   return ok;
 }
 
-std::string GetModuleDirectory() {
-  std::string path(4096, '\0');
-  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
-  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return "./";
-  path.resize(static_cast<std::size_t>(n));
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
+std::string GetModuleDirectory() { return plat::ExecutableDirectory(); }

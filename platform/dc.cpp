@@ -58,12 +58,23 @@ void DC::MappingChanged() {
               windowExt_ == viewportExt_;
 }
 
+void DC::SelectSink(RasterSink* sink, int width, int height) {
+  sink_ = sink;
+  sinkBounds_ = sink ? RECT{0, 0, std::max(width, 0), std::max(height, 0)} : RECT{};
+  ClipChanged();
+}
+
 void DC::ClipChanged() {
-  if (!bitmap_) {
-    deviceClip_ = RECT{};
+  RECT bounds;
+  if (bitmap_) {
+    bounds = bitmap_->bounds();
+  } else if (sink_) {
+    bounds = sinkBounds_;
   } else {
-    deviceClip_ = hasClip_ ? bitmap_->bounds().Intersect(clip_) : bitmap_->bounds();
+    deviceClip_ = RECT{};
+    return;
   }
+  deviceClip_ = hasClip_ ? bounds.Intersect(clip_) : bounds;
 }
 
 Font DC::SelectFont(const Font& font) {
@@ -211,13 +222,13 @@ int DC::GetClipBox(RECT* rect) const {
 
 COLORREF DC::GetPixel(int x, int y) const {
   const POINT p = ToDevice(x, y);
-  if (!DeviceClip().Contains(p.x, p.y)) return CLR_INVALID;
+  if (!bitmap_ || !DeviceClip().Contains(p.x, p.y)) return CLR_INVALID;
   return SwapRedBlue(bitmap_->row(p.y)[p.x]);
 }
 
 bool DC::SetPixelV(int x, int y, COLORREF c) {
   const POINT p = ToDevice(x, y);
-  if (!DeviceClip().Contains(p.x, p.y)) return false;
+  if (!bitmap_ || !DeviceClip().Contains(p.x, p.y)) return false;
   bitmap_->row(p.y)[p.x] = ToPixel(c);
   MarkChanged(RECT{p.x, p.y, p.x + 1, p.y + 1});
   return true;
@@ -227,6 +238,10 @@ void DC::FillDevice(const RECT& rect, COLORREF c) {
   const RECT r = rect.Intersect(DeviceClip());
   if (r.IsEmpty()) return;
   const Pixel px = ToPixel(c);
+  if (!bitmap_) {
+    sink_->FillRect(r, px);
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) std::fill(bitmap_->row(y) + r.left, bitmap_->row(y) + r.right, px);
   MarkChanged(r);
 }
@@ -330,7 +345,7 @@ double DC::PenWidthPixels() const {
 }
 
 void DC::DrawLine(POINT from, POINT to) {
-  if (!bitmap_) return;
+  if (!bitmap_ && !sink_) return;
   const double width = PenWidthPixels();
   if (width <= 1.0) {
     // A one-pixel line: every pixel from the start, the end excluded.
@@ -344,7 +359,11 @@ void DC::DrawLine(POINT from, POINT to) {
     RECT touched;
     while (x != b.x || y != b.y) {
       if (clip.Contains(x, y)) {
-        bitmap_->row(y)[x] = px;
+        if (bitmap_) {
+          bitmap_->row(y)[x] = px;
+        } else {
+          sink_->FillRect(RECT{x, y, x + 1, y + 1}, px);
+        }
         touched = touched.Union(RECT{x, y, x + 1, y + 1});
       }
       const int e2 = 2 * err;
@@ -355,13 +374,23 @@ void DC::DrawLine(POINT from, POINT to) {
     return;
   }
   const POINT path[2] = {ToDevice64(from), ToDevice64(to)};
-  StrokePath(*bitmap_, DeviceClip(), path, 2, PathKind::kPolyline, width, ToPixel(pen_.color));
+  Stroke(path, 2, PathKind::kPolyline, width);
+}
+
+void DC::Stroke(const POINT* path64, int count, PathKind kind, double width) {
+  if (bitmap_) {
+    StrokePath(*bitmap_, DeviceClip(), path64, count, kind, width, ToPixel(pen_.color));
+  } else if (sink_) {
+    StrokeMask mask;
+    if (RasterizeStroke(DeviceClip(), path64, count, kind, width, mask))
+      sink_->FillMask(mask, ToPixel(pen_.color));
+  }
   MarkChanged(DeviceClip());
 }
 
 bool DC::PolyBezierTo(const POINT* points, int count) {
   if (!points || count <= 0 || count % 3 != 0) return false;
-  if (!bitmap_) {
+  if (!bitmap_ && !sink_) {
     position_ = points[count - 1];
     return true;
   }
@@ -370,9 +399,7 @@ bool DC::PolyBezierTo(const POINT* points, int count) {
   path.reserve(static_cast<std::size_t>(count) + 1);
   path.push_back(ToDevice64(position_));
   for (int i = 0; i < count; ++i) path.push_back(ToDevice64(points[i]));
-  StrokePath(*bitmap_, DeviceClip(), path.data(), static_cast<int>(path.size()),
-             PathKind::kCubics, width, ToPixel(pen_.color));
-  MarkChanged(DeviceClip());
+  Stroke(path.data(), static_cast<int>(path.size()), PathKind::kCubics, width);
   position_ = points[count - 1];
   return true;
 }

@@ -18,6 +18,16 @@
 
 namespace plat {
 
+// Where a device context's fills and pen strokes go when it draws on no
+// bitmap: a surface of a given size that keeps what is drawn its own way.
+// Rectangles and masks arrive in device coordinates, already clipped.
+class RasterSink {
+ public:
+  virtual ~RasterSink() = default;
+  virtual void FillRect(const RECT& rect, Pixel colour) = 0;
+  virtual void FillMask(const StrokeMask& mask, Pixel colour) = 0;
+};
+
 class DC {
  public:
   DC();
@@ -31,6 +41,10 @@ class DC {
   Pen SelectPen(const Pen& pen);
   Brush SelectBrush(const Brush& brush);
   Bitmap* GetBitmap() const { return bitmap_; }
+  // Draws fills and pen strokes into sink, a surface of width x height, in
+  // place of a bitmap (null: none). Text, pixel reads and writes and block
+  // copies do nothing on a sink.
+  void SelectSink(RasterSink* sink, int width, int height);
   const Font& GetFont() const { return font_; }
 
   // Attributes.
@@ -117,9 +131,12 @@ class DC {
   RECT ToDevice(const RECT& r) const;
   void FillDevice(const RECT& rect, COLORREF c);
   void DrawLine(POINT from, POINT to);
+  void Stroke(const POINT* path64, int count, PathKind kind, double width);
   void DrawTextLine(std::string_view line, int x, int top, const RECT& clip);
 
   Bitmap* bitmap_ = nullptr;
+  RasterSink* sink_ = nullptr;
+  RECT sinkBounds_;
   Font font_;
   Pen pen_;
   Brush brush_;

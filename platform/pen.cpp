@@ -23,13 +23,16 @@ FT_Vector ToOutline(POINT p64) {
 
 }  // namespace
 
-void StrokePath(Bitmap& target, const RECT& clip, const POINT* points64, int count,
-                PathKind kind, double widthPixels, Pixel colour) {
-  if (!points64 || count < 2 || clip.IsEmpty()) return;
-  if (kind == PathKind::kCubics && (count - 1) % 3 != 0) return;
+bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKind kind,
+                     double widthPixels, StrokeMask& mask) {
+  mask.rect = RECT{};
+  mask.pitch = 0;
+  mask.bits.clear();
+  if (!points64 || count < 2 || clip.IsEmpty()) return false;
+  if (kind == PathKind::kCubics && (count - 1) % 3 != 0) return false;
   FT_Library library = SharedFreeTypeLibrary();
   FT_Stroker stroker = nullptr;
-  if (!library || FT_Stroker_New(library, &stroker) != 0) return;
+  if (!library || FT_Stroker_New(library, &stroker) != 0) return false;
   const auto radius = static_cast<FT_Fixed>(std::lround(widthPixels * 32.0));
   FT_Stroker_Set(stroker, std::max<FT_Fixed>(radius, 1), FT_STROKER_LINECAP_ROUND,
                  FT_STROKER_LINEJOIN_ROUND, 0);
@@ -56,7 +59,7 @@ void StrokePath(Bitmap& target, const RECT& clip, const POINT* points64, int cou
   if (numPoints == 0 ||
       FT_Outline_New(library, numPoints, static_cast<FT_Int>(numContours), &outline) != 0) {
     FT_Stroker_Done(stroker);
-    return;
+    return false;
   }
   outline.n_points = 0;
   outline.n_contours = 0;
@@ -70,10 +73,12 @@ void StrokePath(Bitmap& target, const RECT& clip, const POINT* points64, int cou
                         static_cast<int>(std::clamp<FT_Pos>(-((box.yMax + 63) >> 6), -0x3FFFFFFF, 0x3FFFFFFF)),
                         static_cast<int>(std::clamp<FT_Pos>((box.xMax + 63) >> 6, -0x3FFFFFFF, 0x3FFFFFFF)),
                         static_cast<int>(std::clamp<FT_Pos>(-(box.yMin >> 6), -0x3FFFFFFF, 0x3FFFFFFF))};
-  const RECT r = strokeRect.Intersect(clip).Intersect(target.bounds());
+  const RECT r = strokeRect.Intersect(clip);
+  bool any = false;
   if (!r.IsEmpty()) {
     const int pitch = (r.Width() + 7) / 8;
-    std::vector<unsigned char> bits(static_cast<std::size_t>(pitch) * r.Height());
+    std::vector<std::uint8_t>& bits = mask.bits;
+    bits.assign(static_cast<std::size_t>(pitch) * r.Height(), 0);
     FT_Bitmap bitmap{};
     bitmap.rows = static_cast<unsigned>(r.Height());
     bitmap.width = static_cast<unsigned>(r.Width());
@@ -85,16 +90,30 @@ void StrokePath(Bitmap& target, const RECT& clip, const POINT* points64, int cou
     FT_Outline_Translate(&outline, -static_cast<FT_Pos>(r.left) * 64,
                          static_cast<FT_Pos>(r.bottom) * 64);
     if (FT_Outline_Get_Bitmap(library, &outline, &bitmap) == 0) {
-      for (int row = 0; row < r.Height(); ++row) {
-        const unsigned char* src = bits.data() + static_cast<std::ptrdiff_t>(row) * pitch;
-        Pixel* out = target.row(r.top + row) + r.left;
-        for (int col = 0; col < r.Width(); ++col) {
-          if (src[col >> 3] & (0x80u >> (col & 7))) out[col] = colour;
-        }
-      }
+      mask.rect = r;
+      mask.pitch = pitch;
+      any = true;
+    } else {
+      bits.clear();
     }
   }
   FT_Outline_Done(library, &outline);
+  return any;
+}
+
+void StrokePath(Bitmap& target, const RECT& clip, const POINT* points64, int count,
+                PathKind kind, double widthPixels, Pixel colour) {
+  StrokeMask mask;
+  if (!RasterizeStroke(clip.Intersect(target.bounds()), points64, count, kind, widthPixels, mask))
+    return;
+  const RECT& r = mask.rect;
+  for (int row = 0; row < r.Height(); ++row) {
+    const std::uint8_t* src = mask.bits.data() + static_cast<std::ptrdiff_t>(row) * mask.pitch;
+    Pixel* out = target.row(r.top + row) + r.left;
+    for (int col = 0; col < r.Width(); ++col) {
+      if (src[col >> 3] & (0x80u >> (col & 7))) out[col] = colour;
+    }
+  }
 }
 
 }  // namespace plat

@@ -1,6 +1,9 @@
 // Pens and brushes: plain values, selected into a device context by copy.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/types.h"
 
 namespace plat {
@@ -22,11 +25,29 @@ class Bitmap;
 
 enum class PathKind { kPolyline, kCubics };
 
-// Strokes an open path with a round pen of the given diameter in pixels and
-// sets every pixel whose centre the stroke covers, within clip, to colour
-// (surface order). Points are device pixel centres in 1/64 pixel. A polyline
-// joins its points with straight lines; cubics are a start point followed by
-// control, control and end point for each curve.
+// The pixels a pen stroke covers: rows of rect, one bit per pixel, most
+// significant bit first, pitch bytes a row.
+struct StrokeMask {
+  RECT rect;
+  int pitch = 0;
+  std::vector<std::uint8_t> bits;
+
+  bool Test(int x, int y) const {
+    const auto col = static_cast<unsigned>(x - rect.left);
+    return (bits[static_cast<std::size_t>(y - rect.top) * pitch + (col >> 3)] & (0x80u >> (col & 7))) != 0;
+  }
+};
+
+// Strokes an open path with a round pen of the given diameter in pixels:
+// every pixel within clip whose centre the stroke covers. Points are device
+// pixel centres in 1/64 pixel. A polyline joins its points with straight
+// lines; cubics are a start point followed by control, control and end point
+// for each curve. False (and an empty mask) when nothing is covered.
+bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKind kind,
+                     double widthPixels, StrokeMask& mask);
+
+// RasterizeStroke, setting the covered pixels of target to colour (surface
+// order).
 void StrokePath(Bitmap& target, const RECT& clip, const POINT* points64, int count,
                 PathKind kind, double widthPixels, Pixel colour);
 

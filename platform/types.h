@@ -27,6 +27,18 @@ constexpr std::uint32_t SwapRedBlue(std::uint32_t v) {
   return ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16) | (v & 0xFF00u);
 }
 
+// Moves from `from` toward `to` by alpha / 256: from + (to - from) * alpha
+// / 256 on red and blue together and on green, in 32-bit unsigned
+// arithmetic. Works in either byte order as long as both colours share it.
+constexpr std::uint32_t BlendColor(std::uint32_t from, std::uint32_t to, std::uint32_t alpha) {
+  if (alpha == 0) return from;
+  const std::uint32_t rb =
+      ((((to & 0xFF00FFu) - (from & 0xFF00FFu)) * alpha >> 8) + (from & 0xFF00FFu)) & 0xFF00FFu;
+  const std::uint32_t g =
+      ((((to & 0xFF00u) - (from & 0xFF00u)) * alpha >> 8) + (from & 0xFF00u)) & 0xFF00u;
+  return rb | g;
+}
+
 // What a pixel read answers outside the bitmap or the clip region.
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 

@@ -202,6 +202,13 @@ void CAAStatic::DrawStroke(plat::DC* dc) {
   dc->SetBkMode(plat::OPAQUE);
   dc->SetBkColor(m_clrBack);
   dc->SetTextColor(m_clrText);
-  // The stroke font's line loops draw here once the engine has glyph data.
+  const int f = (m_nAntiType == kModePlain || m_nAntiType == kModeOff) ? 1 : OversamplingFactor();
+  if (m_nWinOptimize != 0) {
+    DrawStrokeLinesBuffered(m_strokeFont, dc, rc.left, rc.top, rc.Width(), rc.Height(), m_strText,
+                            m_nFontSize / 10, f);
+  } else {
+    DrawStrokeLines(m_strokeFont, dc, rc.left, rc.top, rc.Width(), rc.Height(), m_strText,
+                    m_nFontSize / 10, f);
+  }
   dc->SelectClipRgn(nullptr);
 }

@@ -268,12 +268,7 @@ int Filter(const Target& t, bool block, const CDisplaySettings* owner, int left,
 }  // namespace
 
 std::uint32_t CAntialias::BlendColor(std::uint32_t from, std::uint32_t to, std::uint32_t alpha) {
-  if (alpha == 0) return from;
-  const std::uint32_t rb =
-      ((((to & 0xFF00FFu) - (from & 0xFF00FFu)) * alpha >> 8) + (from & 0xFF00FFu)) & 0xFF00FFu;
-  const std::uint32_t g =
-      ((((to & 0xFF00u) - (from & 0xFF00u)) * alpha >> 8) + (from & 0xFF00u)) & 0xFF00u;
-  return rb | g;
+  return plat::BlendColor(from, to, alpha);
 }
 
 std::uint32_t CAntialias::BlendPercent(int percent, std::uint32_t from, std::uint32_t to) {

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "strokefont/glyph_set.h"
 
 const std::string kStrokeFontFace =
     "*\x83\x58\x83\x67\x83\x8D\x81\x5B\x83\x4E\x83\x74\x83\x48\x83\x93\x83\x67*";
 
-CDisplaySettings::CDisplaySettings(int fontSize) : m_nFontSize(fontSize) {}
+CDisplaySettings::CDisplaySettings(int fontSize) : m_nFontSize(fontSize) {
+  if (const CGlyphSet* set = DefaultGlyphSet()) m_strokeFont.Attach(*set);
+}
 
 bool CDisplaySettings::SetDrawFont(std::string_view face, int size) {
   m_font.DeleteObject();
@@ -82,4 +85,50 @@ int CDisplaySettings::CountTextLines(std::string_view text) {
     }
   }
   return lines;
+}
+
+namespace {
+
+template <class DrawLine>
+int StrokeLineLoop(CStrokeFont& font, plat::DC* pDC, int y, int height, std::string_view text,
+                   DrawLine&& drawLine) {
+  if (!pDC) return 0;
+  const int n = font.CountLines(text);
+  std::int64_t cy = y;
+  int result = 0;
+  std::string_view remaining = text;
+  for (int i = 0; i < n; ++i) {
+    std::string_view line = remaining;
+    const int k = CDisplaySettings::FindLineFeed(remaining, 0);
+    if (k < 0) {
+      remaining = remaining.substr(remaining.size());
+    } else {
+      line = remaining.substr(0, static_cast<std::size_t>(k));
+      remaining.remove_prefix(static_cast<std::size_t>(k) + 1);
+    }
+    if (cy >= std::int64_t{y} + height) {
+      pDC->SelectClipRgn(nullptr);
+      break;
+    }
+    result = drawLine(static_cast<int>(cy), line);
+    cy += std::int64_t{result} + 2;
+  }
+  return result;
+}
+
+}  // namespace
+
+int CDisplaySettings::DrawStrokeLines(CStrokeFont& font, plat::DC* pDC, int x, int y, int width,
+                                      int height, std::string_view text, int size, int factor) {
+  return StrokeLineLoop(font, pDC, y, height, text, [&](int cy, std::string_view line) {
+    return font.DrawString(pDC, x, cy, width, height, line, size, factor);
+  });
+}
+
+int CDisplaySettings::DrawStrokeLinesBuffered(CStrokeFont& font, plat::DC* pDC, int x, int y,
+                                              int width, int height, std::string_view text,
+                                              int size, int factor) {
+  return StrokeLineLoop(font, pDC, y, height, text, [&](int cy, std::string_view line) {
+    return font.DrawStringBuffered(pDC, x, cy, width, height, line, size, factor);
+  });
 }

@@ -52,6 +52,16 @@ class CDisplaySettings {
   // 0 for a null text, else 1 + the number of line feeds.
   static int CountTextLines(std::string_view text);
 
+  // The stroke font's line loops: each line of text (split at line feeds,
+  // CountLines of the font many) drawn with DrawString, or DrawStringBuffered,
+  // at (x, cy), cy moving down by the line's height + 2. Stops at a line
+  // whose top is at or below y + height. The height of the last line drawn,
+  // 0 if none.
+  static int DrawStrokeLines(CStrokeFont& font, plat::DC* pDC, int x, int y, int width,
+                             int height, std::string_view text, int size, int factor);
+  static int DrawStrokeLinesBuffered(CStrokeFont& font, plat::DC* pDC, int x, int y, int width,
+                                     int height, std::string_view text, int size, int factor);
+
   int m_nAntiType = kModePlain;
   plat::Font m_font;
   int m_nSikiiLevel = 0x24000;

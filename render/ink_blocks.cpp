@@ -1,9 +1,9 @@
 #include "render/ink_blocks.h"
 
 #include <algorithm>
-#include <bit>
 #include <unordered_map>
 
+#include "platform/bit_row.h"
 #include "platform/text_layout.h"
 
 // A glyph bitmap as runs [begin, end) of set bits, row by row, with the
@@ -105,36 +105,10 @@ void CInkBlocks::CountRow(std::int64_t row, std::int64_t firstColumn,
         const std::int64_t b = std::min(p.x + runs[k + 1], x1) - x0;
         if (a >= b) continue;
         any = true;
-        // Set bits a .. b-1.
-        std::int64_t wa = a >> 6, wb = (b - 1) >> 6;
-        const std::uint64_t first = ~std::uint64_t{0} << (a & 63);
-        const std::uint64_t last = ~std::uint64_t{0} >> (63 - ((b - 1) & 63));
-        if (wa == wb) {
-          rowBits_[static_cast<std::size_t>(wa)] |= first & last;
-        } else {
-          rowBits_[static_cast<std::size_t>(wa)] |= first;
-          for (std::int64_t w = wa + 1; w < wb; ++w) rowBits_[static_cast<std::size_t>(w)] = ~std::uint64_t{0};
-          rowBits_[static_cast<std::size_t>(wb)] |= last;
-        }
+        plat::SetBitRange(rowBits_.data(), a, b);
       }
     }
     if (!any) continue;
-    // Add the set bits of each block's columns to its count.
-    for (std::size_t i = 0; i < counts.size(); ++i) {
-      const std::int64_t a = static_cast<std::int64_t>(i) * f;
-      const std::int64_t b = std::min(a + f, span);
-      if (a >= b) break;
-      std::uint32_t n = 0;
-      for (std::int64_t bit = a; bit < b;) {
-        const std::int64_t w = bit >> 6;
-        const std::int64_t end = std::min(b, (w + 1) << 6);
-        std::uint64_t word = rowBits_[static_cast<std::size_t>(w)] >> (bit & 63);
-        const std::int64_t len = end - bit;
-        if (len < 64) word &= (std::uint64_t{1} << len) - 1;
-        n += static_cast<std::uint32_t>(std::popcount(word));
-        bit = end;
-      }
-      counts[i] += n;
-    }
+    plat::AddBlockCounts(rowBits_.data(), span, f, counts.data(), counts.size());
   }
 }

@@ -1,20 +1,117 @@
-// The built-in vector stroke font engine. For now it carries the settings its
-// owners hand it; glyph loading and drawing come with the engine itself.
+// The built-in vector stroke font: glyphs of JIS X 0208 made of moves,
+// straight lines and cubic Béziers on a 0..127 design grid, drawn with a
+// thick pen into an oversampled surface and reduced to output pixels by the
+// share of ink in each block.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/dc.h"
+#include "platform/types.h"
+
+class CGlyphSet;
+
+// Record kinds of a decoded stroke.
+constexpr std::int32_t STROKE_MOVE = 0;
+constexpr std::int32_t STROKE_LINE = 1;
+constexpr std::int32_t STROKE_CURVE = 2;
+constexpr std::int32_t STROKE_END = 3;
+
+// One decoded stroke record. Move and line fill x1, y1 only; a curve runs
+// from the current point through the controls (x1, y1), (x2, y2) to (x3, y3).
+// y grows upwards from the bottom of the design square.
+struct STROKEREC {
+  std::int32_t kind = STROKE_END;
+  std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
+};
 
 class CStrokeFont {
  public:
+  // Bytes of the working copy of one line, terminator included.
+  static constexpr int kLineBufferSize = 10000;
+  // Banks of stroke data: glyph starts are offsets within 64 KiB banks.
+  static constexpr int kBankCount = 16;
+  static constexpr std::int64_t kBankSize = 65536;
+  static constexpr int kCodeIndexEntries = 94 * 94;
+
   CStrokeFont() = default;
   CStrokeFont(const CStrokeFont&) = delete;
   CStrokeFont& operator=(const CStrokeFont&) = delete;
-  virtual ~CStrokeFont() { FreeFontData(); }
+  virtual ~CStrokeFont();
 
-  void FreeFontData() {}
+  // Attaches a validated glyph set without owning it (m_bBorrowedData): the
+  // set must outlive this font or the next FreeFontData. Replaces any data
+  // attached before.
+  void Attach(const CGlyphSet& set);
+  bool HasGlyphData() const { return m_pFontData != nullptr; }
 
-  std::int32_t m_nDefaultSize = 10;  // size used when a caller passes -1
-  std::int32_t m_nPenDivisor = 20;   // pen width = em / divisor
-  bool m_bMultiLine = true;          // line feeds separate lines
+  // One line of text (code page 932) into pDC at (x, y) within the area
+  // width x height; size in points (-1: m_nDefaultSize), scale the
+  // oversampling factor (1 = no anti-aliasing). The height of the line in
+  // output pixels, 0 when nothing could be drawn. Colours and the background
+  // mode are read from pDC. Each output pixel is written straight into pDC.
+  int DrawString(plat::DC* pDC, int x, int y, int width, int height, std::string_view line,
+                 int size, int scale);
+  // The same, composing the output in a width x height surface copied to
+  // pDC at (x, y) in one block.
+  int DrawStringBuffered(plat::DC* pDC, int x, int y, int width, int height,
+                         std::string_view line, int size, int scale);
+
+  // The plain forms: the whole oversampled surface at once, as a memory
+  // device context holding it. They define the pixels the forms above
+  // produce with bounded memory, and fail (0) where that surface cannot be
+  // made.
+  int DrawStringReference(plat::DC* pDC, int x, int y, int width, int height,
+                          std::string_view line, int size, int scale);
+  int DrawStringBufferedReference(plat::DC* pDC, int x, int y, int width, int height,
+                                  std::string_view line, int size, int scale);
+
+  // One glyph into pMemDC with the pen at (x, y) in font units. Returns the
+  // advance (cx) and line height (cy) in font units; (0, 0) without a DC or
+  // glyph data. Leaves pMemDC in the glyph mapping (MM_ISOTROPIC).
+  plat::SIZE DrawGlyph(plat::DC* pMemDC, int x, int y, int code, int size, int scale,
+                       bool bHalfWidth);
+
+  // Places the stroke cursor on the first record of a JIS X 0208 code's
+  // glyph; false (cursor unchanged) when the code has no glyph.
+  bool SelectGlyph(int code);
+  // Reads the record under the cursor; STROKE_END once the glyph's last
+  // record has been read. False only for a null pointer.
+  bool NextStroke(STROKEREC* pRec);
+
+  // 0 for a null text; 1 when m_bMultiLine is off; else 1 + the single-byte
+  // line feeds.
+  int CountLines(std::string_view text) const;
+  // Each single-byte tab becomes m_nTabWidth spaces.
+  std::string ExpandTabs(std::string_view text) const;
+  // The full-width two-byte counterpart of a one-byte character (its first
+  // byte), or empty when there is none.
+  static std::string ToFullWidth(std::string_view character);
+
+  // Lets go of the glyph data (frees it unless borrowed) and clears the
+  // cursor; m_nEm becomes -1 and m_nDefaultSize -1. Nothing without data.
+  void FreeFontData();
+
+  // The stroke cursor and the glyph tables; null without glyph data.
+  const std::uint8_t* m_pStroke = nullptr;
+  const std::uint8_t* m_pStrokeBase = nullptr;
+  const std::uint8_t* m_pCodeIndex = nullptr;
+  const std::uint8_t* m_pBankTable = nullptr;
+  bool m_bGlyphEnd = false;
+  std::int32_t m_nEm = -1;
+  const void* m_pFontData = nullptr;
+  std::int32_t m_nDefaultSize = 10;
+  std::int32_t m_bBorrowedData = 0;
+  std::int32_t m_nPenDivisor = 20;
+  bool m_bMultiLine = true;
   std::int32_t m_nTabWidth = 8;
+
+ private:
+  int Draw(plat::DC* pDC, int x, int y, int width, int height, std::string_view line, int size,
+           int scale, bool buffered, bool plain);
+
+  // One past the last byte of stroke data: the cursor never reads there.
+  const std::uint8_t* m_pStrokeEnd = nullptr;
 };

@@ -1,0 +1,59 @@
+// Rows of one-bit samples packed in 64-bit words (bit i of the row is bit
+// i % 64 of word i / 64): setting and clearing ranges, and counting the set
+// bits of consecutive blocks. What the renderers count ink with.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+namespace plat {
+
+// Sets (or clears) bits a .. b-1; nothing when a >= b.
+inline void SetBitRange(std::uint64_t* words, std::int64_t a, std::int64_t b, bool set = true) {
+  if (a >= b) return;
+  const std::int64_t wa = a >> 6, wb = (b - 1) >> 6;
+  const std::uint64_t first = ~std::uint64_t{0} << (a & 63);
+  const std::uint64_t last = ~std::uint64_t{0} >> (63 - ((b - 1) & 63));
+  auto apply = [&](std::int64_t w, std::uint64_t m) {
+    std::uint64_t& word = words[static_cast<std::size_t>(w)];
+    word = set ? (word | m) : (word & ~m);
+  };
+  if (wa == wb) {
+    apply(wa, first & last);
+    return;
+  }
+  apply(wa, first);
+  for (std::int64_t w = wa + 1; w < wb; ++w) apply(w, ~std::uint64_t{0});
+  apply(wb, last);
+}
+
+// The set bits among a .. b-1.
+inline std::uint32_t CountBitRange(const std::uint64_t* words, std::int64_t a, std::int64_t b) {
+  std::uint32_t n = 0;
+  while (a < b) {
+    const std::int64_t w = a >> 6;
+    const std::int64_t end = std::min(b, (w + 1) << 6);
+    std::uint64_t word = words[static_cast<std::size_t>(w)] >> (a & 63);
+    const std::int64_t len = end - a;
+    if (len < 64) word &= (std::uint64_t{1} << len) - 1;
+    n += static_cast<std::uint32_t>(std::popcount(word));
+    a = end;
+  }
+  return n;
+}
+
+// Adds to counts[i] the set bits of block i (bits i*f .. i*f+f-1, cut at
+// span), for each of the n blocks.
+inline void AddBlockCounts(const std::uint64_t* words, std::int64_t span, std::int64_t f,
+                           std::uint32_t* counts, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t a = static_cast<std::int64_t>(i) * f;
+    const std::int64_t b = std::min(a + f, span);
+    if (a >= b) break;
+    counts[i] += CountBitRange(words, a, b);
+  }
+}
+
+}  // namespace plat
