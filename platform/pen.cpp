@@ -17,6 +17,9 @@ namespace {
 
 // Outline space has y growing upwards and pixel (x, y) covering [x, x + 1):
 // a device pixel centre (x, y) is the outline point (x + 0.5, -(y + 0.5)).
+// The largest stroke box rasterised whole: 2^27 pixels, 16 MiB of bits.
+constexpr std::int64_t kMaxWholeStrokePixels = std::int64_t{1} << 27;
+
 FT_Vector ToOutline(POINT p64) {
   return FT_Vector{p64.x + 32, -(static_cast<FT_Pos>(p64.y) + 32)};
 }
@@ -66,7 +69,12 @@ bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKin
   FT_Stroker_Export(stroker, &outline);
   FT_Stroker_Done(stroker);
 
-  // Rasterise only the part of the stroke's box that the clip lets through.
+  // The stroke is rasterised over its whole box, in a frame of its own, and
+  // then cut to the clip: the rasteriser's results near the edges of its
+  // bitmap depend on where those edges are (a drop-out beyond an edge moves
+  // onto it), so a stroke covers the same pixels whatever the clip. Only a
+  // box too large for that (far beyond any glyph) is rasterised within the
+  // clip alone.
   FT_BBox box;
   FT_Outline_Get_CBox(&outline, &box);
   const RECT strokeRect{static_cast<int>(std::clamp<FT_Pos>(box.xMin >> 6, -0x3FFFFFFF, 0x3FFFFFFF)),
@@ -74,27 +82,42 @@ bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKin
                         static_cast<int>(std::clamp<FT_Pos>((box.xMax + 63) >> 6, -0x3FFFFFFF, 0x3FFFFFFF)),
                         static_cast<int>(std::clamp<FT_Pos>(-(box.yMin >> 6), -0x3FFFFFFF, 0x3FFFFFFF))};
   const RECT r = strokeRect.Intersect(clip);
+  const bool whole = std::int64_t{strokeRect.Width()} * strokeRect.Height() <= kMaxWholeStrokePixels;
+  const RECT frame = whole ? strokeRect : r;
   bool any = false;
   if (!r.IsEmpty()) {
-    const int pitch = (r.Width() + 7) / 8;
-    std::vector<std::uint8_t>& bits = mask.bits;
-    bits.assign(static_cast<std::size_t>(pitch) * r.Height(), 0);
+    const int pitch = (frame.Width() + 7) / 8;
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(pitch) * frame.Height(), 0);
     FT_Bitmap bitmap{};
-    bitmap.rows = static_cast<unsigned>(r.Height());
-    bitmap.width = static_cast<unsigned>(r.Width());
+    bitmap.rows = static_cast<unsigned>(frame.Height());
+    bitmap.width = static_cast<unsigned>(frame.Width());
     bitmap.pitch = pitch;
     bitmap.buffer = bits.data();
     bitmap.num_grays = 2;
     bitmap.pixel_mode = FT_PIXEL_MODE_MONO;
     // The bitmap's lower-left corner is the origin of the outline.
-    FT_Outline_Translate(&outline, -static_cast<FT_Pos>(r.left) * 64,
-                         static_cast<FT_Pos>(r.bottom) * 64);
+    FT_Outline_Translate(&outline, -static_cast<FT_Pos>(frame.left) * 64,
+                         static_cast<FT_Pos>(frame.bottom) * 64);
     if (FT_Outline_Get_Bitmap(library, &outline, &bitmap) == 0) {
+      if (frame == r) {
+        mask.bits = std::move(bits);
+        mask.pitch = pitch;
+      } else {
+        // Cut the clipped part out, realigned to its own left edge.
+        mask.pitch = (r.Width() + 7) / 8;
+        mask.bits.assign(static_cast<std::size_t>(mask.pitch) * r.Height(), 0);
+        const int dx = r.left - frame.left;
+        for (int row = 0; row < r.Height(); ++row) {
+          const std::uint8_t* src = bits.data() + static_cast<std::size_t>(row + r.top - frame.top) * pitch;
+          std::uint8_t* dst = mask.bits.data() + static_cast<std::size_t>(row) * mask.pitch;
+          for (int col = 0; col < r.Width(); ++col) {
+            const int s = col + dx;
+            if (src[s >> 3] & (0x80u >> (s & 7))) dst[col >> 3] |= static_cast<std::uint8_t>(0x80u >> (col & 7));
+          }
+        }
+      }
       mask.rect = r;
-      mask.pitch = pitch;
       any = true;
-    } else {
-      bits.clear();
     }
   }
   FT_Outline_Done(library, &outline);

@@ -469,8 +469,14 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   // The blocks that can reach the output: DrawString skips negative x and
   // stops a row at x + width; the buffered surface is width x height.
   const std::int64_t blockCols = (W + scale - 1) / scale, blockRows = (H + scale - 1) / scale;
+  // DrawString also drops rows above the output and ends at height + 2 (an
+  // output coordinate, not an offset from y).
+  const std::int64_t stopY = std::int64_t{height} + 2;
   const std::int64_t bxBegin = buffered ? 0 : std::max<std::int64_t>(0, -std::int64_t{x});
   const std::int64_t bxEnd = std::min<std::int64_t>(blockCols, std::max(width, 0));
+  const std::int64_t byBegin = buffered ? 0 : std::max<std::int64_t>(0, -std::int64_t{y});
+  const std::int64_t byEnd = buffered ? std::min<std::int64_t>({blockRows, std::max(height, 0), stopY})
+                                      : std::min<std::int64_t>(blockRows, stopY - y);
 
   std::unique_ptr<plat::Bitmap> surface;
   std::unique_ptr<CStrokeCoverage> coverage;
@@ -482,6 +488,13 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   } else {
     coverage = std::make_unique<CStrokeCoverage>(W, H);
     mem.SelectSink(coverage.get(), static_cast<int>(W), static_cast<int>(H));
+    // Only the samples of those blocks are kept, and a pixel more around
+    // them: the rasteriser treats the edge of its clip like the edge of the
+    // surface (a drop-out beyond it moves onto it), so the margin keeps
+    // every kept sample exactly as on the whole surface.
+    const plat::RECT kept{ClampUnits(bxBegin * scale - 1), ClampUnits(byBegin * scale - 1),
+                          ClampUnits(bxEnd * scale + 1), ClampUnits(byEnd * scale + 1)};
+    mem.SelectClipRgn(&kept);
   }
 
   // The working copy: at most kLineBufferSize - 1 bytes, never ending inside
@@ -569,13 +582,10 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   };
 
   std::vector<std::uint32_t> counts(static_cast<std::size_t>(std::max<std::int64_t>(bxEnd - bxBegin, 0)));
-  const std::int64_t stopY = std::int64_t{height} + 2;
   if (!buffered) {
     if (!transparent) pDC->FillSolidRect(x, y, width, height, back);
-    for (std::int64_t by = 0; by < blockRows && !counts.empty(); ++by) {
+    for (std::int64_t by = byBegin; by < byEnd && !counts.empty(); ++by) {
       const std::int64_t oy = std::int64_t{y} + by;
-      if (oy >= stopY) break;
-      if (oy < 0) continue;
       countRow(by, counts);
       for (std::size_t k = 0; k < counts.size(); ++k) {
         COLORREF c;
@@ -590,8 +600,7 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
       pDC->FillSolidRect(x, y, width, height, back);
       std::fill(out->bits(), out->bits() + std::int64_t{width} * height, plat::SwapRedBlue(back));
     }
-    const std::int64_t rows = std::min<std::int64_t>({blockRows, height, stopY});
-    for (std::int64_t by = 0; by < rows && !counts.empty(); ++by) {
+    for (std::int64_t by = byBegin; by < byEnd && !counts.empty(); ++by) {
       countRow(by, counts);
       plat::Pixel* row = out->row(static_cast<int>(by));
       for (std::size_t k = 0; k < counts.size(); ++k) {

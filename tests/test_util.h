@@ -1,6 +1,7 @@
 // Helpers shared by the core tests.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "platform/bitmap.h"
@@ -39,6 +40,23 @@ inline bool SameShifted(const plat::Bitmap& a, const plat::Bitmap& b, int dx, in
       if (a.row(y)[x] != pb) return false;
     }
   return true;
+}
+
+// Where two bitmaps first differ, for failure messages.
+inline std::string FirstDifference(const plat::Bitmap& a, const plat::Bitmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return " (sizes differ)";
+  int count = 0;
+  std::string first;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.row(y)[x] != b.row(y)[x]) {
+        if (count++ == 0) {
+          char text[96];
+          std::snprintf(text, sizeof text, " first at (%d, %d): %06X vs %06X", x, y, a.row(y)[x], b.row(y)[x]);
+          first = text;
+        }
+      }
+  return count ? first + ", " + std::to_string(count) + " pixels differ" : std::string();
 }
 
 }  // namespace testutil
