@@ -1,10 +1,14 @@
 // satin: the application runs its main dialog and ends when it closes.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
+#include <cstdio>
+
 #include "app/velour_dlg.h"
+#include "strokefont/glyph_set.h"
 
 int main(int argc, char** argv) {
   // satin shows rendered pixels one to one: no scaling of the whole
@@ -14,6 +18,22 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("satin"));
   QApplication::setApplicationName(QStringLiteral("satin"));
+  QApplication::setApplicationVersion(QStringLiteral(SATIN_VERSION));
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral(
+      "Shows how text looks under satin's anti-aliasing algorithms."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  const QCommandLineOption strokeFont(
+      QStringLiteral("stroke-font"),
+      QStringLiteral("Use the stroke font's glyph set in <file> instead of the installed one."),
+      QStringLiteral("file"));
+  parser.addOption(strokeFont);
+  parser.process(app);
+  if (parser.isSet(strokeFont)) SetGlyphSetPath(parser.value(strokeFont).toStdString());
+  if (!DefaultGlyphSet() && !GlyphSetError().empty())
+    std::fprintf(stderr, "satin: %s; the stroke font is not offered\n", GlyphSetError().c_str());
   // The interface is Japanese, the standard dialogs included.
   QTranslator qtJapanese;
   if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),

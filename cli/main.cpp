@@ -17,6 +17,7 @@
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
 #include "platform/font.h"
+#include "strokefont/glyph_set.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ void PrintUsage(std::FILE* out) {
       "  --size WxH          display size in pixels (default: the main window's)\n"
       "  --dpi N             screen resolution in dots per inch (default 96)\n"
       "  --save-option FILE  also write the settings as an option file\n"
+      "  --stroke-font FILE  the stroke font's glyph set (default: the one installed\n"
+      "                      with satin); the face *ストロークフォント* draws with it\n"
       "  -o OUT              the image to write\n"
       "  --help              show this help and exit\n"
       "  --version           show the version and exit\n"
@@ -131,7 +134,7 @@ bool EndsWith(const std::string& s, std::string_view suffix) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string optionFile, saveOption, output;
+  std::string optionFile, saveOption, output, strokeFont;
   std::vector<std::pair<std::string, std::string>> sets;
   int width = 0, height = 0, dpi = 96;
 
@@ -171,6 +174,8 @@ int main(int argc, char** argv) {
       dpi = static_cast<int>(*n);
     } else if (arg == "--save-option") {
       saveOption = needValue(i);
+    } else if (arg == "--stroke-font") {
+      strokeFont = needValue(i);
     } else if (arg == "-o" || arg == "--output") {
       output = needValue(i);
     } else {
@@ -191,6 +196,10 @@ int main(int argc, char** argv) {
     height = px.Height();
   }
   plat::SetScreenDpiY(dpi);
+  if (!strokeFont.empty()) {
+    SetGlyphSetPath(strokeFont);
+    if (!DefaultGlyphSet()) FileError(GlyphSetError());
+  }
   COptionItem option;
   if (!optionFile.empty() && !LoadOptionFile(optionFile, option))
     FileError("cannot read option file '" + optionFile + "'");

@@ -2,6 +2,8 @@
 
 #include "platform/cp932.h"
 #include "platform/font.h"
+#include "render/display_settings.h"
+#include "strokefont/glyph_set.h"
 
 void AddSorted(QComboBox* combo, const QString& text) {
   int at = 0;
@@ -14,4 +16,7 @@ void CFontCombo::FillFontList() {
   clear();
   for (const std::string& name : plat::EnumJapaneseFamilies())
     AddSorted(this, QString::fromStdString(plat::cp932::ToUtf8(name)));
+  // The built-in stroke font comes last, when there is a glyph set for it,
+  // so that the first installed family stays the first entry.
+  if (DefaultGlyphSet()) addItem(QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)));
 }

@@ -9,7 +9,8 @@ class CFontCombo : public QComboBox {
  public:
   explicit CFontCombo(QWidget* parent) : QComboBox(parent) {}
 
-  // Empties the list and fills it, sorted, without duplicates.
+  // Empties the list and fills it, sorted, without duplicates, then adds
+  // the stroke font's entry when a glyph set is installed.
   void FillFontList();
 };
 

@@ -238,10 +238,7 @@ const CGlyphSet* DefaultGlyphSet() {
         break;
       }
     }
-    if (path.empty()) {
-      d.error = "no glyph set installed";
-      return nullptr;
-    }
+    if (path.empty()) return nullptr;  // none installed: not an error
   }
   d.set = CGlyphSet::Load(path, &d.error);
   return d.set.get();
