@@ -1,7 +1,5 @@
 #include "app/option_file.h"
 
-#include "platform/paths.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <memory>
 
 #include "platform/cp932.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -137,10 +136,20 @@ std::string FormatOptionLine(std::string_view key, std::int32_t value) {
   return FormatOptionLine(key, std::to_string(value));
 }
 
-bool LoadOptionFile(const std::string& path, COptionItem& record) {
-  if (path.empty()) return false;
+bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (path.empty()) return fail("no file name");
   File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return false;
+  if (!file) return fail(std::strerror(errno));
+  // Only a regular file of a sensible size: not a device, a pipe or a
+  // folder, nothing that never ends.
+  struct stat st {};
+  if (fstat(fileno(file.get()), &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
+  if (st.st_size > kMaxOptionFileSize) return fail("larger than " + std::to_string(kMaxOptionFileSize) + " bytes");
 
   // Lines are applied to a copy, which replaces the record only when the
   // whole file has been read.
@@ -156,7 +165,10 @@ bool LoadOptionFile(const std::string& path, COptionItem& record) {
   };
   char buffer[65536];
   std::size_t n;
+  std::int64_t total = 0;
   while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    total += static_cast<std::int64_t>(n);
+    if (total > kMaxOptionFileSize) return fail("larger than " + std::to_string(kMaxOptionFileSize) + " bytes");
     const char* p = buffer;
     const char* end = buffer + n;
     while (p < end) {
@@ -170,7 +182,7 @@ bool LoadOptionFile(const std::string& path, COptionItem& record) {
       p = static_cast<const char*>(lf) + 1;
     }
   }
-  if (std::ferror(file.get())) return false;
+  if (std::ferror(file.get())) return fail(std::strerror(errno ? errno : EIO));
   if (!line.empty()) endLine();
   record = std::move(result);
   return true;

@@ -8,10 +8,15 @@
 
 #include "app/option_item.h"
 
+// The largest option file read: far above any real one (a full caption is
+// under 100 KB).
+constexpr std::int64_t kMaxOptionFileSize = 16 * 1024 * 1024;
+
 // Overlays `record` with the keys found in the file. False for an empty
-// path, a file that cannot be opened or a read error; the record is then
-// unchanged.
-bool LoadOptionFile(const std::string& path, COptionItem& record);
+// path, a file that cannot be opened, that is not a regular file or is
+// larger than kMaxOptionFileSize, or a read error; the record is then
+// unchanged and `error` (when given) says why.
+bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error = nullptr);
 
 // Writes the 14 lines of the record. The previous file is replaced only once
 // the new one is completely on disk: on any failure it is left as it was and

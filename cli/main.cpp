@@ -16,6 +16,7 @@
 #include "cli/image_file.h"
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
+#include "platform/bitmap.h"
 #include "platform/font.h"
 #include "strokefont/glyph_set.h"
 
@@ -39,9 +40,11 @@ void PrintUsage(std::FILE* out) {
       "  sf-antion ttf-antion line-level\n"
       "VALUE is decimal as the option file holds it (colours 0x00BBGGRR, sizes in\n"
       "tenths of a point), or UTF-8 text for caption and fontface; a line feed in\n"
-      "the caption is a line break.\n"
+      "the caption is a line break. abst-range is the number of drawing passes;\n"
+      "they stop once a pass changes no pixel, and after 100 at most.\n"
       "\n"
-      "  --size WxH          display size in pixels (default: the main window's)\n"
+      "  --size WxH          display size in pixels, each side 1 to 16384 and at most\n"
+      "                      67108864 pixels in all (default: the main window's)\n"
       "  --dpi N             screen resolution in dots per inch (default 96)\n"
       "  --save-option FILE  also write the settings as an option file\n"
       "  --stroke-font FILE  the stroke font's glyph set (default: the one installed\n"
@@ -164,7 +167,9 @@ int main(int argc, char** argv) {
       const std::size_t x = v.find_first_of("xX");
       const auto w = x == std::string::npos ? std::nullopt : ParseNumber(std::string_view(v).substr(0, x), 1, kMaxSide);
       const auto h = x == std::string::npos ? std::nullopt : ParseNumber(std::string_view(v).substr(x + 1), 1, kMaxSide);
-      if (!w || !h) BadArgument("--size wants WxH, each 1 to " + std::to_string(kMaxSide) + ", not '" + v + "'");
+      if (!w || !h || *w * *h > plat::Bitmap::kMaxPixels)
+        BadArgument("--size wants WxH, each 1 to " + std::to_string(kMaxSide) + " and at most " +
+                    std::to_string(plat::Bitmap::kMaxPixels) + " pixels in all, not '" + v + "'");
       width = static_cast<int>(*w);
       height = static_cast<int>(*h);
     } else if (arg == "--dpi") {
@@ -201,8 +206,9 @@ int main(int argc, char** argv) {
     if (!DefaultGlyphSet()) FileError(GlyphSetError());
   }
   COptionItem option;
-  if (!optionFile.empty() && !LoadOptionFile(optionFile, option))
-    FileError("cannot read option file '" + optionFile + "'");
+  std::string why;
+  if (!optionFile.empty() && !LoadOptionFile(optionFile, option, &why))
+    FileError("cannot read option file '" + optionFile + "': " + why);
   for (const auto& [key, value] : sets) ApplySetting(option, key, value);
 
 
@@ -214,6 +220,12 @@ int main(int argc, char** argv) {
     dc.FillSolidRect(display.GetClientRect(), option.m_clrBack);
   }
   ApplyOptionToDisplay(option, display);
+  if (display.m_nAntiType == kModeTypeIII && !display.m_bStrokeFont &&
+      display.OversampledCharHeight() > plat::kMaxCharHeight)
+    std::fprintf(stderr,
+                 "satin-render: the oversampled text would be %lld pixels high, more than the "
+                 "%d the platform rasterises: it is not drawn\n",
+                 static_cast<long long>(display.OversampledCharHeight()), plat::kMaxCharHeight);
 
   if (!saveOption.empty() && !SaveOptionFile(saveOption, option))
     FileError("cannot write option file '" + saveOption + "'");

@@ -336,8 +336,12 @@ bool DC::LineTo(int x, int y) {
 POINT DC::ToDevice64(POINT p) const {
   const double sx = static_cast<double>(viewportExt_.cx) / windowExt_.cx;
   const double sy = static_cast<double>(viewportExt_.cy) / windowExt_.cy;
-  return POINT{static_cast<int>(std::lround(((p.x - windowOrg_.x) * sx + viewportOrg_.x) * 64.0)),
-               static_cast<int>(std::lround(((p.y - windowOrg_.y) * sy + viewportOrg_.y) * 64.0))};
+  // Kept within +-2^24 pixels: far outside any bitmap, and representable.
+  auto fixed = [](double v) {
+    return static_cast<int>(std::lround(std::clamp(v * 64.0, -1073741824.0, 1073741824.0)));
+  };
+  return POINT{fixed((static_cast<double>(p.x) - windowOrg_.x) * sx + viewportOrg_.x),
+               fixed((static_cast<double>(p.y) - windowOrg_.y) * sy + viewportOrg_.y)};
 }
 
 double DC::PenWidthPixels() const {
@@ -459,7 +463,7 @@ int DC::DrawText(std::string_view text, const RECT& rect, unsigned format) {
                                     [&](std::string_view line, int left, int top) {
                                       if (bitmap_) DrawTextLine(line, left, top, clip);
                                     });
-  return lines * f->metrics().tmHeight;
+  return ClampInt(std::int64_t{lines} * f->metrics().tmHeight);
 }
 
 bool DC::TextOut(int x, int y, std::string_view text) {

@@ -391,9 +391,12 @@ struct Font::Impl {
   std::shared_ptr<FreeTypeInstance> instance;
 };
 
+std::int64_t PointFontCharHeight(std::int64_t tenths) {
+  return RoundDiv(std::abs(tenths) * ScreenDpiY(), 720);
+}
+
 bool Font::CreatePointFont(int tenths, std::string_view face) {
-  const std::int64_t t = std::abs(static_cast<std::int64_t>(tenths));
-  const std::int64_t height = RoundDiv(t * ScreenDpiY(), 720);
+  const std::int64_t height = PointFontCharHeight(tenths);
   LOGFONT lf;
   lf.lfHeight = -static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxCharHeight));
   lf.lfCharSet = DEFAULT_CHARSET;

@@ -60,6 +60,9 @@ void SetScreenDpiY(int dpi);
 // The largest character height a font is made with, in pixels; larger
 // requests are limited to it (a glyph of this size is 32 MiB as a bit mask).
 constexpr int kMaxCharHeight = 16384;
+// The character height in pixels of a point font of `tenths` tenths of a
+// point at the screen's resolution, before the limit above.
+std::int64_t PointFontCharHeight(std::int64_t tenths);
 // The character height used for a description of height 0.
 constexpr int kDefaultCharHeight = 16;
 

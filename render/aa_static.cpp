@@ -2,6 +2,10 @@
 
 #include "render/antialias.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 const std::string kPictureFailedMessage = "CPictureの生成に失敗しました";
 
 namespace {
@@ -26,6 +30,36 @@ std::string TakeLine(std::string& remaining) {
   remaining.erase(0, static_cast<std::size_t>(k) + 1);
   return line;
 }
+
+// Every pass after the first draws the same text again over what the first
+// left, so once a pass changes no pixel none after it would: the passes stop
+// there (the pixels are those of all of them), and after kMaxPasses when
+// they never settle.
+class PassWatch {
+ public:
+  explicit PassWatch(const plat::Bitmap* bitmap) : bitmap_(bitmap) {}
+
+  // Whether pass p should run, given what pass p - 1 did.
+  bool Run(int pass) {
+    if (pass >= CAAStatic::kMaxPasses) return false;
+    if (!bitmap_ || pass == 0) {
+      Snapshot();
+      return true;
+    }
+    const std::size_t n = static_cast<std::size_t>(bitmap_->width()) * bitmap_->height();
+    if (pass >= 2 && std::equal(before_.begin(), before_.end(), bitmap_->bits(), bitmap_->bits() + n))
+      return false;  // pass p - 1 changed nothing
+    Snapshot();
+    return true;
+  }
+
+ private:
+  void Snapshot() {
+    if (bitmap_) before_.assign(bitmap_->bits(), bitmap_->bits() + static_cast<std::size_t>(bitmap_->width()) * bitmap_->height());
+  }
+  const plat::Bitmap* bitmap_;
+  std::vector<plat::Pixel> before_;
+};
 
 }  // namespace
 
@@ -76,6 +110,13 @@ void CAAStatic::DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, i
   dc.StretchBlt(0, 0, rc.Width(), rc.Height(), src, x1, y1, x2 - x1, y2 - y1, plat::SRCCOPY);
 }
 
+std::int64_t CAAStatic::OversampledCharHeight() const {
+  const std::int64_t factor = OversamplingFactor();
+  if (m_nWinOptimize != 0)
+    return std::llabs(std::int64_t{CAntialias::PointToPixelHeight(m_nFontSize / 10)}) * factor;
+  return plat::PointFontCharHeight(std::int64_t{m_nFontSize} * factor);
+}
+
 void CAAStatic::DrawTrueType(plat::DC* dc) {
   const plat::RECT rc = GetClientRect();
   const int lines = m_bMultiLine ? CountTextLines(m_strText) : 1;
@@ -100,7 +141,8 @@ void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsig
   int h = 0;
   const plat::Font oldFont = dc->SelectFont(m_font);
   dc->SetBkMode(plat::TRANSPARENT);
-  for (int pass = 0; pass < m_nAbstRange; ++pass) {
+  PassWatch watch(dc->GetBitmap());
+  for (int pass = 0; pass < m_nAbstRange && watch.Run(pass); ++pass) {
     dc->SetTextColor(m_clrText);
     if (!IsAntialiasMode(m_nAntiType)) {
       dc->DrawText(m_strText, rc, format);
@@ -162,7 +204,8 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
     int h = 0;
     const plat::Font oldFont = mem.SelectFont(m_font);
     mem.SetBkMode(plat::TRANSPARENT);
-    for (int pass = 0; pass < m_nAbstRange; ++pass) {
+    PassWatch watch(mem.GetBitmap());
+    for (int pass = 0; pass < m_nAbstRange && watch.Run(pass); ++pass) {
       mem.SetTextColor(m_clrText);
       if (!IsAntialiasMode(m_nAntiType)) {
         mem.DrawText(m_strText, rc, format);

@@ -30,6 +30,10 @@ extern const std::string kPictureFailedMessage;  // UTF-8
 
 class CAAStatic : public plat::Window, public CDisplaySettings {
  public:
+  // The most drawing passes a paint makes when they never settle (passes
+  // stop anyway once one changes no pixel).
+  static constexpr int kMaxPasses = 100;
+
   // Defaults of the settings block, and the first font: "TT-JTCウインR4",
   // else "ＭＳ Ｐゴシック", at 20 points.
   CAAStatic();
@@ -52,6 +56,11 @@ class CAAStatic : public plat::Window, public CDisplaySettings {
   // Stretches the source rectangle of src over the whole client area of dest.
   static void DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
                             int y2);
+
+  // The character height, in pixels, of the large text TYPE III draws with
+  // the current settings on the current path; above plat::kMaxCharHeight
+  // the text cannot be made and is not drawn.
+  std::int64_t OversampledCharHeight() const;
 
   void DrawTrueType(plat::DC* dc);
   void DrawStroke(plat::DC* dc);

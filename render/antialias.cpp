@@ -118,6 +118,9 @@ auto InkCounter(CInkBlocks& ink) {
 bool MakeLargeFont(const plat::Font* font, int factor, plat::Font& large) {
   plat::LOGFONT lf;
   if (font && font->GetLogFont(&lf)) {
+    // Text beyond the largest size the platform rasterises would come out
+    // smaller than asked: that large image cannot be made.
+    if (std::llabs(std::int64_t{lf.lfHeight} * factor) > plat::kMaxCharHeight) return false;
     lf.lfHeight = ClampToInt(std::int64_t{lf.lfHeight} * factor);
   } else {
     lf = plat::LOGFONT{};
@@ -157,7 +160,9 @@ int OversampleLineDC(const CDisplaySettings* owner, plat::DC* dc, int size, std:
   if (!dc || factor < 1) return 0;
   const int lines = (owner && owner->m_bMultiLine) ? CDisplaySettings::CountTextLines(line) : 1;
   plat::Font large;
-  if (!large.CreatePointFont(ClampToInt(std::int64_t{size} * factor), face)) return 0;
+  const std::int64_t tenths = std::int64_t{size} * factor;
+  if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return 0;  // beyond the platform's largest text
+  if (!large.CreatePointFont(ClampToInt(tenths), face)) return 0;
   const plat::SIZE ext = Measure(large, line);
   if (ext.cx <= 0 || ext.cy <= 0) return 0;
   return reduce(large, ext, std::int64_t{ext.cy} * lines);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "render/antialias.h"
@@ -261,6 +262,60 @@ TEST(Display, DrawMagnifiedStretchesWithoutSmoothing) {
     for (int x = 0; x < 80; ++x)
       ASSERT_EQ(zoom.backing()->row(y)[x], d.Pixels().row(3 + y / 10)[3 + x / 10]) << x << "," << y;
   CAAStatic::DrawMagnified(&zoom, nullptr, 0, 0, 1, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A pass count saturated from an option file once meant 2^31 redraws of the
+// text; passes now stop when one changes nothing, with the same pixels.
+TEST(Display, PassesStopOnceTheyChangeNothing) {
+  const std::string text = Sjis("Satin 漢字\r\nかな");
+  for (int mode : {0, 1, 2, 3, 99})
+    for (int path : {0, 1})
+      for (int after : {0, 1}) {
+        Display few, many;
+        for (Display* d : {&few, &many}) {
+          d->m_nAntiType = mode;
+          d->m_nWinOptimize = path;
+          d->m_nAfterDraw = after;
+          d->SetDrawText(text);
+        }
+        few.m_nAbstRange = 3;
+        many.m_nAbstRange = INT_MAX;
+        few.Redraw();
+        many.Redraw();
+        EXPECT_TRUE(few.Same(many)) << mode << " " << path << " " << after;
+      }
+}
+
+// Many lines at the largest size: their height is counted in 64 bits.
+TEST(Display, DrawTextHeightOfManyLargeLines) {
+  auto bitmap = plat::Bitmap::Create(50, 50);
+  plat::MemoryDC dc;
+  dc.SelectBitmap(bitmap.get());
+  plat::Font font;
+  ASSERT_TRUE(font.CreatePointFont(122880, "IPAGothic"));
+  dc.SelectFont(font);
+  const std::string text(121850, '\n');
+  EXPECT_EQ(dc.DrawText(text, plat::RECT{0, 0, 50, 50}, 0), 0x3FFFFFFF);
+}
+
+// TYPE III text larger than the platform rasterises is not drawn at a
+// smaller size: the line is left out, on both paths.
+TEST(Display, OversampledTextBeyondTheLargestSizeIsNotDrawn) {
+  for (int path : {0, 1}) {
+    Display d;
+    d.m_nAntiType = 3;
+    d.m_nOverType = 5;
+    d.m_nWinOptimize = path;
+    d.SetDrawFont("IPAPGothic", 20000);
+    d.SetDrawText("a");
+    EXPECT_GT(d.OversampledCharHeight(), plat::kMaxCharHeight);
+    d.Redraw();
+    EXPECT_TRUE(d.IsBlank()) << path;
+  }
 }
 
 }  // namespace

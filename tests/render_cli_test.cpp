@@ -105,4 +105,44 @@ TEST_F(RenderCli, Factor64At72PointsStaysSmall) {
   EXPECT_GT(fs::file_size(Path("big.png")), 1000u);
 }
 
+// Hostile values that once hung, aborted or drew wrongly.
+TEST_F(RenderCli, HostileInput) {
+  {
+    // abst-range saturates to 2^31 - 1 passes: they stop once a pass changes nothing.
+    std::ofstream(Path("passes.dat"), std::ios::binary)
+        << "<caption>=\"a\"<anti-type>=\"0\"<abst-range>=\"9999999999\"\r\n";
+    // A file far larger than any option file (sparse, so it costs no disk).
+    std::ofstream(Path("huge.dat"), std::ios::binary).close();
+    fs::resize_file(Path("huge.dat"), 17 * 1024 * 1024);
+  }
+  struct Case {
+    std::string args;
+    int status;
+    const char* says;  // on standard error
+  } cases[] = {
+      {"--option " + Path("passes.dat"), 0, ""},
+      {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=3", 0, ""},
+      {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=1 --set win-optimize=1", 0, ""},
+      {"--option /dev/zero", 1, "not a regular file"},
+      {"--option " + dir_.string(), 1, "Is a directory"},
+      {"--option " + Path("huge.dat"), 1, "larger than"},
+      {"--option " + Path("missing.dat"), 1, "No such file or directory"},
+      {"--size 16384x16384", 2, "at most"},
+      {"--size 16385x10", 2, "at most"},
+      // Oversampled text beyond what the platform rasterises is not drawn, and said so.
+      {"--set ttf-antion=1 --set anti-type=3 --set over-type=5 --set font-size=20000", 0, "not drawn"},
+      {"--set ttf-antion=1 --set anti-type=3 --set over-type=5 --set font-size=720 --dpi 2400", 0, "not drawn"},
+      {"--set ttf-antion=1 --set anti-type=3 --set over-type=5 --set font-size=720", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Render(c.args + " -o " + Path("h.png"));
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    if (*c.says) {
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << c.args;
+    }
+  }
+}
+
 }  // namespace
