@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -444,6 +445,11 @@ bool Font::GetLogFont(LOGFONT* lf) const {
 const FontInstance* Font::instance() const {
   return impl_ ? impl_->instance.get() : nullptr;
 }
+
+FontInstance::FontInstance() : id_([] {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1);
+}()) {}
 
 int TextWidth(const FontInstance& font, std::string_view text) {
   std::int64_t width = 0;

@@ -112,6 +112,9 @@ class FontInstance {
 
   virtual ~FontInstance() = default;
 
+  // Different for every instance ever made in the process: a key for
+  // caches of what is made from its glyphs.
+  std::uint64_t id() const { return id_; }
   int pixelHeight() const { return ppem_; }
   const TEXTMETRIC& metrics() const { return metrics_; }
   const std::string& familyName() const { return family_; }  // UTF-8
@@ -123,6 +126,9 @@ class FontInstance {
   virtual Glyph Render(char32_t c) const = 0;
 
  protected:
+  FontInstance();
+
+  const std::uint64_t id_;
   int ppem_ = 0;
   TEXTMETRIC metrics_;
   std::string family_;

@@ -6,52 +6,14 @@
 #include "platform/bit_row.h"
 #include "platform/text_layout.h"
 
-// A glyph bitmap as runs [begin, end) of set bits, row by row, with the
-// bitmap's offsets from the pen position and the baseline.
-struct CInkBlocks::Glyph {
-  int left = 0;
-  int top = 0;
-  int rows = 0;
-  std::vector<std::uint32_t> rowStart;  // rows + 1 indices into runs
-  std::vector<std::int32_t> runs;       // begin, end pairs
-
-  explicit Glyph(const plat::FontInstance::Glyph& g) : left(g.left), top(g.top), rows(g.rows) {
-    rowStart.reserve(static_cast<std::size_t>(rows) + 1);
-    for (int r = 0; r < rows; ++r) {
-      rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
-      const std::uint8_t* bits = g.bits + static_cast<std::ptrdiff_t>(r) * g.pitch;
-      auto set = [bits](int x) { return (bits[x >> 3] & (0x80u >> (x & 7))) != 0; };
-      int x = 0;
-      while (x < g.width) {
-        if ((x & 7) == 0 && bits[x >> 3] == 0) {  // a whole byte of paper
-          x += 8;
-          continue;
-        }
-        if (!set(x)) {
-          ++x;
-          continue;
-        }
-        const int begin = x;
-        while (x < g.width && set(x)) {
-          x += ((x & 7) == 0 && bits[x >> 3] == 0xFF) ? 8 : 1;  // a whole byte of ink
-        }
-        x = std::min(x, g.width);
-        runs.push_back(begin);
-        runs.push_back(x);
-      }
-    }
-    rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
-  }
-};
-
 CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, std::int64_t width,
                        std::int64_t height, int factor, std::int64_t columns, std::int64_t rows)
     : width_(std::max<std::int64_t>(width, 0)),
       height_(std::max<std::int64_t>(height, 0)),
       factor_(std::max(factor, 1)) {
   // Lay the text out exactly as DrawText into (0, 0, width, height) does;
-  // each distinct character is rendered once.
-  std::unordered_map<char32_t, const Glyph*> byCharacter;
+  // each distinct character is looked up once.
+  std::unordered_map<char32_t, const CGlyphRuns*> byCharacter;
   const int ascent = font.metrics().tmAscent;
   const auto imageW = static_cast<int>(std::min<std::int64_t>(width_, 0x3FFFFFFF));
   const auto imageH = static_cast<int>(std::min<std::int64_t>(height_, 0x3FFFFFFF));
@@ -62,15 +24,11 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
     plat::ForEachCharacter(font, line, left, neededX, [&](char32_t c, std::int64_t pen) {
       auto it = byCharacter.find(c);
       if (it == byCharacter.end()) {
-        const plat::FontInstance::Glyph g = font.Render(c);
-        const Glyph* glyph = nullptr;
-        if (g.bits && g.width > 0 && g.rows > 0) {
-          glyphs_.push_back(std::make_unique<Glyph>(g));
-          glyph = glyphs_.back().get();
-        }
-        it = byCharacter.emplace(c, glyph).first;
+        std::shared_ptr<const CGlyphRuns> glyph = CGlyphRuns::Get(font, c);
+        it = byCharacter.emplace(c, glyph.get()).first;
+        if (glyph) glyphs_.push_back(std::move(glyph));
       }
-      if (const Glyph* glyph = it->second)
+      if (const CGlyphRuns* glyph = it->second)
         placed_.push_back(Placed{glyph, pen + glyph->left, std::int64_t{top} + ascent - glyph->top});
     });
   });
@@ -78,8 +36,77 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
 
 CInkBlocks::~CInkBlocks() = default;
 
+// Coordinates: x0 .. x1 and y0 .. y1 are image samples; runs are kept
+// relative to x0, the left edge of the first block counted.
 void CInkBlocks::CountRow(std::int64_t row, std::int64_t firstColumn,
                           std::vector<std::uint32_t>& counts) {
+  std::fill(counts.begin(), counts.end(), 0u);
+  if (counts.empty() || row < 0 || firstColumn < 0) return;
+  const std::int64_t f = factor_;
+  const std::int64_t x0 = firstColumn * f;
+  const std::int64_t x1 = std::min<std::int64_t>((firstColumn + static_cast<std::int64_t>(counts.size())) * f, width_);
+  const std::int64_t y0 = row * f;
+  const std::int64_t y1 = std::min<std::int64_t>(y0 + f, height_);
+  if (x0 >= x1 || y0 >= y1) return;
+
+  active_.clear();
+  for (const Placed& p : placed_) {
+    if (p.y < y1 && p.y + p.glyph->rows > y0 && p.x < x1 && p.x + p.glyph->width > x0) active_.push_back(&p);
+  }
+  if (active_.empty()) return;
+
+  std::uint32_t* out = counts.data();
+  // Adds the samples of [a, b) to the blocks they fall in.
+  auto add = [out, f](std::int64_t a, std::int64_t b) {
+    const std::int64_t i0 = a / f, i1 = (b - 1) / f;
+    if (i0 == i1) {
+      out[i0] += static_cast<std::uint32_t>(b - a);
+      return;
+    }
+    out[i0] += static_cast<std::uint32_t>((i0 + 1) * f - a);
+    for (std::int64_t i = i0 + 1; i < i1; ++i) out[i] += static_cast<std::uint32_t>(f);
+    out[i1] += static_cast<std::uint32_t>(b - i1 * f);
+  };
+
+  for (std::int64_t y = y0; y < y1; ++y) {
+    // The runs of every glyph on this sample row. Glyphs seldom overlap: the
+    // runs usually come sorted and apart, and are added as they come; when
+    // they do not, they are merged first so that no sample counts twice.
+    runs_.clear();
+    bool apart = true;
+    std::int64_t lastEnd = 0;
+    for (const Placed* p : active_) {
+      const std::int64_t r = y - p->y;
+      if (r < 0 || r >= p->glyph->rows) continue;
+      const std::int32_t* runs = p->glyph->runs.data();
+      for (std::uint32_t k = p->glyph->rowStart[static_cast<std::size_t>(r)];
+           k < p->glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2) {
+        const std::int64_t a = std::max(p->x + runs[k], x0) - x0;
+        const std::int64_t b = std::min(p->x + runs[k + 1], x1) - x0;
+        if (a >= b) continue;
+        if (a < lastEnd) apart = false;
+        lastEnd = std::max(lastEnd, b);
+        runs_.emplace_back(a, b);
+      }
+    }
+    if (!apart) {
+      std::sort(runs_.begin(), runs_.end());
+      std::size_t n = 0;
+      for (const auto& run : runs_) {
+        if (n > 0 && run.first <= runs_[n - 1].second) {
+          runs_[n - 1].second = std::max(runs_[n - 1].second, run.second);
+        } else {
+          runs_[n++] = run;
+        }
+      }
+      runs_.resize(n);
+    }
+    for (const auto& [a, b] : runs_) add(a, b);
+  }
+}
+
+void CInkBlocks::CountRowReference(std::int64_t row, std::int64_t firstColumn,
+                                   std::vector<std::uint32_t>& counts) {
   std::fill(counts.begin(), counts.end(), 0u);
   if (counts.empty() || row < 0 || firstColumn < 0) return;
   const std::int64_t f = factor_;

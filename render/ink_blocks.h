@@ -6,9 +6,10 @@
 // black. The platform's text is bilevel, so a sample is black exactly where
 // a glyph bitmap has a bit set inside the image: this class lays the text out
 // as the device context's DrawText does (format 0 at (0, 0), clipped to the
-// image), keeps each glyph as runs of set bits per row, and counts the union
-// of those runs one row of blocks at a time. Memory grows with the outline's
-// runs, not with W x H, so a factor-64 line of any length can be counted.
+// image), takes each glyph as runs of set bits per row (CGlyphRuns, cached
+// between redraws), and counts the union of those runs one row of blocks at
+// a time. Memory grows with the outline's runs, not with W x H, so a
+// factor-64 line of any length can be counted.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "render/glyph_runs.h"
 
 class CInkBlocks {
  public:
@@ -32,17 +34,23 @@ class CInkBlocks {
   // of block row `row`. Samples outside the image count as paper.
   void CountRow(std::int64_t row, std::int64_t firstColumn, std::vector<std::uint32_t>& counts);
 
+  // The same, by a row of bits per sample row: the plain way, kept as the
+  // definition CountRow is tested against.
+  void CountRowReference(std::int64_t row, std::int64_t firstColumn,
+                         std::vector<std::uint32_t>& counts);
+
  private:
-  struct Glyph;
   struct Placed {
-    const Glyph* glyph;
+    const CGlyphRuns* glyph;
     std::int64_t x;  // image position of the glyph bitmap's left column
     std::int64_t y;  // image position of its top row
   };
 
   std::int64_t width_, height_;
   int factor_;
-  std::vector<std::unique_ptr<Glyph>> glyphs_;  // one per distinct character
+  std::vector<std::shared_ptr<const CGlyphRuns>> glyphs_;  // held while counting
   std::vector<Placed> placed_;
+  std::vector<const Placed*> active_;
+  std::vector<std::pair<std::int64_t, std::int64_t>> runs_;
   std::vector<std::uint64_t> rowBits_;
 };

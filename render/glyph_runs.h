@@ -1,0 +1,37 @@
+// A glyph's bitmap as runs of set pixels, row by row, and a cache of them
+// shared by every redraw.
+//
+// The oversampling renderer counts the ink of text rasterised at up to 64
+// times its size. Rendering those glyphs again at every redraw is most of a
+// redraw's work, so each glyph is kept, as runs (a few per row instead of a
+// bit per sample), in a cache of bounded size keyed by font instance and
+// character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/font.h"
+
+struct CGlyphRuns {
+  int left = 0;   // offset of the bitmap's left column from the pen position
+  int top = 0;    // rows of the bitmap above the baseline
+  int width = 0;  // bitmap columns
+  int rows = 0;
+  std::vector<std::uint32_t> rowStart;  // rows + 1 indices into runs
+  std::vector<std::int32_t> runs;       // begin, end pairs of columns, left to right
+
+  // The runs of a one-bit bitmap (most significant bit first).
+  explicit CGlyphRuns(const plat::FontInstance::Glyph& glyph);
+  std::size_t Bytes() const;
+
+  // The glyph of c in font, from the cache or rendered now; null for a
+  // glyph without pixels.
+  static std::shared_ptr<const CGlyphRuns> Get(const plat::FontInstance& font, char32_t c);
+  // The cache keeps glyphs up to this many bytes of runs in all, the most
+  // recently used first.
+  static constexpr std::size_t kCacheBytes = 16u << 20;
+  static void ClearCache();
+};
