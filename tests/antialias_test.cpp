@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <sstream>
 
+#include "render/ink_blocks.h"
 #include "test_util.h"
 
 namespace {
@@ -384,6 +386,50 @@ TEST(Filters, BothFormsAgree) {
     }
     ASSERT_TRUE(std::equal(pic.Bits(), pic.Bits() + w * h, window.backing()->bits())) << "round " << round;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A font whose glyphs are wider than their advance and whose lines are
+// closer than their glyphs are tall: neighbouring glyphs overlap, the case
+// where counting runs must not count a sample twice.
+class OverlappingFont : public plat::FontInstance {
+ public:
+  OverlappingFont() {
+    ppem_ = 12;
+    metrics_.tmHeight = 9;
+    metrics_.tmAscent = 8;
+    std::mt19937 rng(99);
+    for (auto& glyph : bits_)
+      for (auto& byte : glyph) byte = static_cast<std::uint8_t>(rng());
+  }
+  int Advance(char32_t c) const override { return c == U' ' ? 3 : 7; }
+  Glyph Render(char32_t c) const override {
+    if (c < U'a' || c > U'd') return Glyph{};
+    // 13 x 12 pixels, two bytes a row, starting one pixel left of the pen.
+    return Glyph{-1, 10, 13, 12, 2, 7, bits_[c - U'a'].data()};
+  }
+
+ private:
+  std::array<std::array<std::uint8_t, 24>, 4> bits_{};
+};
+
+TEST(Oversampling, RunCountMatchesBitCountWhereGlyphsOverlap) {
+  CGlyphRuns::ClearCache();  // the fake font's id is new, but keep it clean
+  const OverlappingFont font;
+  for (const char* text : {"abcd", "a a\nbb\ncd", "dcba\n\n abc", "aaaaaaaa"})
+    for (int factor : {1, 2, 3, 4, 8}) {
+      CInkBlocks ink(font, text, 200, 60, factor, 1000, 1000);
+      for (std::int64_t row = 0; row * factor < 60; ++row)
+        for (std::int64_t first : {0, 1, 3}) {
+          std::vector<std::uint32_t> fast(40), plain(40);
+          ink.CountRow(row, first, fast);
+          ink.CountRowReference(row, first, plain);
+          ASSERT_EQ(fast, plain) << text << " factor " << factor << " row " << row << " from " << first;
+        }
+    }
 }
 
 }  // namespace
