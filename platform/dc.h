@@ -58,6 +58,12 @@ class DC {
   bool IsPrinting() const { return false; }
 
   // Mapping from logical to device coordinates.
+  // Whether logical coordinates are device pixels (MM_TEXT, or a mapping
+  // that works out the same).
+  bool IsIdentityMapping() const { return identity_; }
+  // Where drawing may land, in device pixels: the bitmap (or sink) within
+  // the clip region.
+  const RECT& DeviceClipRect() const { return deviceClip_; }
   int SetMapMode(int mode);
   int GetMapMode() const { return mapMode_; }
   POINT SetWindowOrg(int x, int y);

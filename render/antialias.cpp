@@ -242,31 +242,223 @@ inline unsigned PairBrightness(COLORREF a, COLORREF b) {
   return r * r + g * g + bl * bl;
 }
 
+// One pixel of the filter. Neighbours row by row, left to right; the first
+// bright enough pair sends the pixel to the average. Pixels already visited
+// in this scan are read as the filter left them.
 template <class Target>
-int Filter(const Target& t, bool block, const CDisplaySettings* owner, int left, int top,
-           int width, int height, int threshold, int range, int level) {
-  for (int i = 0; i < height; ++i) {
-    for (int k = 0; k < width; ++k) {
-      const int px = left + k, py = top + i;
-      // Neighbours row by row, left to right; the first bright enough pair
-      // sends the pixel to the average. Pixels already visited in this scan
-      // are read as the filter left them.
-      bool done = false;
-      for (int dy = -1; dy <= 1 && !done; ++dy) {
-        if (i + dy < 0 || i + dy >= height) continue;
-        for (int dx = -1; dx <= 1; ++dx) {
-          if ((dx == 0 && dy == 0) || k + dx < 0 || k + dx >= width) continue;
-          const COLORREF c1 = t.Read(px, py);
-          const COLORREF c2 = t.Read(px + dx, py + dy);
-          if (static_cast<std::int64_t>(PairBrightness(c1, c2)) > threshold) {
-            Average(t, block, range, owner, px, py, width, height, level);
-            done = true;
-            break;
-          }
-        }
+void FilterPixel(const Target& t, bool block, const CDisplaySettings* owner, int left, int top,
+                 int width, int height, int threshold, int range, int level, int i, int k) {
+  const int px = left + k, py = top + i;
+  for (int dy = -1; dy <= 1; ++dy) {
+    if (i + dy < 0 || i + dy >= height) continue;
+    for (int dx = -1; dx <= 1; ++dx) {
+      if ((dx == 0 && dy == 0) || k + dx < 0 || k + dx >= width) continue;
+      const COLORREF c1 = t.Read(px, py);
+      const COLORREF c2 = t.Read(px + dx, py + dy);
+      if (static_cast<std::int64_t>(PairBrightness(c1, c2)) > threshold) {
+        Average(t, block, range, owner, px, py, width, height, level);
+        return;
       }
     }
   }
+}
+
+// The plain filter: every pixel through the target's reads and writes.
+template <class Target>
+int Filter(const Target& t, bool block, const CDisplaySettings* owner, int left, int top,
+           int width, int height, int threshold, int range, int level) {
+  for (int i = 0; i < height; ++i)
+    for (int k = 0; k < width; ++k)
+      FilterPixel(t, block, owner, left, top, width, height, threshold, range, level, i, k);
+  return height;
+}
+
+// ---------------------------------------------------------------------------
+// The same filter on surface memory, with the same reads and writes in the
+// same order. Pixels well inside the area (their neighbours and their whole
+// average window readable, no window cut by the area's edges) take the fast
+// way: the window's sum comes from per-column sums of the window's rows,
+// kept up to date as pixels of the current row are written. All others go
+// through FilterPixel on the same memory.
+
+// Surface pixels seen the way the device context and the surface targets
+// see them: reads outside `readable` answer 0xFFFFFFFF, writes outside
+// `writable` are dropped.
+struct MemoryView {
+  Pixel* bits = nullptr;
+  std::ptrdiff_t stride = 0;  // pixels a row
+  plat::RECT readable, writable;
+};
+
+// Three channels in 16-bit lanes of one word (blue 0, green 16, red 32 in
+// surface order): a window of up to 25 pixels sums without carries.
+inline std::uint64_t Lanes(Pixel p) {
+  return (p & 0xFFu) | (std::uint64_t{p & 0xFF00u} << 8) | (std::uint64_t{p & 0xFF0000u} << 16);
+}
+
+// The lanes of the rows a window spans, per column, and their sums. Rows
+// below the current one are untouched until their turn, so a row's lanes
+// are made once, when it first enters a window, and kept up to date while
+// it is the current row; the current row's column sums follow its writes.
+struct ColumnSums {
+  int row = -1;      // the image row being filtered, -1 when not followed
+  int first = 0;     // image column of sums[0]
+  std::vector<std::uint64_t> sums;
+  int slots = 1;                  // rows a window spans
+  std::vector<std::uint64_t> lanes;  // slots rows of sums.size() columns
+  std::vector<int> rowOf;         // the image row each slot holds, or -1
+
+  std::uint64_t* Slot(int r) {
+    return lanes.data() + static_cast<std::size_t>(((r % slots) + slots) % slots) * sums.size();
+  }
+  int& SlotRow(int r) { return rowOf[static_cast<std::size_t>(((r % slots) + slots) % slots)]; }
+  // Pixel (x, row) becomes n.
+  void Written(int x, Pixel n) {
+    const std::size_t c = static_cast<std::size_t>(x - first);
+    std::uint64_t& lane = Slot(row)[c];
+    const std::uint64_t now = Lanes(n);
+    sums[c] += now - lane;
+    lane = now;
+  }
+};
+
+struct MemTarget {
+  const MemoryView& v;
+  ColumnSums& cols;
+  COLORREF Read(int x, int y) const {
+    if (!v.readable.Contains(x, y)) return 0xFFFFFFFFu;
+    return SwapRedBlue(v.bits[y * v.stride + x]);
+  }
+  void Write(int x, int y, COLORREF c) const {
+    if (!v.writable.Contains(x, y)) return;
+    const Pixel n = SwapRedBlue(c);
+    if (y == cols.row && x >= cols.first && x < cols.first + static_cast<int>(cols.sums.size()))
+      cols.Written(x, n);
+    v.bits[y * v.stride + x] = n;
+  }
+};
+
+template <bool kBlock, int kFrom, int kTo>
+void FilterMemory(const MemoryView& v, const CDisplaySettings* owner, int left, int top, int width,
+                  int height, int threshold, int range, int level) {
+  constexpr int kRowFrom = kBlock ? kFrom : 0, kRowTo = kBlock ? kTo : 0;
+  constexpr unsigned kCount = (kTo - kFrom + 1) * (kRowTo - kRowFrom + 1);
+  const plat::RECT& rd = v.readable;
+  // The fast pixels: (px, py) with every neighbour inside the area and
+  // readable, a whole window inside [0, width) x [0, height) (absolute, as
+  // the averages count) and readable, and a writable pixel.
+  const int ix0 = std::max({left + 1, rd.left + 1, -kFrom, rd.left - kFrom, v.writable.left});
+  const int ix1 = std::min({left + width - 1, rd.right - 1, width - kTo, rd.right - kTo, v.writable.right});
+  const int iy0 = std::max({top + 1, rd.top + 1, -kRowFrom, rd.top - kRowFrom, v.writable.top});
+  const int iy1 = std::min({top + height - 1, rd.bottom - 1, height - kRowTo, rd.bottom - kRowTo, v.writable.bottom});
+
+  const std::int64_t percent = std::int64_t{level} * 10;
+  const std::int64_t alpha = percent * 255 / 100;
+  const Pixel back = SwapRedBlue(owner ? owner->m_clrBack : 0);
+  auto finish = [&](Pixel avg) -> Pixel {
+    if (percent == 100 || alpha >= 255) return avg;
+    if (alpha <= 0) return back;
+    return plat::BlendColor(back, avg, static_cast<std::uint32_t>(alpha));
+  };
+  auto bright = [threshold](Pixel a, Pixel b) {
+    const unsigned r = ((a >> 16) & 0xFF) + ((b >> 16) & 0xFF);
+    const unsigned g = ((a >> 8) & 0xFF) + ((b >> 8) & 0xFF);
+    const unsigned bl = (a & 0xFF) + (b & 0xFF);
+    return static_cast<std::int64_t>(r * r + g * g + bl * bl) > threshold;
+  };
+
+  ColumnSums cols;
+  if (ix0 < ix1) {
+    cols.first = ix0 + kFrom;
+    cols.sums.resize(static_cast<std::size_t>(ix1 - ix0 + kTo - kFrom));
+    cols.slots = kRowTo - kRowFrom + 1;
+    cols.lanes.resize(cols.sums.size() * static_cast<std::size_t>(cols.slots));
+    cols.rowOf.assign(static_cast<std::size_t>(cols.slots), -1);
+  }
+  const MemTarget t{v, cols};
+  for (int i = 0; i < height; ++i) {
+    const int py = top + i;
+    const bool fastRow = py >= iy0 && py < iy1 && ix0 < ix1;
+    if (fastRow) {
+      cols.row = py;
+      std::fill(cols.sums.begin(), cols.sums.end(), 0);
+      for (int r = py + kRowFrom; r <= py + kRowTo; ++r) {
+        std::uint64_t* lane = cols.Slot(r);
+        if (cols.SlotRow(r) != r) {
+          const Pixel* src = v.bits + r * v.stride + cols.first;
+          for (std::size_t c = 0; c < cols.sums.size(); ++c) lane[c] = Lanes(src[c]);
+          cols.SlotRow(r) = r;
+        }
+        for (std::size_t c = 0; c < cols.sums.size(); ++c) cols.sums[c] += lane[c];
+      }
+    } else {
+      cols.row = -1;
+      // This row changes without its lanes following.
+      if (!cols.rowOf.empty() && cols.SlotRow(py) == py) cols.SlotRow(py) = -1;
+    }
+    for (int k = 0; k < width; ++k) {
+      const int px = left + k;
+      if (!fastRow || px < ix0 || px >= ix1) {
+        FilterPixel(t, kBlock, owner, left, top, width, height, threshold, range, level, i, k);
+        continue;
+      }
+      Pixel* p = v.bits + py * v.stride + px;
+      const Pixel c1 = *p;
+      const Pixel* above = p - v.stride;
+      const Pixel* below = p + v.stride;
+      if (!(bright(c1, above[-1]) || bright(c1, above[0]) || bright(c1, above[1]) || bright(c1, p[-1]) ||
+            bright(c1, p[1]) || bright(c1, below[-1]) || bright(c1, below[0]) || bright(c1, below[1])))
+        continue;
+      const std::uint64_t* col = cols.sums.data() + (px + kFrom - cols.first);
+      std::uint64_t sum = 0;
+      for (int c = 0; c < kTo - kFrom + 1; ++c) sum += col[c];
+      // Rounded up: ceil(sum / n) of each lane.
+      auto up = [](std::uint64_t lane) { return static_cast<Pixel>((lane + kCount - 1) / kCount); };
+      const Pixel avg = up(sum & 0xFFFF) | up((sum >> 16) & 0xFFFF) << 8 | up((sum >> 32) & 0xFFFF) << 16;
+      const Pixel n = finish(avg);
+      cols.Written(px, n);
+      *p = n;
+    }
+  }
+}
+
+// The filter on a memory view; false when the range has no window (the
+// plain filter then changes nothing either).
+bool FilterOnMemory(const MemoryView& v, bool block, const CDisplaySettings* owner, int left,
+                    int top, int width, int height, int threshold, int range, int level) {
+  switch (range * 2 + (block ? 1 : 0)) {
+    case 0: FilterMemory<false, 0, 1>(v, owner, left, top, width, height, threshold, range, level); return true;
+    case 1: FilterMemory<true, 0, 1>(v, owner, left, top, width, height, threshold, range, level); return true;
+    case 2: FilterMemory<false, -1, 1>(v, owner, left, top, width, height, threshold, range, level); return true;
+    case 3: FilterMemory<true, -1, 1>(v, owner, left, top, width, height, threshold, range, level); return true;
+    case 4: FilterMemory<false, -2, 2>(v, owner, left, top, width, height, threshold, range, level); return true;
+    case 5: FilterMemory<true, -2, 2>(v, owner, left, top, width, height, threshold, range, level); return true;
+    default: return false;
+  }
+}
+
+// The filter through a device context: on its bitmap's memory when it maps
+// logical to device pixels one to one, else call by call.
+int FilterDC(plat::DC* dc, bool block, const CDisplaySettings* owner, int left, int top,
+             int width, int height, int threshold, int range, int level) {
+  plat::Bitmap* bm = dc->GetBitmap();
+  if (!bm || !dc->IsIdentityMapping() || range < 0 || range > 2)
+    return Filter(DCTarget{dc}, block, owner, left, top, width, height, threshold, range, level);
+  const plat::RECT clip = dc->DeviceClipRect();
+  const MemoryView v{bm->bits(), bm->width(), clip, clip};
+  FilterOnMemory(v, block, owner, left, top, width, height, threshold, range, level);
+  if (width > 0 && height > 0)
+    dc->MarkChanged(plat::RECT{left, top, ClampToInt(std::int64_t{left} + width), ClampToInt(std::int64_t{top} + height)}.Intersect(clip));
+  return height;
+}
+
+int FilterSurface(CPicture* pic, bool block, const CDisplaySettings* owner, int left, int top,
+                  int width, int height, int threshold, int range, int level) {
+  if (!pic->IsValid() || range < 0 || range > 2)
+    return Filter(SurfaceTarget{pic}, block, owner, left, top, width, height, threshold, range, level);
+  const plat::RECT bounds{0, 0, pic->Width(), pic->Height()};
+  const MemoryView v{pic->Bits(), pic->Width(), bounds, pic->ClipRect().Intersect(bounds)};
+  FilterOnMemory(v, block, owner, left, top, width, height, threshold, range, level);
   return height;
 }
 
@@ -383,27 +575,25 @@ int CAntialias::DrawOversampledLineDCReference(const CDisplaySettings* owner, pl
 int CAntialias::FilterTypeI(const CDisplaySettings* owner, plat::DC* target, int left, int top,
                             int width, int height, int threshold, int range, int level) {
   if (!target) return 0;
-  return Filter(DCTarget{target}, true, owner, left, top, width, height, threshold, range, level);
+  return FilterDC(target, true, owner, left, top, width, height, threshold, range, level);
 }
 
 int CAntialias::FilterTypeI(const CDisplaySettings* owner, CPicture* target, int left, int top,
                             int width, int height, int threshold, int range, int level) {
   if (!target) return 0;
-  return Filter(SurfaceTarget{target}, true, owner, left, top, width, height, threshold, range,
-                level);
+  return FilterSurface(target, true, owner, left, top, width, height, threshold, range, level);
 }
 
 int CAntialias::FilterTypeII(const CDisplaySettings* owner, plat::DC* target, int left, int top,
                              int width, int height, int threshold, int range, int level) {
   if (!target) return 0;
-  return Filter(DCTarget{target}, false, owner, left, top, width, height, threshold, range, level);
+  return FilterDC(target, false, owner, left, top, width, height, threshold, range, level);
 }
 
 int CAntialias::FilterTypeII(const CDisplaySettings* owner, CPicture* target, int left, int top,
                              int width, int height, int threshold, int range, int level) {
   if (!target) return 0;
-  return Filter(SurfaceTarget{target}, false, owner, left, top, width, height, threshold, range,
-                level);
+  return FilterSurface(target, false, owner, left, top, width, height, threshold, range, level);
 }
 
 void CAntialias::AverageBlock(int range, const CDisplaySettings* owner, plat::DC* target, int x,
@@ -424,4 +614,19 @@ void CAntialias::AverageRow(int range, const CDisplaySettings* owner, plat::DC* 
 void CAntialias::AverageRow(int range, const CDisplaySettings* owner, CPicture* target, int x,
                             int y, int width, int height, int level) {
   if (target) Average(SurfaceTarget{target}, false, range, owner, x, y, width, height, level);
+}
+
+int CAntialias::FilterReference(bool typeI, const CDisplaySettings* owner, plat::DC* target,
+                                int left, int top, int width, int height, int threshold, int range,
+                                int level) {
+  if (!target) return 0;
+  return Filter(DCTarget{target}, typeI, owner, left, top, width, height, threshold, range, level);
+}
+
+int CAntialias::FilterReference(bool typeI, const CDisplaySettings* owner, CPicture* target,
+                                int left, int top, int width, int height, int threshold, int range,
+                                int level) {
+  if (!target) return 0;
+  return Filter(SurfaceTarget{target}, typeI, owner, left, top, width, height, threshold, range,
+                level);
 }

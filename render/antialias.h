@@ -59,6 +59,15 @@ class CAntialias {
   static int FilterTypeII(const CDisplaySettings* owner, CPicture* target, int left, int top,
                           int width, int height, int threshold, int range, int level);
 
+  // The filters one pixel read and write at a time through the target: the
+  // definition the forms above (which work on memory where they can) are
+  // tested against. typeI: TYPE I (square blocks), else TYPE II (rows).
+  static int FilterReference(bool typeI, const CDisplaySettings* owner, plat::DC* target, int left,
+                             int top, int width, int height, int threshold, int range, int level);
+  static int FilterReference(bool typeI, const CDisplaySettings* owner, CPicture* target,
+                             int left, int top, int width, int height, int threshold, int range,
+                             int level);
+
   // Recompute pixel (x, y) from a square block or a run of its row.
   static void AverageBlock(int range, const CDisplaySettings* owner, plat::DC* target, int x, int y,
                            int width, int height, int level);

@@ -433,3 +433,74 @@ TEST(Oversampling, RunCountMatchesBitCountWhereGlyphsOverlap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The filters on memory give exactly what the plain per-pixel filters give,
+// on both forms: areas inside and reaching past the image, clip regions and
+// surface clip rectangles, every range and level, thresholds from none to
+// all, and images like drawn text or noise.
+TEST(Filters, MemoryFormsMatchThePlainFilters) {
+  CDisplaySettings owner(200);
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 400; ++round) {
+    const int w = 4 + static_cast<int>(rng() % 40), h = 3 + static_cast<int>(rng() % 24);
+    std::vector<plat::Pixel> image(static_cast<std::size_t>(w) * h);
+    const bool text = rng() % 3 != 0;
+    for (auto& p : image) {
+      const std::uint32_t pick = rng() % 4;
+      p = !text ? rng() & 0xFFFFFF : pick == 0 ? 0 : pick == 1 ? 0xFFFFFF : pick == 2 ? SwapRedBlue(0xFFAAAD) : rng() & 0xFFFFFF;
+    }
+    const bool typeI = rng() % 2;
+    const int range = static_cast<int>(rng() % 4) - (rng() % 8 == 0 ? 1 : 0);  // -1 .. 3
+    const int level = std::array{10, 10, 5, 0, 1, 9, -3, 12}[rng() % 8];
+    const int threshold = std::array{0, 0x1000, 0x24000, 0x48000, -1, 0x7FFFFFFF}[rng() % 6];
+    const int left = static_cast<int>(rng() % 8) - 2, top = static_cast<int>(rng() % 6) - 2;
+    const int width = static_cast<int>(rng() % static_cast<unsigned>(w + 4));
+    const int height = static_cast<int>(rng() % static_cast<unsigned>(h + 4));
+    owner.m_clrBack = rng() % 4 == 0 ? 0xFF000000u : 0xFFAAAD;
+    const testing::Message what = testing::Message()
+        << "round " << round << (typeI ? " TYPE I" : " TYPE II") << " " << w << "x" << h << " area "
+        << left << "," << top << " " << width << "x" << height << " range " << range << " level " << level
+        << " threshold " << threshold;
+
+    // Surfaces, sometimes with a clip rectangle.
+    CPicture fast, plain;
+    ASSERT_TRUE(fast.Create(w, h));
+    ASSERT_TRUE(plain.Create(w, h));
+    std::copy(image.begin(), image.end(), fast.Bits());
+    std::copy(image.begin(), image.end(), plain.Bits());
+    if (rng() % 3 == 0) {
+      const int cl = static_cast<int>(rng() % 4), ct = static_cast<int>(rng() % 4);
+      fast.SetClipRect(cl, ct, w - static_cast<int>(rng() % 4), h - static_cast<int>(rng() % 4));
+      plain.SetClipRect(fast.ClipRect().left, fast.ClipRect().top, fast.ClipRect().right, fast.ClipRect().bottom);
+    }
+    const int rf = typeI ? CAntialias::FilterTypeI(&owner, &fast, left, top, width, height, threshold, range, level)
+                         : CAntialias::FilterTypeII(&owner, &fast, left, top, width, height, threshold, range, level);
+    const int rp = CAntialias::FilterReference(typeI, &owner, &plain, left, top, width, height, threshold, range, level);
+    ASSERT_EQ(rf, rp) << what;
+    ASSERT_TRUE(std::equal(fast.Bits(), fast.Bits() + w * h, plain.Bits())) << what << " surface";
+
+    // Device contexts, sometimes clipped.
+    plat::Window wf(w, h), wp(w, h);
+    std::copy(image.begin(), image.end(), wf.backing()->bits());
+    std::copy(image.begin(), image.end(), wp.backing()->bits());
+    plat::ClientDC df(&wf), dp(&wp);
+    if (rng() % 3 == 0) {
+      const plat::RECT clip{static_cast<int>(rng() % 4), static_cast<int>(rng() % 4), w - static_cast<int>(rng() % 4),
+                            h - static_cast<int>(rng() % 4)};
+      df.SelectClipRgn(&clip);
+      dp.SelectClipRgn(&clip);
+    }
+    if (typeI) {
+      CAntialias::FilterTypeI(&owner, &df, left, top, width, height, threshold, range, level);
+    } else {
+      CAntialias::FilterTypeII(&owner, &df, left, top, width, height, threshold, range, level);
+    }
+    CAntialias::FilterReference(typeI, &owner, &dp, left, top, width, height, threshold, range, level);
+    ASSERT_TRUE(std::equal(wf.backing()->bits(), wf.backing()->bits() + w * h, wp.backing()->bits()))
+        << what << " device context" << testutil::FirstDifference(*wf.backing(), *wp.backing());
+  }
+}
+
+}  // namespace
