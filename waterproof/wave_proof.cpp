@@ -59,22 +59,19 @@ plat::RECT CWaveProof::WaterfallRect() const {
   return rc;
 }
 
-void CWaveProof::DrawWaterfall(plat::DC* pDC) {
-  if (!pDC) return;
+int CWaveProof::DrawWaterfall(plat::DC* pDC) {
+  if (!pDC) return 0;
   const plat::RECT client = GetClientRect();
   pDC->FillSolidRect(client, m_clrBack);
   pDC->SelectClipRgn(&client);
   m_bMultiLine = false;
-  if (m_bStrokeFont) {
-    DrawStrokeWaterfall(pDC);
-  } else {
-    DrawTrueTypeWaterfall(pDC);
-  }
+  const int lines = m_bStrokeFont ? DrawStrokeWaterfall(pDC) : DrawTrueTypeWaterfall(pDC);
   pDC->SelectClipRgn(nullptr);
+  return lines;
 }
 
-void CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
-  if (!pDC) return;
+int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
+  if (!pDC) return 0;
   const plat::RECT rc = WaterfallRect();
   const int factor = OversamplingFactor();
   const int lp = LabelSize() / 10;
@@ -94,7 +91,8 @@ void CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
   // Each step moves y down by at least the gap, so the loop ends at the
   // bottom whatever the start size.
   std::int64_t y = rc.top;
-  for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep) {
+  int lines = 0;
+  for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep, ++lines) {
     const int pt = static_cast<int>(s / 10);
     const int line = ClampToInt(y);
     const int h = DrawStrokeLines(m_strokeFont, pDC, tx, line, rc.Width() - tx, rc.bottom,
@@ -104,10 +102,11 @@ void CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
                     tx - 2, ClampToInt(y + h), SizeLabel(pt), lp, factor);
     y += std::int64_t{h} + kStrokeGap;
   }
+  return lines;
 }
 
-void CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
-  if (!pDC) return;
+int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
+  if (!pDC) return 0;
   const plat::RECT client = GetClientRect();
   if (!m_picture.IsValid()) m_picture.Create(client.Width(), client.Height());
   plat::MemoryDC scratch;
@@ -125,8 +124,9 @@ void CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
 
   std::int64_t y = rc.top;
   int h = 0;  // a mode that draws nothing keeps the previous line's height
+  int lines = 0;
   plat::Font font;
-  for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep) {
+  for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep, ++lines) {
     const int size = static_cast<int>(s);
     const int line = ClampToInt(y);
     font.DeleteObject();
@@ -187,6 +187,7 @@ void CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
   font.DeleteObject();
   if (offscreen && m_picture.IsValid())
     BitBltTo(&m_picture, pDC, 0, 0, m_picture.Width(), m_picture.Height());
+  return lines;
 }
 
 // Coordinates: (x, y) and (ox, oy) are output pixels; i and j index blocks

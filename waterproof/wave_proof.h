@@ -34,10 +34,12 @@ class CWaveProof : public plat::Window, public CDisplaySettings {
   void Paint(plat::DC* dc) { DrawWaterfall(dc); }
 
   // The whole client area: background, then the stroke-font or the TrueType
-  // waterfall, clipped to the client area. Nothing for a null dc.
-  void DrawWaterfall(plat::DC* pDC);
-  void DrawStrokeWaterfall(plat::DC* pDC);
-  void DrawTrueTypeWaterfall(plat::DC* pDC);
+  // waterfall, clipped to the client area. Nothing for a null dc. Each
+  // returns the number of sizes it stepped through: the lines drawn, or for
+  // a mode that draws nothing the steps it moved down.
+  int DrawWaterfall(plat::DC* pDC);
+  int DrawStrokeWaterfall(plat::DC* pDC);
+  int DrawTrueTypeWaterfall(plat::DC* pDC);
 
   // One text oversampled: drawn with the face at factor x size (tenths of
   // a point) black on white, each factor x factor block of that image
