@@ -16,6 +16,9 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
+  // The pictures and icons are compiled into the GUI library, where nothing
+  // refers to them: register them before the dialog needs them.
+  Q_INIT_RESOURCE(satin);
   QApplication::setOrganizationName(QStringLiteral("satin"));
   QApplication::setApplicationName(QStringLiteral("satin"));
   QApplication::setApplicationVersion(QStringLiteral(SATIN_VERSION));

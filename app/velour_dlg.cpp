@@ -27,6 +27,7 @@
 #include "controls/zoom_static.h"
 #include "platform/cp932.h"
 #include "res/main_dialog.h"
+#include "waterproof/zelk_demo_dlg.h"
 
 namespace {
 
@@ -281,6 +282,7 @@ void CVelourDlg::CreateControls() {
   }
   connect(m_aaStatic, &CAAStaticWidget::mouseReport, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
+  connect(this, &CVelourDlg::waterProofRequested, this, &CVelourDlg::OnWaterProof);
 }
 
 void CVelourDlg::OnInitDialog() {
@@ -516,9 +518,14 @@ void CVelourDlg::OnMagnify(const AASTATIC_MOUSEINFO* info) {
 void CVelourDlg::OnDisplayDoubleClick() {
   COptionItem rec;
   GetOptionFromControls(rec);
-  const int i = CDisplaySettings::FindLineFeed(rec.m_strCaption, 0);
-  if (i != -1) rec.m_strCaption = rec.m_strCaption.substr(0, static_cast<std::size_t>(std::max(i - 1, 0)));
+  rec.m_strCaption = WaterProofCaption(rec.m_strCaption);
   emit waterProofRequested(rec);
+}
+
+void CVelourDlg::OnWaterProof(const COptionItem& option) {
+  CZelkDemoDlg dlg(this);
+  dlg.m_option = option;
+  dlg.exec();
 }
 
 void CVelourDlg::OnLoad() {

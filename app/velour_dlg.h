@@ -53,6 +53,8 @@ class CVelourDlg : public QDialog {
   void OnColourChange(int controlId);
   void OnMagnify(const AASTATIC_MOUSEINFO* info);
   void OnDisplayDoubleClick();
+  // Runs the WaterProof dialog modally with a copy of the record.
+  void OnWaterProof(const COptionItem& option);
 
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from

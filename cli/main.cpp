@@ -18,6 +18,7 @@
 #include "platform/dialog_units.h"
 #include "platform/bitmap.h"
 #include "platform/font.h"
+#include "res/waterproof_dialog.h"
 #include "strokefont/glyph_set.h"
 
 namespace {
@@ -27,10 +28,13 @@ constexpr int kMaxSide = 16384;
 void PrintUsage(std::FILE* out) {
   std::fputs(
       "Usage: satin-render [--option FILE] [--set KEY=VALUE]... [--size WxH] [--dpi N]\n"
-      "                    [--save-option FILE] -o OUT\n"
+      "                    [--waterfall START] [--save-option FILE] -o OUT\n"
       "\n"
       "Renders satin's text display as the main window shows it and writes the\n"
       "display's pixels to OUT (PNG for a .png name, binary PPM for a .ppm name).\n"
+      "With --waterfall it renders the WaterProof view instead, as double-clicking\n"
+      "the text opens it: the caption's first line once per point size from START\n"
+      "up to 72 points, each line labelled with its size.\n"
       "\n"
       "The settings start from satin's defaults; --option overlays an option file\n"
       "as the Load button does, then each --set applies in order. KEY is an option\n"
@@ -44,8 +48,11 @@ void PrintUsage(std::FILE* out) {
       "they stop once a pass changes no pixel, and after 100 at most.\n"
       "\n"
       "  --size WxH          display size in pixels, each side 1 to 16384 and at most\n"
-      "                      67108864 pixels in all (default: the main window's)\n"
+      "                      67108864 pixels in all (default: the main window's, or\n"
+      "                      with --waterfall the WaterProof view's)\n"
       "  --dpi N             screen resolution in dots per inch (default 96)\n"
+      "  --waterfall START   render the WaterProof view starting at START points,\n"
+      "                      a whole number from 6 to 72\n"
       "  --save-option FILE  also write the settings as an option file\n"
       "  --stroke-font FILE  the stroke font's glyph set (default: the one installed\n"
       "                      with satin); the face *ストロークフォント* draws with it\n"
@@ -140,6 +147,7 @@ int main(int argc, char** argv) {
   std::string optionFile, saveOption, output, strokeFont;
   std::vector<std::pair<std::string, std::string>> sets;
   int width = 0, height = 0, dpi = 96;
+  int waterfall = 0;  // start size in points; 0: the main display
 
   auto needValue = [&](int& i) -> std::string {
     if (i + 1 >= argc) BadArgument(std::string(argv[i]) + " needs a value");
@@ -177,6 +185,11 @@ int main(int argc, char** argv) {
       const auto n = ParseNumber(v, 1, 9600);
       if (!n) BadArgument("--dpi wants a number from 1 to 9600, not '" + v + "'");
       dpi = static_cast<int>(*n);
+    } else if (arg == "--waterfall") {
+      const std::string v = needValue(i);
+      const auto n = ParseNumber(v, 6, 72);
+      if (!n) BadArgument("--waterfall wants a size in points from 6 to 72, not '" + v + "'");
+      waterfall = static_cast<int>(*n);
     } else if (arg == "--save-option") {
       saveOption = needValue(i);
     } else if (arg == "--stroke-font") {
@@ -191,7 +204,18 @@ int main(int argc, char** argv) {
   const bool png = EndsWith(output, ".png");
   if (!png && !EndsWith(output, ".ppm")) BadArgument("the output name must end in .png or .ppm");
 
-  if (width == 0) {
+  if (width == 0 && waterfall != 0) {
+    // The WaterProof control's client size in its dialog at 96 dpi.
+    const plat::DialogBaseUnits units = plat::MeasureDialogBaseUnits(
+        res::kWaterProofDialogFont, res::kWaterProofDialogFontPoints * 10);
+    for (const res::DialogItem& item : res::kWaterProofDialog) {
+      if (item.id != res::kWaveProofId) continue;
+      const plat::RECT px = plat::DialogUnitsToPixels(
+          units, plat::RECT{item.x, item.y, item.x + item.w, item.y + item.h});
+      width = px.Width();
+      height = px.Height();
+    }
+  } else if (width == 0) {
     // The display control's client size in the main dialog at 96 dpi.
     const plat::DialogBaseUnits units =
         plat::MeasureDialogBaseUnits(kDialogFontFace, kDialogFontSize);
@@ -211,6 +235,23 @@ int main(int argc, char** argv) {
     FileError("cannot read option file '" + optionFile + "': " + why);
   for (const auto& [key, value] : sets) ApplySetting(option, key, value);
 
+  if (waterfall != 0) {
+    // What a double-click on the display opens: the settings with the
+    // caption cut to its first line (the text box holds CR LF line ends).
+    COptionItem shown = option;
+    shown.m_strCaption = WaterProofCaption(ToTextBoxLines(shown.m_strCaption));
+    CWaveProof proof;
+    if (!proof.SetClientSize(width, height))
+      FileError("cannot make a view of " + std::to_string(width) + "x" + std::to_string(height));
+    ApplyWaterProofOption(proof, shown, waterfall * 10);
+    if (!saveOption.empty() && !SaveOptionFile(saveOption, option))
+      FileError("cannot write option file '" + saveOption + "'");
+    std::string error;
+    const bool written = png ? WritePng(*proof.backing(), output, &error)
+                             : WritePpm(*proof.backing(), output, &error);
+    if (!written) FileError("cannot write '" + output + "': " + error);
+    return 0;
+  }
 
   CAAStatic display;
   if (!display.PreSubclassWindow(width, height)) FileError(kPictureFailedMessage);

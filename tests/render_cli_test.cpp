@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "app/apply_option.h"
+#include "platform/dialog_units.h"
+#include "res/waterproof_dialog.h"
 
 namespace {
 
@@ -142,6 +147,104 @@ TEST_F(RenderCli, HostileInput) {
     } else {
       EXPECT_EQ(r.err, "") << c.args;
     }
+  }
+}
+
+// The waterfall at 64x from 6 and from 65 points: every line and label is
+// text of up to 4,608 points, drawn within 100 MB.
+TEST_F(RenderCli, Factor64WaterfallStaysSmall) {
+  for (const char* start : {"6", "65"})
+    for (const char* path : {"0", "1"}) {
+      const Outcome r = Render(std::string("--waterfall ") + start + " --set over-type=5 --set win-optimize=" +
+                               path + " --set 'caption=The quick brown fox jumps over the lazy dog 0123456789' -o " +
+                               Path("w64.png"));
+      ASSERT_EQ(r.status, 0) << r.err;
+      EXPECT_GT(fs::file_size(Path("w64.png")), 1000u);
+    }
+#ifndef SATIN_SANITIZED  // the sanitizers' own bookkeeping is not satin's memory
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak KiB";  // ru_maxrss is in KiB
+#endif
+}
+
+// A binary PPM as pixels 0x00RRGGBB.
+struct Image {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+Image ReadPpm(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string magic;
+  Image img;
+  int max = 0;
+  in >> magic >> img.width >> img.height >> max;
+  in.get();
+  std::vector<char> rgb(static_cast<std::size_t>(img.width) * img.height * 3);
+  in.read(rgb.data(), static_cast<std::streamsize>(rgb.size()));
+  if (magic != "P6" || max != 255 || !in) return Image{};
+  for (std::size_t i = 0; i < rgb.size(); i += 3)
+    img.pixels.push_back(std::uint32_t{static_cast<unsigned char>(rgb[i])} << 16 |
+                         std::uint32_t{static_cast<unsigned char>(rgb[i + 1])} << 8 |
+                         static_cast<unsigned char>(rgb[i + 2]));
+  return img;
+}
+
+TEST_F(RenderCli, WaterfallStartSizes) {
+  struct Case {
+    std::string start;
+    int status;
+  } cases[] = {{"6", 0}, {"72", 0}, {"5", 2}, {"73", 2}, {"0", 2}, {"6.5", 2}, {"abc", 2},
+               {"-7", 2}, {"", 2}, {"99999999999999999999", 2}};
+  for (const Case& c : cases) {
+    const Outcome r = Render("--waterfall '" + c.start + "' -o " + Path("w.png"));
+    EXPECT_EQ(r.status, c.status) << c.start << "\n" << r.err;
+    if (c.status == 2) {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.start << ": " << r.err;
+    }
+  }
+  EXPECT_EQ(Render("-o " + Path("w.png") + " --waterfall").status, 2);  // no value
+}
+
+// The WaterProof view as the dialog shows it: the caption's first line from
+// the start size, at the view's size in its dialog unless --size says
+// otherwise.
+TEST_F(RenderCli, WaterfallIsTheViewOfTheDialog) {
+  const plat::DialogBaseUnits units = plat::MeasureDialogBaseUnits(
+      res::kWaterProofDialogFont, res::kWaterProofDialogFontPoints * 10);
+  const plat::RECT view = plat::DialogUnitsToPixels(units, plat::RECT{8, 22, 8 + 209, 22 + 113});
+  struct Case {
+    std::string args;
+    int width, height, start;
+  } cases[] = {
+      {"--waterfall 9 --set over-type=1 --set win-optimize=1", view.Width(), view.Height(), 90},
+      {"--waterfall 20 --set anti-type=1 --size 200x90", 200, 90, 200},
+      {"--waterfall 72 --set ttf-antion=0 --dpi 120", view.Width(), view.Height(), 720},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Render(c.args + " --set 'caption=first\nsecond' --set fontface=IPAPGothic -o " +
+                             Path("w.ppm"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Image img = ReadPpm(Path("w.ppm"));
+    ASSERT_EQ(img.width, c.width) << c.args;
+    ASSERT_EQ(img.height, c.height) << c.args;
+
+    // The same view rendered here.
+    COptionItem rec;
+    rec.m_strCaption = "first";
+    rec.m_strFontFace = "IPAPGothic";
+    if (c.args.find("over-type=1") != std::string::npos) rec.m_nOverType = 1;
+    if (c.args.find("win-optimize=1") != std::string::npos) rec.m_nWinOptimize = 1;
+    if (c.args.find("anti-type=1") != std::string::npos) rec.m_nAntiType = 1;
+    if (c.args.find("ttf-antion=0") != std::string::npos) rec.m_nTtfAntion = 0;
+    if (c.args.find("--dpi 120") != std::string::npos) plat::SetScreenDpiY(120);
+    CWaveProof proof;
+    ASSERT_TRUE(proof.SetClientSize(c.width, c.height));
+    ApplyWaterProofOption(proof, rec, c.start);
+    plat::SetScreenDpiY(96);
+    const plat::Bitmap& bm = *proof.backing();
+    EXPECT_TRUE(std::equal(img.pixels.begin(), img.pixels.end(), bm.bits())) << c.args;
   }
 }
 

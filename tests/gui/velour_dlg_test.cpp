@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "app/aa_static_widget.h"
@@ -17,6 +19,7 @@
 #include "controls/colour_picker.h"
 #include "controls/zoom_static.h"
 #include "platform/cp932.h"
+#include "waterproof/zelk_demo_dlg.h"
 
 Q_DECLARE_METATYPE(COptionItem)
 
@@ -299,6 +302,15 @@ class VelourDlgTest : public QObject {
     QTest::keyClick(f.Text(), Qt::Key_Return, Qt::ControlModifier);
     QTest::keyRelease(f.Text(), Qt::Key_Control);
     f.Type("two");
+    // The WaterProof dialog runs modally before the record reaches the spy:
+    // close it when it shows.
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<CZelkDemoDlg*>(w); d && d->isVisible()) d->reject();
+    });
+    closer.start();
     QTest::mouseDClick(f.dlg->DisplayWidget(), Qt::LeftButton, {}, QPoint(40, 40));
     QVERIFY(spy.isEmpty() || spy.size() == 1);
     QTRY_COMPARE(spy.size(), 1);  // posted

@@ -1,0 +1,33 @@
+// Dialog template 130: the WaterProof dialog's window and its 5 controls, in
+// dialog units and in template order.
+#pragma once
+
+#include "res/main_dialog.h"
+
+namespace res {
+
+// Styles of this template beyond those of template 102.
+inline constexpr unsigned kDefaultButton = 1u << 6;  // the dialog's default push button
+
+inline constexpr const char* kWaterProofDialogCaption = "ZELK_demo(TrueType Font Ver)";
+inline constexpr const char* kWaterProofDialogFont = "MS Shell Dlg";
+inline constexpr int kWaterProofDialogFontPoints = 8;
+inline constexpr int kWaterProofDialogWidth = 224;
+inline constexpr int kWaterProofDialogHeight = 191;
+
+// The control that shows the waterfall, and the dialog's OK button.
+inline constexpr int kWaveProofId = 1028;
+inline constexpr int kIdOk = 1;
+
+inline constexpr DialogItem kWaterProofDialog[] = {
+    {1030, Kind::kLabel, 5, 161, 114, 8, 0, "表示開始フォントサイズ(&L)"},
+    {1007, Kind::kComboBox, 15, 172, 87, 53, kTabStop | kDropDown, ""},
+    {kIdOk, Kind::kPushButton, 170, 170, 50, 14, kTabStop | kDefaultButton, "閉じる(&C)"},
+    {-1, Kind::kBitmap, 0, 1, 224, 156, kDisabled, ""},
+    {kWaveProofId, Kind::kStatic, 8, 22, 209, 113, 0, ""},
+};
+
+// Bitmap 131, the picture under the waterfall (336 x 254 pixels).
+inline constexpr const char* kWaterProofBitmap = ":/res/waterproof131.png";
+
+}  // namespace res

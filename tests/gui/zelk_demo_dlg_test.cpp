@@ -1,0 +1,287 @@
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/aa_static_widget.h"
+#include "app/velour_dlg.h"
+#include "platform/cp932.h"
+#include "waterproof/wave_proof_widget.h"
+#include "waterproof/zelk_demo_dlg.h"
+
+namespace {
+
+std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
+
+COptionItem Settings(const std::string& face = "IPAPGothic") {
+  COptionItem rec;
+  rec.m_strCaption = "The quick brown fox";
+  rec.m_strFontFace = face;
+  rec.m_nTtfAntion = 1;
+  rec.m_nAntiType = 3;
+  rec.m_nOverType = 1;
+  rec.m_nWinOptimize = 1;
+  return rec;
+}
+
+std::vector<plat::Pixel> Shown(CZelkDemoDlg& dlg) {
+  const plat::Bitmap* bm = dlg.Proof().backing();
+  return std::vector<plat::Pixel>(bm->bits(), bm->bits() + bm->width() * bm->height());
+}
+
+// The visible WaterProof dialogs among the top-level widgets.
+QList<CZelkDemoDlg*> OpenWaterProofDialogs() {
+  QList<CZelkDemoDlg*> found;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<CZelkDemoDlg*>(w); d && d->isVisible()) found << d;
+  return found;
+}
+
+}  // namespace
+
+class ZelkDemoDlgTest : public QObject {
+  Q_OBJECT
+
+  // The dialog shown with a record, answering its messages from the test.
+  struct Fixture {
+    std::unique_ptr<CZelkDemoDlg> dlg;
+    QStringList messages;
+    explicit Fixture(const COptionItem& rec = Settings()) {
+      dlg = std::make_unique<CZelkDemoDlg>();
+      dlg->m_option = rec;
+      dlg->showMessage = [this](const QString& text, const QString& title) { messages << title + ": " + text; };
+      dlg->show();
+      (void)QTest::qWaitForWindowExposed(dlg.get());
+      dlg->activateWindow();
+    }
+    QWindow* Window() const { return dlg->windowHandle(); }
+    QComboBox* List() const { return dlg->m_cmbStartSize; }
+    bool ListHasFocus() const {
+      QWidget* f = QApplication::focusWidget();
+      return f == List() || f == List()->lineEdit();
+    }
+    // Keys as the window system delivers them: to the window.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Window(), key, modifiers); }
+    void TypeSize(const QString& text) {
+      Key(Qt::Key_A, Qt::ControlModifier);  // replace what the field holds
+      Key(Qt::Key_Backspace);
+      if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
+      Key(Qt::Key_Return);
+    }
+  };
+
+ private slots:
+  void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false); }
+
+  void title_data() {
+    QTest::addColumn<QByteArray>("face");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("latin") << QByteArray("IPAPGothic") << QString("WaterProof (IPAPGothic View)");
+    QTest::newRow("japanese") << QByteArray(Sjis("IPA Pゴシック").c_str())
+                              << QString("WaterProof (IPA Pゴシック View)");
+    QTest::newRow("stroke font") << QByteArray(kStrokeFontFace.c_str())
+                                 << QString("WaterProof (ストロークフォント View)");
+  }
+
+  void title() {
+    QFETCH(QByteArray, face);
+    QFETCH(QString, title);
+    Fixture f(Settings(face.toStdString()));
+    QCOMPARE(f.dlg->windowTitle(), title);
+  }
+
+  void startsAtSixPointsWithTheList() {
+    Fixture f;
+    QComboBox* list = f.List();
+    QCOMPARE(list->count(), 67);
+    QCOMPARE(list->itemText(0), QString("06point"));
+    QCOMPARE(list->itemText(66), QString("72point"));
+    QCOMPARE(list->currentText(), QString("06point"));
+    QVERIFY(list->isEditable());
+    QCOMPARE(f.dlg->StartSize(), 60);
+    QCOMPARE(f.dlg->Proof().m_nFontSize, 60);
+    QVERIFY(f.ListHasFocus());
+    // The label names the list and takes the user to it.
+    auto* label = qobject_cast<QLabel*>(f.dlg->Control(1030));
+    QCOMPARE(label->text(), QString("表示開始フォントサイズ(&L)"));
+    QCOMPARE(label->buddy(), list);
+    QCOMPARE(qobject_cast<QPushButton*>(f.dlg->Control(1))->text(), QString("閉じる(&C)"));
+    // Laid out in dialog units of the dialog font, at a fixed size; the
+    // waterfall shows its window one to one, already painted.
+    QCOMPARE(f.dlg->minimumSize(), f.dlg->maximumSize());
+    QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 224, 191).size());
+    QCOMPARE(f.dlg->ProofWidget()->geometry(), f.dlg->DialogUnitsToPixels(8, 22, 209, 113));
+    QCOMPARE(f.dlg->Control(-1)->geometry(), f.dlg->DialogUnitsToPixels(0, 1, 224, 156));
+    const plat::RECT client = f.dlg->Proof().GetClientRect();
+    QCOMPARE(client.Width(), f.dlg->ProofWidget()->width());
+    QCOMPARE(client.Height(), f.dlg->ProofWidget()->height());
+    const std::vector<plat::Pixel> px = Shown(*f.dlg);
+    QVERIFY(std::count(px.begin(), px.end(), SwapRedBlue(f.dlg->m_option.m_clrBack)) < static_cast<long>(px.size()));
+    // The picture, stretched over its control, has the panel under the
+    // waterfall in the waterfall's default background colour, and its frame
+    // round it.
+    QWidget* picture = f.dlg->Control(-1);
+    QVERIFY(!picture->isEnabled());
+    const QImage shown = picture->grab().toImage();
+    QCOMPARE(shown.size(), picture->size());
+    QCOMPARE(shown.pixel(f.dlg->ProofWidget()->geometry().center() - picture->pos()) & 0xFFFFFF, 0xADAAFFu);
+    QVERIFY((shown.pixel(2, 2) & 0xFFFFFF) != 0xADAAFFu);
+  }
+
+  void choosingFromTheList() {
+    Fixture f;
+    const std::vector<plat::Pixel> before = Shown(*f.dlg);
+    f.Key(Qt::Key_Down, Qt::AltModifier);  // opens the list
+    QTRY_VERIFY(f.List()->view()->isVisible());
+    for (int i = 0; i < 3; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!f.List()->view()->isVisible());
+    QCOMPARE(f.List()->currentText(), QString("09point"));
+    QCOMPARE(f.dlg->StartSize(), 90);
+    QCOMPARE(f.dlg->Proof().m_nFontSize, 90);
+    QVERIFY(Shown(*f.dlg) != before);
+    QVERIFY(f.dlg->isVisible());
+    QVERIFY(f.messages.isEmpty());
+  }
+
+  void typedSizes_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("start");  // 0: the range message
+    QTest::newRow("7") << "7" << 70;
+    QTest::newRow("07") << "07" << 70;
+    QTest::newRow("7point") << "7point" << 70;
+    QTest::newRow("blank 12") << " 12" << 120;
+    QTest::newRow("72") << "72" << 720;
+    QTest::newRow("5") << "5" << 0;
+    QTest::newRow("73") << "73" << 0;
+    QTest::newRow("0") << "0" << 0;
+    QTest::newRow("letters") << "abc" << 0;
+    QTest::newRow("-7") << "-7" << 0;
+    QTest::newRow("huge") << "99999999999999999999" << 0;
+  }
+
+  void typedSizes() {
+    QFETCH(QString, typed);
+    QFETCH(int, start);
+    Fixture f;
+    const std::vector<plat::Pixel> before = Shown(*f.dlg);
+    f.TypeSize(typed);
+    QVERIFY(f.dlg->isVisible());
+    if (start) {
+      QVERIFY(f.messages.isEmpty());
+      QCOMPARE(f.List()->currentText(), QString::asprintf("%02dpoint", start / 10));
+      QCOMPARE(f.dlg->StartSize(), start);
+      QCOMPARE(f.dlg->Proof().m_nFontSize, start);
+      QVERIFY(Shown(*f.dlg) != before);
+    } else {
+      QCOMPARE(f.messages, QStringList{"Error Info: 指定されたフォントサイズが範囲を超えています"});
+      QCOMPARE(f.dlg->StartSize(), 60);
+      QCOMPARE(f.dlg->Proof().m_nFontSize, 60);
+      QVERIFY(Shown(*f.dlg) == before);
+      QVERIFY(f.ListHasFocus());
+    }
+  }
+
+  // Enter and Escape go nowhere: not from the list, not from the close
+  // button, not with an empty field.
+  void enterAndEscapeNeverClose() {
+    Fixture f;
+    QSignalSpy finished(f.dlg.get(), &QDialog::finished);
+    f.TypeSize("");
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(f.dlg->StartSize(), 60);
+    f.Key(Qt::Key_Escape);
+    f.Key(Qt::Key_Enter);
+    f.Key(Qt::Key_Tab);  // to the close button
+    QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1));
+    f.Key(Qt::Key_Return);
+    f.Key(Qt::Key_Enter);
+    f.Key(Qt::Key_Escape);
+    QTest::qWait(20);
+    QVERIFY(f.dlg->isVisible());
+    QCOMPARE(finished.size(), 0);
+    QVERIFY(f.messages.isEmpty());
+  }
+
+  void closeButtonAndCloseBox_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("button") << "button" << int(QDialog::Accepted);
+    QTest::newRow("mnemonic") << "mnemonic" << int(QDialog::Accepted);
+    QTest::newRow("close box") << "close box" << int(QDialog::Rejected);
+  }
+
+  void closeButtonAndCloseBox() {
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    Fixture f;
+    if (how == "button") {
+      QWidget* button = f.dlg->Control(1);
+      QTest::mouseClick(f.Window(), Qt::LeftButton, {}, button->geometry().center());
+    } else if (how == "mnemonic") {
+      f.Key(Qt::Key_C, Qt::AltModifier);
+    } else {
+      f.Window()->close();  // what the window system's close box asks for
+    }
+    QTRY_VERIFY(!f.dlg->isVisible());
+    QCOMPARE(f.dlg->result(), result);
+  }
+
+  // The dialog changes nothing of the settings it was given.
+  void settingsStayAsGiven() {
+    const COptionItem rec = Settings();
+    Fixture f(rec);
+    f.TypeSize("30");
+    QCOMPARE(f.dlg->m_option, rec);
+  }
+
+  // A double-click on the main dialog's rendered text, delivered to the main
+  // dialog's window, opens the WaterProof view modally with the first line.
+  void doubleClickOnTheDisplayOpensIt() {
+    QTemporaryDir dir;
+    CVelourDlg main(nullptr, dir.path().toStdString());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    main.TextBox()->setPlainText("first line\nsecond line");
+    QTest::keyClick(main.windowHandle(), Qt::Key_Return);  // shows it
+
+    QString title, caption;
+    int startSize = 0;
+    bool modal = false, overMain = false;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, [&] {
+      const QList<CZelkDemoDlg*> open = OpenWaterProofDialogs();
+      if (open.isEmpty()) return;
+      CZelkDemoDlg* d = open.first();
+      title = d->windowTitle();
+      caption = QString::fromStdString(plat::cp932::ToUtf8(d->m_option.m_strCaption));
+      startSize = d->StartSize();
+      modal = QApplication::activeModalWidget() == d;
+      overMain = d->parentWidget() == &main;
+      d->windowHandle()->close();
+      closer.stop();
+    });
+    closer.start();
+    const QPoint at = main.DisplayWidget()->mapTo(&main, QPoint(40, 30));
+    QTest::mouseDClick(main.windowHandle(), Qt::LeftButton, {}, at);
+    QTRY_VERIFY(!caption.isEmpty());
+    QCOMPARE(caption, QString("first line"));
+    QVERIFY(title.startsWith("WaterProof ("));
+    QCOMPARE(startSize, 60);
+    QVERIFY(modal);
+    QVERIFY(overMain);
+    QTRY_VERIFY(OpenWaterProofDialogs().isEmpty());
+    QVERIFY(main.isVisible());
+  }
+};
+
+QTEST_MAIN(ZelkDemoDlgTest)
+#include "zelk_demo_dlg_test.moc"

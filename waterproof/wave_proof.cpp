@@ -1,0 +1,309 @@
+#include "waterproof/wave_proof.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/antialias.h"
+#include "render/ink_blocks.h"
+
+using plat::COLORREF;
+
+namespace {
+
+int ClampToInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
+}
+
+// v / 2 rounded toward minus infinity.
+int FloorHalf(std::int64_t v) { return ClampToInt(v >= 0 ? v / 2 : -((-v + 1) / 2)); }
+
+// A line's size label: "%02d" of its size in whole points.
+std::string SizeLabel(int points) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", points);
+  return text;
+}
+
+// The colour of a block with `count` ink samples of `samples`; false when
+// the block has no ink.
+bool BlockColour(std::uint32_t count, std::int64_t samples, COLORREF back, COLORREF text,
+                 COLORREF& colour) {
+  const std::int64_t g = std::int64_t{count} * 100 / samples;
+  if (g == 0) return false;
+  if (g >= 100) {
+    colour = text;
+    return true;
+  }
+  const std::int64_t alpha = g * 255 / 100;
+  colour = alpha >= 255 ? text : plat::BlendColor(back, text, static_cast<std::uint32_t>(alpha));
+  return true;
+}
+
+}  // namespace
+
+CWaveProof::CWaveProof() : CDisplaySettings(kLabelSize) {
+  if (!SetDrawFont("TT-JTC\x83\x45\x83\x43\x83\x93R4", kLabelSize))             // TT-JTCウインR4
+    SetDrawFont("\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", kLabelSize);  // ＭＳ Ｐゴシック
+}
+
+int CWaveProof::LabelSize() const { return std::min(m_nFontSize, kLabelSize); }
+
+plat::RECT CWaveProof::WaterfallRect() const {
+  plat::RECT rc = GetClientRect();
+  rc.Deflate(kMargin);
+  return rc;
+}
+
+int CWaveProof::DrawWaterfall(plat::DC* pDC) {
+  if (!pDC) return 0;
+  const plat::RECT client = GetClientRect();
+  pDC->FillSolidRect(client, m_clrBack);
+  pDC->SelectClipRgn(&client);
+  m_bMultiLine = false;
+  const int lines = m_bStrokeFont ? DrawStrokeWaterfall(pDC) : DrawTrueTypeWaterfall(pDC);
+  pDC->SelectClipRgn(nullptr);
+  return lines;
+}
+
+int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
+  if (!pDC) return 0;
+  const plat::RECT rc = WaterfallRect();
+  const int factor = OversamplingFactor();
+  const int lp = LabelSize() / 10;
+  const int f = (m_nAntiType == kModePlain || m_nAntiType == kModeOff) ? 1 : factor;
+  int labelH;
+  {
+    plat::MemoryDC scratch;
+    scratch.CreateCompatibleDC(pDC);
+    labelH = DrawStrokeLines(m_strokeFont, &scratch, 0, 0, rc.Width(), rc.Height(), "99", lp, f);
+  }
+  pDC->SetBkMode(plat::OPAQUE);
+  pDC->SetBkColor(m_clrBack);
+  pDC->SetTextColor(m_clrText);
+  const int tx = rc.left + kLabelColumn;
+  m_strokeFont.m_bMultiLine = true;
+  m_strokeFont.m_nPenDivisor = m_nStrokePenDivisor;
+  // Each step moves y down by at least the gap, so the loop ends at the
+  // bottom whatever the start size.
+  std::int64_t y = rc.top;
+  int lines = 0;
+  for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep, ++lines) {
+    const int pt = static_cast<int>(s / 10);
+    const int line = ClampToInt(y);
+    const int h = DrawStrokeLines(m_strokeFont, pDC, tx, line, rc.Width() - tx, rc.bottom,
+                                  m_strText, pt, f);
+    // Labels are always oversampled, also when the text is not.
+    DrawStrokeLines(m_strokeFont, pDC, rc.left, ClampToInt(y + FloorHalf(std::int64_t{h} - labelH) - 1),
+                    tx - 2, ClampToInt(y + h), SizeLabel(pt), lp, factor);
+    y += std::int64_t{h} + kStrokeGap;
+  }
+  return lines;
+}
+
+int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
+  if (!pDC) return 0;
+  const plat::RECT client = GetClientRect();
+  if (!m_picture.IsValid()) m_picture.Create(client.Width(), client.Height());
+  plat::MemoryDC scratch;
+  scratch.CreateCompatibleDC(pDC);
+  const plat::RECT rc = WaterfallRect();
+  const int factor = OversamplingFactor();
+  const int ls = LabelSize();
+  // Measured by drawing "99" into the surface, which is refilled before it
+  // is ever shown.
+  const int labelH = DrawProofLine(ls, &scratch, &m_picture, m_strFontFace, factor, 0, 0,
+                                   rc.Width(), rc.Height(), "99", m_clrBack, m_clrText);
+  const bool offscreen = m_nWinOptimize != 0;
+  const int tx = rc.left + (offscreen ? kLabelColumn : kLabelColumnDirect);
+  if (offscreen) m_picture.Fill(SwapRedBlue(m_clrBack));
+
+  std::int64_t y = rc.top;
+  int h = 0;  // a mode that draws nothing keeps the previous line's height
+  int lines = 0;
+  plat::Font font;
+  for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep, ++lines) {
+    const int size = static_cast<int>(s);
+    const int line = ClampToInt(y);
+    font.DeleteObject();
+    font.CreatePointFont(size, m_strFontFace);
+    const std::string label = SizeLabel(size / 10);
+    const bool plain = m_nAntiType == kModePlain || m_nAntiType == kModeOff;
+    const bool filter = m_nAntiType == kModeTypeI || m_nAntiType == kModeTypeII;
+    if (plain || filter) {
+      // The platform's text at its own size; the line is as high as the
+      // text's extent.
+      if (offscreen) m_picture.DrawText(&font, tx, line, m_strText, m_clrText);
+      const plat::Font old = pDC->SelectFont(font);
+      if (!offscreen) {
+        pDC->SetTextColor(m_clrText);
+        pDC->TextOut(tx, line, m_strText);
+      }
+      h = pDC->GetTextExtent(m_strText).cy;
+      pDC->SelectFont(old);
+      if (m_nAntiType == kModeTypeI) {
+        if (offscreen) {
+          CAntialias::FilterTypeI(this, &m_picture, tx, line, rc.Width(), rc.Height(),
+                                  m_nSikiiLevel, m_nRangeType, m_nGraLevel);
+        } else {
+          CAntialias::FilterTypeI(this, pDC, tx, line, rc.Width(), rc.Height(), m_nSikiiLevel,
+                                  m_nRangeType, m_nGraLevel);
+        }
+      } else if (m_nAntiType == kModeTypeII) {
+        if (offscreen) {
+          CAntialias::FilterTypeII(this, &m_picture, tx, line, rc.Width(), rc.Height(),
+                                   m_nSikiiLevel, m_nRangeType, m_nGraLevel);
+        } else {
+          CAntialias::FilterTypeII(this, pDC, tx, line, rc.Width(), rc.Height(), m_nSikiiLevel,
+                                   m_nRangeType, m_nGraLevel);
+        }
+      }
+    } else if (m_nAntiType == kModeTypeIII) {
+      h = offscreen ? DrawProofLine(size, pDC, &m_picture, m_strFontFace, factor, tx, line,
+                                    rc.Width(), rc.Height(), m_strText, m_clrBack, m_clrText)
+                    : DrawProofLineDC(size, pDC, m_strFontFace, factor, tx, line, rc.Width(),
+                                      rc.Height(), m_strText, m_clrBack, m_clrText);
+    } else {
+      // Any other mode draws neither text nor label.
+      y += std::int64_t{h} + kTrueTypeGap;
+      continue;
+    }
+    // The label, oversampled in every mode, centred on the line by the
+    // height of "99".
+    const int labelY = ClampToInt(y + FloorHalf(std::int64_t{h} - labelH) + 1);
+    if (offscreen) {
+      DrawProofLine(ls, pDC, &m_picture, m_strFontFace, factor, rc.left, labelY, tx - 2,
+                    rc.Height(), label, m_clrBack, m_clrText);
+    } else {
+      DrawProofLineDC(ls, pDC, m_strFontFace, factor, rc.left, labelY, tx - 2, rc.Height(), label,
+                      m_clrBack, m_clrText);
+    }
+    y += std::int64_t{h} + kTrueTypeGap;
+  }
+  font.DeleteObject();
+  if (offscreen && m_picture.IsValid())
+    BitBltTo(&m_picture, pDC, 0, 0, m_picture.Width(), m_picture.Height());
+  return lines;
+}
+
+// Coordinates: (x, y) and (ox, oy) are output pixels; i and j index blocks
+// of the large image, whose samples are (i * factor .., j * factor ..).
+template <class Target>
+int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int factor, int x,
+                          int y, int xLimit, int yLimit, std::string_view text, COLORREF clrBack,
+                          COLORREF clrText, bool opaque, bool plain, Target&& write) {
+  if (!pDC || factor < 1) return 0;
+  const std::int64_t lines = m_bMultiLine ? CountTextLines(text) : 1;
+  plat::MemoryDC scratch;
+  if (!scratch.CreateCompatibleDC(pDC)) return 0;
+  plat::Font large;
+  if (!large.CreatePointFont(ClampToInt(std::int64_t{size} * factor), face) || !large.instance())
+    return 0;
+  scratch.SelectFont(large);
+  const plat::SIZE ext = scratch.GetTextExtent(text);
+  // The large image: lines line heights tall; the device-context form
+  // makes it lines times taller still and reduces only the first part.
+  const std::int64_t walked = lines * ext.cy;
+  const std::int64_t imageHeight = opaque ? lines * walked : walked;
+  if (ext.cx <= 0 || imageHeight <= 0 || imageHeight > INT_MAX) return 0;
+  const int result = static_cast<int>((opaque ? walked : std::int64_t{ext.cy}) / factor);
+
+  const std::int64_t f = factor;
+  const std::int64_t samples = f * f;
+  const std::int64_t rows = (walked + f - 1) / f, cols = (std::int64_t{ext.cx} + f - 1) / f;
+
+  // Ink samples of blocks (first .. first + counts.size() - 1, j).
+  CPicture image;
+  std::unique_ptr<CInkBlocks> ink;
+  if (plain) {
+    if (!image.Create(ext.cx, static_cast<int>(imageHeight))) return 0;
+    image.Fill(0xFFFFFF);
+    image.DrawText(&large, 0, 0, text, 0);
+  } else {
+    ink = std::make_unique<CInkBlocks>(*large.instance(), text, ext.cx, imageHeight, factor,
+                                       std::int64_t{xLimit} - x, std::int64_t{yLimit} - y);
+  }
+  auto countRow = [&](std::int64_t j, std::int64_t first, std::vector<std::uint32_t>& counts) {
+    if (ink) {
+      ink->CountRow(j, first, counts);
+      return;
+    }
+    const std::int64_t sy0 = j * f, sy1 = std::min<std::int64_t>(sy0 + f, image.Height());
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      const std::int64_t sx0 = (first + static_cast<std::int64_t>(k)) * f;
+      const std::int64_t sx1 = std::min<std::int64_t>(sx0 + f, image.Width());
+      std::uint32_t n = 0;
+      for (std::int64_t sy = sy0; sy < sy1; ++sy)
+        for (std::int64_t sx = sx0; sx < sx1; ++sx) n += image.Row(static_cast<int>(sy))[sx] == 0;
+      counts[k] = n;
+    }
+  };
+
+  std::vector<std::uint32_t> counts;
+  for (std::int64_t j = 0; j < rows; ++j) {
+    const std::int64_t oy = std::int64_t{y} + j;
+    // Blocks left of the output are skipped; the first one that is not
+    // decides: at or right of xLimit, or above the top, the row is skipped;
+    // at or below yLimit the drawing ends.
+    const std::int64_t iBegin = std::max<std::int64_t>(0, -std::int64_t{x});
+    if (iBegin >= cols) continue;
+    if (x + iBegin >= xLimit || oy < 0) continue;
+    if (oy >= yLimit) break;
+    const std::int64_t iEnd = std::min<std::int64_t>(cols, std::int64_t{xLimit} - x);
+    counts.assign(static_cast<std::size_t>(iEnd - iBegin), 0);
+    countRow(j, iBegin, counts);
+    for (std::int64_t i = iBegin; i < iEnd; ++i) {
+      COLORREF colour = clrBack;
+      const bool covered = BlockColour(counts[static_cast<std::size_t>(i - iBegin)], samples,
+                                       clrBack, clrText, colour);
+      if (covered || opaque) write(static_cast<int>(x + i), static_cast<int>(oy), colour);
+    }
+  }
+  return result;
+}
+
+int CWaveProof::DrawProofLine(int size, plat::DC* pDC, CPicture* pSurface, std::string_view face,
+                              int factor, int x, int y, int xLimit, int yLimit,
+                              std::string_view text, COLORREF clrBack, COLORREF clrText) {
+  return ProofLine(size, pDC, face, factor, x, y, xLimit, yLimit, text, clrBack, clrText, false,
+                   false, [&](int ox, int oy, COLORREF c) {
+                     if (pSurface) {
+                       pSurface->SetPixel(ox, oy, SwapRedBlue(c));
+                     } else {
+                       pDC->SetPixelV(ox, oy, c);
+                     }
+                   });
+}
+
+int CWaveProof::DrawProofLineReference(int size, plat::DC* pDC, CPicture* pSurface,
+                                       std::string_view face, int factor, int x, int y,
+                                       int xLimit, int yLimit, std::string_view text,
+                                       COLORREF clrBack, COLORREF clrText) {
+  return ProofLine(size, pDC, face, factor, x, y, xLimit, yLimit, text, clrBack, clrText, false,
+                   true, [&](int ox, int oy, COLORREF c) {
+                     if (pSurface) {
+                       pSurface->SetPixel(ox, oy, SwapRedBlue(c));
+                     } else {
+                       pDC->SetPixelV(ox, oy, c);
+                     }
+                   });
+}
+
+int CWaveProof::DrawProofLineDC(int size, plat::DC* pDC, std::string_view face, int factor, int x,
+                                int y, int xLimit, int yLimit, std::string_view text,
+                                COLORREF clrBack, COLORREF clrText) {
+  return ProofLine(size, pDC, face, factor, x, y, xLimit, yLimit, text, clrBack, clrText, true,
+                   false, [&](int ox, int oy, COLORREF c) { pDC->SetPixelV(ox, oy, c); });
+}
+
+int CWaveProof::DrawProofLineDCReference(int size, plat::DC* pDC, std::string_view face,
+                                         int factor, int x, int y, int xLimit, int yLimit,
+                                         std::string_view text, COLORREF clrBack,
+                                         COLORREF clrText) {
+  return ProofLine(size, pDC, face, factor, x, y, xLimit, yLimit, text, clrBack, clrText, true,
+                   true, [&](int ox, int oy, COLORREF c) { pDC->SetPixelV(ox, oy, c); });
+}

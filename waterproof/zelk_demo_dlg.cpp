@@ -1,0 +1,256 @@
+#include "waterproof/zelk_demo_dlg.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <vector>
+
+#include "app/apply_option.h"
+#include "app/option_file.h"
+#include "platform/cp932.h"
+#include "platform/font.h"
+#include "res/waterproof_dialog.h"
+#include "waterproof/wave_proof_widget.h"
+
+// The program's resources are compiled into this static library, where
+// nothing refers to them: they are registered here, once, before the
+// picture is read.
+static void InitResources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(satin);
+    return true;
+  }();
+  (void)done;
+}
+
+namespace {
+
+QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
+std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
+
+QString StartSizeItem(int points) { return QString::asprintf("%02dpoint", points); }
+
+// A static picture control: the bitmap stretched over the control's
+// rectangle, each pixel taking the bitmap pixel nearest to it (no
+// smoothing), as a stretching block copy does.
+class CPictureStatic : public QWidget {
+ public:
+  CPictureStatic(const QString& resource, QWidget* parent)
+      : QWidget(parent), m_image(resource) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    m_scaled = m_image.isNull() ? QImage()
+                                : m_image.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    if (m_scaled.isNull()) {
+      p.fillRect(rect(), palette().color(QPalette::Window));
+      return;
+    }
+    p.drawImage(0, 0, m_scaled);
+  }
+
+ private:
+  QImage m_image;
+  QImage m_scaled;
+};
+
+}  // namespace
+
+CZelkDemoDlg::CZelkDemoDlg(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint) {
+  showMessage = [this](const QString& text, const QString& title) {
+    QMessageBox::warning(this, title, text, QMessageBox::Ok);
+  };
+  InitResources();
+  CreateControls();
+}
+
+CZelkDemoDlg::~CZelkDemoDlg() {
+  // The waterfall widget shows m_wndProof, which goes before the base class
+  // deletes the children: let the widget go first.
+  delete m_proofWidget;
+}
+
+QRect CZelkDemoDlg::DialogUnitsToPixels(int x, int y, int w, int h) const {
+  const plat::RECT r = plat::DialogUnitsToPixels(m_units, plat::RECT{x, y, x + w, y + h});
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+QWidget* CZelkDemoDlg::Control(int id) const {
+  switch (id) {
+    case 1030: return m_lblStartSize;
+    case 1007: return m_cmbStartSize;
+    case res::kIdOk: return m_btnClose;
+    case res::kWaveProofId: return m_proofWidget;
+    case -1: return m_picture;
+    default: return nullptr;
+  }
+}
+
+// Template 130, laid out in dialog units of the dialog font.
+void CZelkDemoDlg::CreateControls() {
+  setWindowTitle(QString::fromUtf8(res::kWaterProofDialogCaption));
+  const int tenths = res::kWaterProofDialogFontPoints * 10;
+  m_units = plat::MeasureDialogBaseUnits(res::kWaterProofDialogFont, tenths);
+  plat::Font dialogFont;
+  if (dialogFont.CreatePointFont(tenths, res::kWaterProofDialogFont) && dialogFont.instance()) {
+    QFont font(QString::fromStdString(dialogFont.instance()->familyName()));
+    font.setPixelSize(dialogFont.instance()->pixelHeight());
+    setFont(font);
+  }
+
+  std::vector<QWidget*> tabOrder;
+  QLabel* pendingLabel = nullptr;  // a label's buddy is the next control that takes focus
+  for (const res::DialogItem& item : res::kWaterProofDialog) {
+    const QString text = QString::fromUtf8(item.text);
+    QRect r = DialogUnitsToPixels(item.x, item.y, item.w, item.h);
+    QWidget* w = nullptr;
+    switch (item.kind) {
+      case res::Kind::kLabel: {
+        auto* l = new QLabel(text, this);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        l->setTextFormat(Qt::PlainText);
+        w = m_lblStartSize = l;
+        pendingLabel = l;
+        // The label keeps its whole text legible where the font needs more
+        // room than the template gives.
+        r.setWidth(std::max(r.width(), l->sizeHint().width()));
+        break;
+      }
+      case res::Kind::kComboBox: {
+        auto* c = new QComboBox(this);
+        c->setEditable(item.styles & res::kDropDown);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr);
+        c->setMaxVisibleItems(std::max(3, (r.height() - 20) / std::max(1, c->fontMetrics().height() + 2)));
+        r.setHeight(c->sizeHint().height());
+        w = m_cmbStartSize = c;
+        break;
+      }
+      case res::Kind::kPushButton: {
+        auto* b = new QPushButton(text, this);
+        b->setAutoDefault(false);
+        b->setDefault(item.styles & res::kDefaultButton);
+        w = m_btnClose = b;
+        break;
+      }
+      case res::Kind::kBitmap:
+        w = m_picture = new CPictureStatic(QString::fromUtf8(res::kWaterProofBitmap), this);
+        break;
+      case res::Kind::kStatic:
+        w = m_proofWidget = new CWaveProofWidget(&m_wndProof, this);
+        break;
+      default:
+        continue;
+    }
+    w->setGeometry(r);
+    w->setEnabled(!(item.styles & res::kDisabled));
+    if (item.styles & res::kTabStop) {
+      w->setFocusPolicy(Qt::StrongFocus);
+      tabOrder.push_back(w);
+      if (pendingLabel) pendingLabel->setBuddy(w);
+      pendingLabel = nullptr;
+    } else if (item.kind != res::Kind::kLabel) {
+      w->setFocusPolicy(Qt::NoFocus);
+    }
+  }
+  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  // The waterfall has its client size from the start; its surface is made
+  // at the first paint.
+  m_wndProof.SetClientSize(m_proofWidget->width(), m_proofWidget->height());
+
+  const QRect client =
+      DialogUnitsToPixels(0, 0, res::kWaterProofDialogWidth, res::kWaterProofDialogHeight);
+  setFixedSize(client.size());
+
+  // Keys reach the focused control before the dialog: the keyboard rule
+  // watches every control (an editable list's keys go to the list itself,
+  // and from it to its edit field).
+  installEventFilter(this);
+  for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+
+  connect(m_cmbStartSize, &QComboBox::activated, this, &CZelkDemoDlg::OnSelEndOkStartSize);
+  connect(m_btnClose, &QPushButton::clicked, this, &CZelkDemoDlg::OnOK);
+}
+
+void CZelkDemoDlg::setVisible(bool visible) {
+  if (visible && !m_initialised) {
+    m_initialised = true;
+    OnInitDialog();
+  }
+  QDialog::setVisible(visible);
+}
+
+void CZelkDemoDlg::OnInitDialog() {
+  if (m_option.m_strFontFace == kStrokeFontFace) {
+    setWindowTitle(QStringLiteral("WaterProof (ストロークフォント View)"));
+  } else {
+    setWindowTitle(QStringLiteral("WaterProof (%1 View)").arg(Q(m_option.m_strFontFace)));
+  }
+  for (int n = 6; n <= 72; ++n) m_cmbStartSize->addItem(StartSizeItem(n));
+  const int found = m_cmbStartSize->findText(StartSizeItem(m_nStartSize / 10), Qt::MatchStartsWith);
+  if (found != -1) m_cmbStartSize->setCurrentIndex(found);
+  ApplyWaterProofOption(m_wndProof, m_option, m_nStartSize);
+  m_cmbStartSize->setFocus();
+}
+
+void CZelkDemoDlg::OnSelEndOkStartSize() {
+  const int i = m_cmbStartSize->currentIndex();
+  m_nStartSize = i * 10 + 60;
+  ApplyWaterProofOption(m_wndProof, m_option, m_nStartSize);
+}
+
+void CZelkDemoDlg::OnStartSizeEnter() {
+  const QString text = m_cmbStartSize->currentText();
+  if (text.isEmpty()) return;
+  const int n = ParseDecimal(Sjis(text));
+  const int found = m_cmbStartSize->findText(StartSizeItem(n), Qt::MatchStartsWith);
+  if (found != -1) {
+    m_cmbStartSize->setCurrentIndex(found);
+    m_nStartSize = n * 10;
+    ApplyWaterProofOption(m_wndProof, m_option, m_nStartSize);
+    return;
+  }
+  showMessage(QStringLiteral("指定されたフォントサイズが範囲を超えています"),
+              QStringLiteral("Error Info"));
+  m_cmbStartSize->setFocus();
+}
+
+void CZelkDemoDlg::OnOK() { accept(); }
+
+bool CZelkDemoDlg::PreTranslateKey(QObject* receiver, int key) {
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (enter && (receiver == m_cmbStartSize || receiver == m_cmbStartSize->lineEdit()))
+    OnStartSizeEnter();
+  return enter || key == Qt::Key_Escape;
+}
+
+bool CZelkDemoDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this &&
+        PreTranslateKey(watched, static_cast<QKeyEvent*>(event)->key()))
+      return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CZelkDemoDlg::keyPressEvent(QKeyEvent* event) {
+  if (PreTranslateKey(this, event->key())) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
