@@ -201,8 +201,11 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
   plat::MemoryDC scratch;
   if (!scratch.CreateCompatibleDC(pDC)) return 0;
   plat::Font large;
-  if (!large.CreatePointFont(ClampToInt(std::int64_t{size} * factor), face) || !large.instance())
-    return 0;
+  // Text beyond the largest size the platform rasterises would come out
+  // smaller than asked: that large image cannot be made.
+  const std::int64_t tenths = std::int64_t{size} * factor;
+  if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return 0;
+  if (!large.CreatePointFont(ClampToInt(tenths), face) || !large.instance()) return 0;
   scratch.SelectFont(large);
   const plat::SIZE ext = scratch.GetTextExtent(text);
   // The large image: lines line heights tall; the device-context form
