@@ -15,3 +15,8 @@ if [[ "${SATIN_SANITIZE:-1}" != 0 ]]; then
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 fi
+
+# The fuzz targets, briefly (scripts/fuzz.sh runs long campaigns).
+if [[ "${SATIN_FUZZ:-1}" != 0 ]] && command -v clang++ >/dev/null; then
+  bash scripts/fuzz.sh "${SATIN_FUZZ_SECONDS:-20}"
+fi

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds satin's libFuzzer targets with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for a bounded time.
+# Usage: scripts/fuzz.sh [SECONDS_PER_TARGET] [TARGET...]
+#   SECONDS_PER_TARGET  default 20 (the test command's short run); a long
+#                       campaign is e.g. scripts/fuzz.sh 1800
+# Inputs found interesting are kept in build-fuzz/corpus/TARGET (seeded from
+# tests/fuzz/corpus/), crashes and hangs in build-fuzz/findings/TARGET.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-20}
+shift || true
+targets=("$@")
+if ((${#targets[@]} == 0)); then
+  targets=(glyph_set_fuzzer option_file_fuzzer caption_fuzzer)
+fi
+
+if [[ ! -f build-fuzz/build.ninja ]]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSATIN_FUZZ=ON -DSATIN_BUILD_GUI=OFF \
+    -DSATIN_BUILD_TESTS=OFF -DSATIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
+cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
+
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1
+status=0
+for t in "${targets[@]}"; do
+  name=${t%_fuzzer}
+  corpus=build-fuzz/corpus/$name findings=build-fuzz/findings/$name
+  mkdir -p "$corpus" "$findings"
+  cp -n tests/fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  dict=()
+  [[ -f tests/fuzz/$name.dict ]] && dict=(-dict="tests/fuzz/$name.dict")
+  echo "== $t: $seconds s"
+  # -timeout: one input taking over 10 s is a finding (a hang).
+  if ! ./build-fuzz/tests/fuzz/"$t" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1 2>"$findings/log.txt"; then
+    echo "$t found a fault; see $findings/ and $findings/log.txt" >&2
+    tail -40 "$findings/log.txt" >&2
+    status=1
+  fi
+  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$findings/log.txt" || true
+done
+exit $status

@@ -1,0 +1,38 @@
+// libFuzzer target: option files, loaded as the Load button loads them and
+// rendered small on the display and in the WaterProof view, both paths.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "app/apply_option.h"
+#include "app/option_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The bytes as a regular file the loader can open by name.
+  const int fd = memfd_create("option.dat", 0);
+  if (fd < 0) return 0;
+  for (std::size_t done = 0; done < size;) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  COptionItem option;
+  const bool loaded = LoadOptionFile("/proc/self/fd/" + std::to_string(fd), option);
+  close(fd);
+  if (!loaded) return 0;
+
+  CAAStatic display;
+  display.PreSubclassWindow(48, 24);
+  ApplyOptionToDisplay(option, display);
+  option.m_nWinOptimize = !option.m_nWinOptimize;
+  ApplyOptionToDisplay(option, display);
+
+  CWaveProof proof;
+  proof.SetClientSize(40, 30);
+  option.m_strCaption = WaterProofCaption(option.m_strCaption);
+  ApplyWaterProofOption(proof, option, 60 + static_cast<int>(size % 67) * 10);
+  return 0;
+}
