@@ -6,11 +6,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
+#include "platform/paths.h"
 #include "render/aa_static.h"
+#include "render/glyph_runs.h"
+#include "strokefont/glyph_set.h"
 
 namespace {
 
@@ -42,6 +47,57 @@ void BM_Redraw(benchmark::State& state) {
   }
 }
 
+// The first redraw after a change of face, size or factor: nothing made by
+// earlier redraws is there to reuse.
+void BM_FirstRedraw(benchmark::State& state) {
+  const plat::SIZE size = DisplaySize();
+  CAAStatic display;
+  display.PreSubclassWindow(size.cx, size.cy);
+  display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), static_cast<int>(state.range(3)));
+  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.m_nAntiType = static_cast<int>(state.range(0));
+  display.m_nWinOptimize = static_cast<int>(state.range(1));
+  display.m_nOverType = static_cast<int>(state.range(2));
+  display.m_nAfterDraw = 1;
+  for (auto _ : state) {
+    CGlyphRuns::ClearCache();
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+
+// The stroke font: mode (99 draws at scale 1), win-optimize, over-type.
+void BM_StrokeRedraw(benchmark::State& state) {
+  const plat::SIZE size = DisplaySize();
+  CAAStatic display;
+  display.PreSubclassWindow(size.cx, size.cy);
+  display.SetDrawFont(kStrokeFontFace, 200);
+  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.m_nAntiType = static_cast<int>(state.range(0));
+  display.m_nWinOptimize = static_cast<int>(state.range(1));
+  display.m_nOverType = static_cast<int>(state.range(2));
+  if (!display.m_strokeFont.HasGlyphData()) state.SkipWithError("no glyph set");
+  for (auto _ : state) {
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+
+void BM_LoadGlyphSet(benchmark::State& state) {
+  const char* env = std::getenv("SATIN_GLYPH_SET");
+  const std::string path = env ? env : plat::ExecutableDirectory() + "../" + kGlyphSetFileName;
+  for (auto _ : state) {
+    std::string error;
+    auto set = CGlyphSet::Load(path, &error);
+    if (!set) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(set.get());
+  }
+}
+BENCHMARK(BM_LoadGlyphSet)->Unit(benchmark::kMillisecond);
+
 const char* ModeName(std::int64_t mode) {
   switch (mode) {
     case 1: return "TYPE_I";
@@ -64,6 +120,19 @@ void RegisterRedraws() {
       name += path ? "/offscreen" : "/direct";
       benchmark::RegisterBenchmark(name.c_str(), BM_Redraw)
           ->Args({m.mode, path, m.overType, m.size})
+          ->Unit(benchmark::kMillisecond);
+      if (m.mode == 3) {
+        benchmark::RegisterBenchmark(("First" + name).c_str(), BM_FirstRedraw)
+            ->Args({m.mode, path, m.overType, m.size})
+            ->Unit(benchmark::kMillisecond);
+      }
+    }
+  for (int overType : {2, 5})
+    for (int path : {0, 1}) {
+      const std::string name = std::string("Redraw/stroke_x") + std::to_string(1 << (overType + 1)) +
+                               "/20pt" + (path ? "/offscreen" : "/direct");
+      benchmark::RegisterBenchmark(name.c_str(), BM_StrokeRedraw)
+          ->Args({3, path, overType})
           ->Unit(benchmark::kMillisecond);
     }
 }
@@ -124,6 +193,12 @@ BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The glyph set the build makes lies beside the programs, one folder up.
+  if (const char* set = std::getenv("SATIN_GLYPH_SET")) {
+    SetGlyphSetPath(set);
+  } else {
+    SetGlyphSetPath(plat::ExecutableDirectory() + "../" + kGlyphSetFileName);
+  }
   RegisterRedraws();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +28,15 @@ inline void SetBitRange(std::uint64_t* words, std::int64_t a, std::int64_t b, bo
   apply(wb, last);
 }
 
+// The set bits of a word, without needing the processor's popcount
+// instruction (the baseline x86-64 has none; the library call is slow).
+inline std::uint32_t PopCount(std::uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<std::uint32_t>((v * 0x0101010101010101ull) >> 56);
+}
+
 // The set bits among a .. b-1.
 inline std::uint32_t CountBitRange(const std::uint64_t* words, std::int64_t a, std::int64_t b) {
   std::uint32_t n = 0;
@@ -38,7 +46,7 @@ inline std::uint32_t CountBitRange(const std::uint64_t* words, std::int64_t a, s
     std::uint64_t word = words[static_cast<std::size_t>(w)] >> (a & 63);
     const std::int64_t len = end - a;
     if (len < 64) word &= (std::uint64_t{1} << len) - 1;
-    n += static_cast<std::uint32_t>(std::popcount(word));
+    n += PopCount(word);
     a = end;
   }
   return n;

@@ -333,15 +333,24 @@ bool DC::LineTo(int x, int y) {
   return true;
 }
 
+// Wide enough for a coordinate times an extent times 64.
+__extension__ typedef __int128 Wide;
+
 POINT DC::ToDevice64(POINT p) const {
-  const double sx = static_cast<double>(viewportExt_.cx) / windowExt_.cx;
-  const double sy = static_cast<double>(viewportExt_.cy) / windowExt_.cy;
-  // Kept within +-2^24 pixels: far outside any bitmap, and representable.
-  auto fixed = [](double v) {
-    return static_cast<int>(std::lround(std::clamp(v * 64.0, -1073741824.0, 1073741824.0)));
+  // Exactly (p - window origin) * viewport / window extent + viewport origin
+  // in 1/64 pixel, rounded half away from zero, kept within +-2^24 pixels
+  // (far outside any bitmap).
+  auto fixed = [](std::int64_t v, std::int64_t org, std::int64_t vext, std::int64_t wext,
+                  std::int64_t vorg) {
+    const Wide num = static_cast<Wide>(v - org) * vext * 64;
+    const Wide den = wext;
+    const Wide mag = ((num < 0 ? -num : num) + (den < 0 ? -den : den) / 2) / (den < 0 ? -den : den);
+    const Wide q = ((num < 0) != (den < 0)) ? -mag : mag;
+    const Wide d = q + static_cast<Wide>(vorg) * 64;
+    return static_cast<int>(d < -1073741824 ? -1073741824 : d > 1073741824 ? 1073741824 : d);
   };
-  return POINT{fixed((static_cast<double>(p.x) - windowOrg_.x) * sx + viewportOrg_.x),
-               fixed((static_cast<double>(p.y) - windowOrg_.y) * sy + viewportOrg_.y)};
+  return POINT{fixed(p.x, windowOrg_.x, viewportExt_.cx, windowExt_.cx, viewportOrg_.x),
+               fixed(p.y, windowOrg_.y, viewportExt_.cy, windowExt_.cy, viewportOrg_.y)};
 }
 
 double DC::PenWidthPixels() const {
