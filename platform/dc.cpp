@@ -58,9 +58,9 @@ void DC::MappingChanged() {
               windowExt_ == viewportExt_;
 }
 
-void DC::SelectSink(RasterSink* sink, int width, int height) {
+void DC::SelectSink(RasterSink* sink, const RECT& bounds) {
   sink_ = sink;
-  sinkBounds_ = sink ? RECT{0, 0, std::max(width, 0), std::max(height, 0)} : RECT{};
+  sinkBounds_ = sink ? bounds : RECT{};
   ClipChanged();
 }
 

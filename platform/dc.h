@@ -41,10 +41,11 @@ class DC {
   Pen SelectPen(const Pen& pen);
   Brush SelectBrush(const Brush& brush);
   Bitmap* GetBitmap() const { return bitmap_; }
-  // Draws fills and pen strokes into sink, a surface of width x height, in
-  // place of a bitmap (null: none). Text, pixel reads and writes and block
-  // copies do nothing on a sink.
-  void SelectSink(RasterSink* sink, int width, int height);
+  // Draws fills and pen strokes into sink, a surface covering `bounds` (in
+  // device pixels, which may reach below 0), in place of a bitmap (null:
+  // none). Text, pixel reads and writes and block copies do nothing on a
+  // sink.
+  void SelectSink(RasterSink* sink, const RECT& bounds);
   const Font& GetFont() const { return font_; }
 
   // Attributes.

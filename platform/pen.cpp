@@ -5,6 +5,7 @@
 #include FT_STROKER_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -17,9 +18,6 @@ namespace {
 
 // Outline space has y growing upwards and pixel (x, y) covering [x, x + 1):
 // a device pixel centre (x, y) is the outline point (x + 0.5, -(y + 0.5)).
-// The largest stroke box rasterised whole: 2^27 pixels, 16 MiB of bits.
-constexpr std::int64_t kMaxWholeStrokePixels = std::int64_t{1} << 27;
-
 FT_Vector ToOutline(POINT p64) {
   return FT_Vector{p64.x + 32, -(static_cast<FT_Pos>(p64.y) + 32)};
 }
@@ -33,6 +31,10 @@ bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKin
   mask.bits.clear();
   if (!points64 || count < 2 || clip.IsEmpty()) return false;
   if (kind == PathKind::kCubics && (count - 1) % 3 != 0) return false;
+  // A path that never leaves its first point covers nothing, as a one-pixel
+  // line of length 0 does (FreeType's stroker cannot end such a path).
+  if (std::all_of(points64 + 1, points64 + count, [&](const POINT& p) { return p == points64[0]; }))
+    return false;
   FT_Library library = SharedFreeTypeLibrary();
   FT_Stroker stroker = nullptr;
   if (!library || FT_Stroker_New(library, &stroker) != 0) return false;

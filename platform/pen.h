@@ -38,6 +38,12 @@ struct StrokeMask {
   }
 };
 
+// The largest stroke box rasterised whole, in a frame of its own (2^27
+// pixels, 16 MiB of bits): up to that size a stroke covers the same pixels
+// whatever the clip, and moved by whole pixels it covers the same pixels
+// moved by as much.
+constexpr std::int64_t kMaxWholeStrokePixels = std::int64_t{1} << 27;
+
 // Strokes an open path with a round pen of the given diameter in pixels:
 // every pixel within clip whose centre the stroke covers. Points are device
 // pixel centres in 1/64 pixel. A polyline joins its points with straight

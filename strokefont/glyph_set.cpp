@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,11 @@ bool GlyphEndsInside(const std::uint8_t* data, std::size_t size, std::size_t sta
 }
 
 }  // namespace
+
+CGlyphSet::CGlyphSet() : id_([] {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1);
+}()) {}
 
 std::unique_ptr<CGlyphSet> CGlyphSet::FromBytes(std::vector<std::uint8_t> bytes,
                                                 std::string* error) {

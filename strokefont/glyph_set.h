@@ -63,6 +63,9 @@ class CGlyphSet {
                                              const std::vector<std::uint8_t>& bankTable,
                                              const std::vector<std::uint8_t>& strokeData);
 
+  // Different for every set loaded in the process: a key for caches of
+  // what is drawn from it.
+  std::uint64_t Id() const { return id_; }
   int Em() const { return em_; }
   const std::uint8_t* CodeIndex() const { return bytes_.data() + kHeaderSize; }
   const std::uint8_t* BankTable() const { return CodeIndex() + kCodeIndexSize; }
@@ -72,8 +75,9 @@ class CGlyphSet {
   int GlyphCount() const { return glyphCount_; }
 
  private:
-  CGlyphSet() = default;
+  CGlyphSet();
 
+  std::uint64_t id_;
   std::vector<std::uint8_t> bytes_;
   int em_ = 0;
   std::size_t strokeSize_ = 0;

@@ -12,6 +12,7 @@
 #include "platform/pen.h"
 #include "strokefont/glyph_set.h"
 #include "strokefont/stroke_coverage.h"
+#include "strokefont/stroke_glyph_cache.h"
 
 using plat::COLORREF;
 using plat::Pixel;
@@ -487,7 +488,7 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
     std::fill(surface->bits(), surface->bits() + W * H, kWhite);
   } else {
     coverage = std::make_unique<CStrokeCoverage>(W, H);
-    mem.SelectSink(coverage.get(), static_cast<int>(W), static_cast<int>(H));
+    mem.SelectSink(coverage.get(), plat::RECT{0, 0, static_cast<int>(W), static_cast<int>(H)});
     // Only the samples of those blocks are kept, and a pixel more around
     // them: the rasteriser treats the edge of its clip like the edge of the
     // surface (a drop-out beyond it moves onto it), so the margin keeps
@@ -519,9 +520,35 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
     const std::int64_t right = (px + reach) * cell / m_nEm + 2;
     return left >= bxEnd * scale || right < bxBegin * scale;
   };
+  auto advance = [&](bool half) {
+    return plat::SIZE{half ? static_cast<int>(Trunc(m_nEm, kHalfAdvance)) : m_nEm, m_nEm + kLineGap};
+  };
+  // Glyphs drawn before, at the same phase within a pixel, are replayed
+  // from the cache: glyphs whose strokes all rasterise whole and whose
+  // points all lie at or right of and below the line's origin (an em of at
+  // least 127 keeps every y there), where moving by whole pixels moves the
+  // pixels and nothing else.
+  const int pen = PenWidth(m_nEm, m_nPenDivisor);
+  const double side = m_nEm < 1 ? 0.0 : (127.0 + pen) * static_cast<double>(cell) / m_nEm + 4.0;
+  const bool cached = !plain && cell >= 1 && m_nEm >= 127 && side * side <= static_cast<double>(plat::kMaxWholeStrokePixels);
+  const std::uint64_t setId = static_cast<const CGlyphSet*>(m_pFontData)->Id();
   auto draw = [&](std::int64_t px, std::int64_t py, int code, bool half) {
-    if (outside(px)) return plat::SIZE{half ? static_cast<int>(Trunc(m_nEm, kHalfAdvance)) : m_nEm, m_nEm + kLineGap};
-    return DrawGlyph(&mem, ClampUnits(px), ClampUnits(py), code, size, scale, half);
+    if (outside(px)) return advance(half);
+    if (!cached || px < 0 || px > 0x3FFFFFFF) return DrawGlyph(&mem, ClampUnits(px), ClampUnits(py), code, size, scale, half);
+    const std::int64_t em = m_nEm;
+    const CStrokeGlyphKey key{setId, code, half, cell, m_nEm, pen, px * cell * 64 % (em * 64), static_cast<int>(py)};
+    const std::int64_t originX = px * cell / em;
+    CStrokeGlyphEntry entry;
+    if (!CStrokeGlyphCache::Find(key, entry)) {
+      CStrokeCoverage recorder(0x3FFFFFFF, 0x3FFFFFFF);
+      plat::MemoryDC dc;
+      dc.SelectSink(&recorder, plat::RECT{-0x3FFFFFFF, -0x3FFFFFFF, 0x3FFFFFFF, 0x3FFFFFFF});
+      DrawGlyph(&dc, static_cast<int>(px), static_cast<int>(py), code, size, scale, half);
+      entry = CStrokeGlyphEntry{recorder.TakeRecording(), originX};
+      CStrokeGlyphCache::Keep(key, entry);
+    }
+    coverage->Add(entry.recording, static_cast<int>(originX - entry.originX));
+    return advance(half);
   };
 
   std::int64_t px = 0;
@@ -545,7 +572,7 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
     }
     px += a;
   }
-  mem.SelectSink(nullptr, 0, 0);
+  mem.SelectSink(nullptr, plat::RECT{});
   mem.SelectBitmap(nullptr);
 
   // Ink samples of blocks bxBegin .. bxBegin + counts.size() - 1 of a block row.

@@ -312,6 +312,22 @@ TEST(StrokeFontGlyph, PenWidthFollowsTheDivisor) {
   }
 }
 
+// A pen path that never leaves its point (once a crash in FreeType's
+// stroker) covers nothing, with any pen.
+TEST(StrokeFontGlyph, PathsThatStayOnTheirPointDrawNothing) {
+  GlyphSetBuilder b;
+  b.glyphs[kFullA] = Records({Move(5, 5), Line(5, 5), Move(9, 9), Curve(9, 9, 9, 9, 9, 9, true)});
+  auto set = b.Build();
+  CStrokeFont f;
+  f.Attach(*set);
+  for (int divisor : {20, 8, 1}) {
+    f.m_nPenDivisor = divisor;
+    Canvas c(300, 300, 0xFFFFFF);
+    f.DrawGlyph(&c.dc, 0, 0, kFullA, 98, 2, false);
+    EXPECT_EQ(c.Count(0xFFFFFF), 300 * 300) << divisor;
+  }
+}
+
 TEST(StrokeFontGlyph, LaterCellsClearEarlierInk) {
   // A half-width glyph advances 0.58 em but its ink reaches further: the
   // next glyph's cell wipes it.
@@ -419,10 +435,10 @@ TEST(StrokeFontLine, TransparentLeavesUninkedPixels) {
 TEST(StrokeFontLine, BoundedMemoryFormsMatchThePlainSurface) {
   const std::string texts[] = {
       Sjis("漢字かなカナ"), Sjis("AaBb01!\"'~ ｱｰﾝ"), Sjis("Ａ\rＢ\tｂ"), Sjis("、。漢｢｣\x01"),
-      Sjis("字") + std::string("\x82", 1),
+      Sjis("字") + std::string("\x82", 1), Sjis("漢漢字漢ＡＡaa漢ａ漢AAA字字"),
   };
   std::mt19937 rng(1234);
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 120; ++round) {
     auto set = RandomSet(static_cast<unsigned>(round), round % 5 == 0 ? 100 : 128);
     CStrokeFont a, b;
     a.Attach(*set);
@@ -443,13 +459,14 @@ TEST(StrokeFontLine, BoundedMemoryFormsMatchThePlainSurface) {
       c->dc.SetTextColor(0x102030);
     }
     int ha, hb;
-    if (buffered) {
-      ha = a.DrawStringBuffered(&ca.dc, x, y, width, height, text, size, scale);
-      hb = b.DrawStringBufferedReference(&cb.dc, x, y, width, height, text, size, scale);
-    } else {
-      ha = a.DrawString(&ca.dc, x, y, width, height, text, size, scale);
-      hb = b.DrawStringReference(&cb.dc, x, y, width, height, text, size, scale);
+    // Twice: the second time every glyph comes from the cache.
+    for (int pass = 0; pass < 2; ++pass) {
+      std::fill(ca.bitmap->bits(), ca.bitmap->bits() + 360 * 120, 0x00FF00);
+      ha = buffered ? a.DrawStringBuffered(&ca.dc, x, y, width, height, text, size, scale)
+                    : a.DrawString(&ca.dc, x, y, width, height, text, size, scale);
     }
+    hb = buffered ? b.DrawStringBufferedReference(&cb.dc, x, y, width, height, text, size, scale)
+                  : b.DrawStringReference(&cb.dc, x, y, width, height, text, size, scale);
     const testing::Message what = testing::Message()
         << "round " << round << " size " << size << " scale " << scale << " at " << x << "," << y
         << " area " << width << "x" << height << " divisor " << divisor << (opaque ? " opaque" : " transparent")
