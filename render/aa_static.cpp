@@ -1,5 +1,7 @@
 #include "render/aa_static.h"
 
+#include <algorithm>
+
 #include "render/antialias.h"
 
 const std::string kPictureFailedMessage = "CPictureの生成に失敗しました";
@@ -68,11 +70,22 @@ bool CAAStatic::IsReportedPosition(int x, int y) const {
   return r.Contains(x, y);
 }
 
+int CAAStatic::EffectivePasses() const {
+  // From the third pass on, a pass repeats the second exactly: the filters
+  // have run in the first (y has passed the bottom), TYPE III draws in the
+  // first only, and drawing the same text again sets the same pixels. Any
+  // number from an option file (up to 2147483647) thus takes two passes.
+  return std::min(m_nAbstRange, 2);
+}
+
 void CAAStatic::DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
                               int y2) {
   if (!src || !dest) return;
   plat::ClientDC dc(dest);
   const plat::RECT rc = dest->GetClientRect();
+  // The copy leaves alone what has no source pixel: fill it first, so that
+  // nothing of the previous image stays there.
+  dc.FillSolidRect(rc, 0xFFFFFF);
   dc.StretchBlt(0, 0, rc.Width(), rc.Height(), src, x1, y1, x2 - x1, y2 - y1, plat::SRCCOPY);
 }
 
@@ -100,7 +113,7 @@ void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsig
   int h = 0;
   const plat::Font oldFont = dc->SelectFont(m_font);
   dc->SetBkMode(plat::TRANSPARENT);
-  for (int pass = 0; pass < m_nAbstRange; ++pass) {
+  for (int pass = 0; pass < EffectivePasses(); ++pass) {
     dc->SetTextColor(m_clrText);
     if (!IsAntialiasMode(m_nAntiType)) {
       dc->DrawText(m_strText, rc, format);
@@ -162,7 +175,7 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
     int h = 0;
     const plat::Font oldFont = mem.SelectFont(m_font);
     mem.SetBkMode(plat::TRANSPARENT);
-    for (int pass = 0; pass < m_nAbstRange; ++pass) {
+    for (int pass = 0; pass < EffectivePasses(); ++pass) {
       mem.SetTextColor(m_clrText);
       if (!IsAntialiasMode(m_nAntiType)) {
         mem.DrawText(m_strText, rc, format);

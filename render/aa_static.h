@@ -50,6 +50,8 @@ class CAAStatic : public plat::Window, public CDisplaySettings {
   bool IsReportedPosition(int x, int y) const;
 
   // Stretches the source rectangle of src over the whole client area of dest.
+  // Where the rectangle reaches outside src, dest shows white: a pixel
+  // outside a device context reads as 0xFFFFFFFF.
   static void DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
                             int y2);
 
@@ -57,6 +59,8 @@ class CAAStatic : public plat::Window, public CDisplaySettings {
   void DrawStroke(plat::DC* dc);
 
  private:
+  // The passes that can change a pixel: m_nAbstRange, at most 2.
+  int EffectivePasses() const;
   void DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsigned format);
   void DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, unsigned format);
 };
