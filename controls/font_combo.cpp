@@ -1,5 +1,10 @@
 #include "controls/font_combo.h"
 
+#include <QHelpEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolTip>
+
 #include "platform/cp932.h"
 #include "platform/font.h"
 
@@ -14,4 +19,40 @@ void CFontCombo::FillFontList() {
   clear();
   for (const std::string& name : plat::EnumJapaneseFamilies())
     AddSorted(this, QString::fromStdString(plat::cp932::ToUtf8(name)));
+}
+
+int CFontCombo::TextFieldWidth() const {
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  // The label is drawn a pixel in from each side of the edit field.
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+  return std::max(0, field.width() - 2);
+}
+
+QString CFontCombo::ShownText() const {
+  return fontMetrics().elidedText(currentText(), Qt::ElideRight, TextFieldWidth());
+}
+
+void CFontCombo::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+  opt.currentText = ShownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+bool CFontCombo::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (ShownText() != currentText()) {
+      QToolTip::showText(help->globalPos(), currentText(), this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QComboBox::event(event);
 }
