@@ -1,4 +1,4 @@
-// satin: the application runs its main dialog and ends when it closes.
+// satin: the application shows its main dialog and ends when it closes.
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -19,7 +19,11 @@ int main(int argc, char** argv) {
   if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtJapanese);
+  // The dialog is the program's one application window; closing it ends
+  // the program.
   CVelourDlg dialog;
-  dialog.exec();
+  QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
+  dialog.show();
+  app.exec();
   return 0;
 }
