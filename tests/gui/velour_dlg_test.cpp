@@ -500,29 +500,30 @@ class VelourDlgTest : public QObject {
   // Input beyond the limit is refused; a line break counts as CR LF.
   void textLimit_data() {
     QTest::addColumn<int>("filled");     // characters 'x' in the box first
-    QTest::addColumn<bool>("atStart");   // else at the end
+    QTest::addColumn<QString>("where");  // "start", "end" or "all" (selected)
     QTest::addColumn<QString>("input");  // "\n": Ctrl+Enter; else typed or pasted
     QTest::addColumn<bool>("paste");
     QTest::addColumn<QString>("expected");  // with X for the 'x's, at the place of input
-    QTest::newRow("typing at the start of a full box") << 32766 << true << "ab" << false << "X";
-    QTest::newRow("typing at the end of a full box") << 32766 << false << "ab" << false << "X";
-    QTest::newRow("typing fills the box") << 32765 << true << "ab" << false << "aX";
-    QTest::newRow("line break one short") << 32765 << true << "\n" << false << "X";
-    QTest::newRow("line break fits") << 32764 << true << "\n" << false << "\nX";
-    QTest::newRow("paste is cut to what fits") << 32763 << false << "12345" << true << "X123";
-    QTest::newRow("a pasted line break counts two") << 32763 << false << "1\n2" << true << "X1\n";
-    QTest::newRow("a pasted break that does not fit") << 32764 << false << "1\n2" << true << "X1";
+    QTest::newRow("typing at the start of a full box") << 32766 << "start" << "ab" << false << "X";
+    QTest::newRow("typing at the end of a full box") << 32766 << "end" << "ab" << false << "X";
+    QTest::newRow("typing fills the box") << 32765 << "start" << "ab" << false << "aX";
+    QTest::newRow("line break one short") << 32765 << "start" << "\n" << false << "X";
+    QTest::newRow("line break fits") << 32764 << "start" << "\n" << false << "\nX";
+    QTest::newRow("paste is cut to what fits") << 32763 << "end" << "12345" << true << "X123";
+    QTest::newRow("a pasted line break counts two") << 32763 << "end" << "1\n2" << true << "X1\n";
+    QTest::newRow("typing over a selection") << 32766 << "all" << "ab" << false << "ab";
+    QTest::newRow("a pasted break that does not fit") << 32764 << "end" << "1\n2" << true << "X1";
   }
 
   void textLimit() {
     QFETCH(int, filled);
-    QFETCH(bool, atStart);
+    QFETCH(QString, where);
     QFETCH(QString, input);
     QFETCH(bool, paste);
     QFETCH(QString, expected);
     Fixture f;
     f.Text()->setPlainText(QString(filled, QLatin1Char('x')));
-    f.Key(atStart ? Qt::Key_Home : Qt::Key_End, Qt::ControlModifier);
+    f.Key(where == "start" ? Qt::Key_Home : where == "end" ? Qt::Key_End : Qt::Key_A, Qt::ControlModifier);
     if (paste) {
       QApplication::clipboard()->setText(input);
       f.Key(Qt::Key_V, Qt::ControlModifier);
@@ -535,6 +536,11 @@ class VelourDlgTest : public QObject {
     // One undo takes back what came in, with the cut of a paste.
     f.Key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(f.Text()->toPlainText(), QString(filled, QLatin1Char('x')));
+  }
+
+  void longCaptionFromAFileIsCut() {
+    Fixture f("<caption>=\"" + std::string(40000, 'c') + "\"\r\n");
+    QCOMPARE(f.Text()->toPlainText(), QString(32766, QLatin1Char('c')));
   }
 
   // -2147483648 and 2147483647 in an option file overflowed "anti-type - 1",
