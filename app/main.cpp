@@ -1,4 +1,4 @@
-// satin: the application runs its main dialog and ends when it closes.
+// satin: the application shows its main dialog and ends when it closes.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QLibraryInfo>
@@ -16,9 +16,6 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
-  // The pictures and icons are compiled into the GUI library, where nothing
-  // refers to them: register them before the dialog needs them.
-  Q_INIT_RESOURCE(satin);
   QApplication::setOrganizationName(QStringLiteral("satin"));
   QApplication::setApplicationName(QStringLiteral("satin"));
   QApplication::setApplicationVersion(QStringLiteral(SATIN_VERSION));
@@ -42,7 +39,11 @@ int main(int argc, char** argv) {
   if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(&qtJapanese);
+  // The dialog is the program's one application window; closing it ends
+  // the program.
   CVelourDlg dialog;
-  dialog.exec();
+  QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
+  dialog.show();
+  app.exec();
   return 0;
 }

@@ -86,6 +86,33 @@ std::size_t FindAtCharacter(std::string_view text, std::string_view needle) {
   return std::string_view::npos;
 }
 
+// Writes the whole text; false on any error.
+bool WriteAll(int fd, std::string_view text) {
+  const char* p = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t w = write(fd, p, left);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    left -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The existing file truncated and written again: for a file in a folder that
+// takes no new file. Not atomic: a failure while writing leaves it cut.
+bool WriteInPlace(const std::string& target, std::string_view text) {
+  const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text);
+  ok = fsync(fd) == 0 && ok;
+  ok = (close(fd) == 0) && ok;
+  return ok;
+}
+
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -233,27 +260,25 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record) {
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
   std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
   const int fd = mkstemp(temp.data());
-  if (fd < 0) return false;
+  if (fd < 0) {
+    // A folder that takes no new file may still hold a file we can write.
+    return exists && IsPermissionError(errno) && WriteInPlace(target, text);
+  }
   const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
   (void)fchmod(fd, mode);  // a mode that cannot be kept is no reason to fail
-  bool ok = true;
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (ok && left > 0) {
-    const ssize_t w = write(fd, p, left);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    p += w;
-    left -= static_cast<std::size_t>(w);
-  }
-  ok = ok && fsync(fd) == 0;
+  bool ok = WriteAll(fd, text);
+  ok = fsync(fd) == 0 && ok;
   ok = (close(fd) == 0) && ok;
-  ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  return ok;
+  if (!ok) {
+    unlink(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), target.c_str()) == 0) return true;
+  // A folder may let us make a file but not replace one we do not own (the
+  // sticky bit): the file itself may still be writable.
+  const int renameError = errno;
+  unlink(temp.c_str());
+  return exists && IsPermissionError(renameError) && WriteInPlace(target, text);
 }
 
 std::string GetModuleDirectory() { return plat::ExecutableDirectory(); }

@@ -20,7 +20,8 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
 
 // Writes the 14 lines of the record. The previous file is replaced only once
 // the new one is completely on disk: on any failure it is left as it was and
-// the result is false.
+// the result is false. Where the folder takes no new file but the file itself
+// is writable, the file is truncated and written in place instead.
 bool SaveOptionFile(const std::string& path, const COptionItem& record);
 
 // The value of `key` in `line`: the text between "<key>="" and the next

@@ -11,8 +11,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "controls/banner_static.h"
 #include "controls/colour_picker.h"
 #include "controls/font_combo.h"
+#include "controls/no_qt_settings.h"
 #include "controls/slider_ex.h"
 #include "controls/zoom_static.h"
 #include "platform/cp932.h"
@@ -33,14 +35,48 @@ namespace {
 
 constexpr int kTextLimit = 32766;
 
+// What a character of the text box counts toward its limit: a line break is
+// the box's own CR LF, two characters.
+int LimitWeight(QChar c) { return c == QLatin1Char('\n') ? 2 : 1; }
+
+// The start of `text` that the text box can hold.
+QString CutToTextLimit(const QString& text) {
+  int length = 0, end = 0;
+  while (end < text.size() && length + LimitWeight(text[end]) <= kTextLimit) length += LimitWeight(text[end++]);
+  // A character outside the basic plane stays whole or goes whole.
+  if (end > 0 && end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate()) --end;
+  return text.left(end);
+}
+
+// A group box whose mnemonic gives the focus to the control after it, as
+// the dialog's tab order has it.
+class CGroupBox : public QGroupBox {
+ public:
+  CGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
+  void SetBuddy(QWidget* buddy) { m_buddy = buddy; }
+
+ protected:
+  bool event(QEvent* e) override {
+    if (e->type() == QEvent::Shortcut && m_buddy) {
+      m_buddy->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+    return QGroupBox::event(e);
+  }
+
+ private:
+  QWidget* m_buddy = nullptr;
+};
+
 QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
 std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
 
 int Selection(const QComboBox* combo) { return combo->currentIndex(); }
 
 // Selects an item, or clears the selection for an index outside the list.
-void Select(QComboBox* combo, int index) {
-  combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+// The index is 64-bit so that a record's value minus one cannot overflow.
+void Select(QComboBox* combo, std::int64_t index) {
+  combo->setCurrentIndex(index >= 0 && index < combo->count() ? static_cast<int>(index) : -1);
 }
 
 // A drop-down list's window text: its selected item's text.
@@ -49,19 +85,26 @@ QString WindowText(const QComboBox* combo) { return combo->currentText(); }
 }  // namespace
 
 CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+    // An application window of its own, with a task-bar button and a
+    // minimise box, not a dialog that window managers keep off the task bar.
+    : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
       m_optionDirectory(optionDirectory.empty() ? GetModuleDirectory() : optionDirectory) {
   if (!m_optionDirectory.empty() && m_optionDirectory.back() != '/') m_optionDirectory += '/';
   showMessage = [this](const QString& text, const QString& title) {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
   };
   chooseFile = [this](bool save, const QString& initial) {
+    // Qt's file dialog would keep its history in a settings file of its own.
+    const CNoQtSettings noQtSettings;
     const QString filter = QStringLiteral("option file(*.dat)");
     QFileDialog dialog(this, QString(), initial, filter);
     dialog.setDefaultSuffix(QStringLiteral("dat"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Load takes a name that does not exist as well: the file then reads as
+    // missing and the controls show the record as it was.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
@@ -100,14 +143,14 @@ void CVelourDlg::CreateControls() {
 
   std::vector<QWidget*> tabOrder;
   QLabel* pendingLabel = nullptr;   // a label's buddy is the next control that takes focus
-  QGroupBox* pendingGroup = nullptr;
+  CGroupBox* pendingGroup = nullptr;
   for (const res::DialogItem& item : res::kMainDialog) {
     const QString text = QString::fromUtf8(item.text);
     QRect r = DialogUnitsToPixels(item.x, item.y, item.w, item.h);
     QWidget* w = nullptr;
     switch (item.kind) {
       case res::Kind::kGroupBox: {
-        auto* g = new QGroupBox(text, this);
+        auto* g = new CGroupBox(text, this);
         g->setFocusPolicy(Qt::NoFocus);
         w = g;
         if (text.contains(QLatin1Char('&'))) pendingGroup = g;
@@ -117,7 +160,8 @@ void CVelourDlg::CreateControls() {
       case res::Kind::kEdit: {
         auto* e = new QPlainTextEdit(this);
         e->setLineWrapMode(QPlainTextEdit::NoWrap);
-        e->setTabChangesFocus(false);
+        // Tab moves to the next control; a tab comes in only by pasting.
+        e->setTabChangesFocus(true);
         w = m_edtText = e;
         break;
       }
@@ -174,6 +218,8 @@ void CVelourDlg::CreateControls() {
         break;
       case res::Kind::kBitmap:
         w = m_banner = new CBannerStatic(this);
+        // A bitmap control takes the size of its bitmap.
+        if (!m_banner->pixmap().isNull()) r.setSize(m_banner->pixmap().size());
         break;
     }
     // Labels and the check box keep their whole text legible: they grow to
@@ -190,10 +236,7 @@ void CVelourDlg::CreateControls() {
       w->setFocusPolicy(Qt::StrongFocus);
       tabOrder.push_back(w);
       if (pendingLabel) pendingLabel->setBuddy(w);
-      if (pendingGroup) {
-        auto* shortcut = new QShortcut(QKeySequence::mnemonic(pendingGroup->title()), this);
-        connect(shortcut, &QShortcut::activated, w, [w] { w->setFocus(Qt::ShortcutFocusReason); });
-      }
+      if (pendingGroup) pendingGroup->SetBuddy(w);
       pendingLabel = nullptr;
       pendingGroup = nullptr;
     } else if (item.kind != res::Kind::kLabel && item.kind != res::Kind::kGroupBox) {
@@ -232,18 +275,16 @@ void CVelourDlg::CreateControls() {
   setFixedSize(client.size());
   setWindowIcon(m_hIcon);
 
+  // Keys reach the focus widget: the text box, or the size list itself,
+  // which hands them on to its edit field without further filtering.
   m_edtText->installEventFilter(this);
-  m_cmbFontSize->lineEdit()->installEventFilter(this);
+  m_cmbFontSize->installEventFilter(this);
 
   // The reactions.
+  connect(m_edtText->document(), &QTextDocument::contentsChange, this,
+          [this](int position, int, int added) { m_lastInsert = {position, added}; });
   connect(m_edtText, &QPlainTextEdit::textChanged, this, [this] {
-    // The box holds at most 32766 characters.
-    const QString text = m_edtText->toPlainText();
-    if (text.size() > kTextLimit) {
-      const QSignalBlocker block(m_edtText);
-      m_edtText->setPlainText(text.left(kTextLimit));
-      m_edtText->moveCursor(QTextCursor::End);
-    }
+    KeepTextLimit();
     OnChangeText();
   });
   connect(m_btnVerify, &QPushButton::clicked, this, &CVelourDlg::OnVerify);
@@ -340,7 +381,44 @@ void CVelourDlg::SetTextBoxCaption(const std::string& caption) {
   QString text = Q(caption);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const QSignalBlocker block(m_edtText);
-  m_edtText->setPlainText(text.left(kTextLimit));
+  m_edtText->setPlainText(CutToTextLimit(text));
+}
+
+int CVelourDlg::RoomInTextBox() const {
+  int used = 0;
+  for (QChar c : m_edtText->toPlainText()) used += LimitWeight(c);
+  for (QChar c : m_edtText->textCursor().selectedText()) used -= c == QChar::ParagraphSeparator ? 2 : 1;
+  return kTextLimit - used;
+}
+
+void CVelourDlg::KeepTextLimit() {
+  const QString text = m_edtText->toPlainText();
+  int excess = -kTextLimit;
+  for (QChar c : text) excess += LimitWeight(c);
+  if (excess <= 0) return;
+  // Typed keys are refused before they come in (eventFilter). What was just
+  // pasted, dropped or composed goes back from its end, as far as it passes
+  // the limit; the text that was there stays.
+  const int first = std::clamp(m_lastInsert.position, 0, static_cast<int>(text.size()));
+  const int end = std::clamp(m_lastInsert.position + m_lastInsert.added, first, static_cast<int>(text.size()));
+  int begin = end;
+  while (begin > first && excess > 0) excess -= LimitWeight(text[--begin]);
+  if (begin > 0 && begin < text.size() && text[begin].isLowSurrogate() && text[begin - 1].isHighSurrogate())
+    --begin;
+  QTextCursor cursor(m_edtText->document());
+  // One undo step with the input it cuts.
+  cursor.joinPreviousEditBlock();
+  cursor.setPosition(begin);
+  cursor.setPosition(end, QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  if (excess > 0) {
+    // More than the last input (never from the keyboard): the end goes.
+    const QString rest = m_edtText->toPlainText();
+    cursor.setPosition(static_cast<int>(CutToTextLimit(rest).size()));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  cursor.endEditBlock();
 }
 
 std::int32_t CVelourDlg::HexToInt(const std::string& text) {
@@ -399,7 +477,7 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
     o.m_strFontFace = Sjis(m_cmbFont->itemText(0));
   }
-  Select(m_cmbFontSize, o.m_nFontSize / 10 - 6);
+  Select(m_cmbFontSize, std::int64_t{o.m_nFontSize} / 10 - 6);
   m_btnTextColor->SetColour(o.m_clrText);
   m_btnBackColor->SetColour(o.m_clrBack);
   const int level = FindString(m_cmbSikiiLevel, 0, QString::asprintf("%06x", static_cast<unsigned>(o.m_nSikiiLevel)));
@@ -408,18 +486,19 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
   const int line = FindString(m_cmbLineLevel, -1, QString::asprintf("%02d", o.m_nLineLevel));
   if (line != -1) m_cmbLineLevel->setCurrentIndex(line);
   Select(m_cmbWinOptimize, o.m_nWinOptimize);
-  Select(m_cmbAntiType, o.m_nAntiType - 1);
+  Select(m_cmbAntiType, std::int64_t{o.m_nAntiType} - 1);
   EnableAntialiasControls(o.m_nTtfAntion != 0, Selection(m_cmbAntiType));
   m_cmbLineLevel->setEnabled(o.m_strFontFace == kStrokeFontFace);
   Select(m_cmbRangeType, o.m_nRangeType);
   Select(m_cmbOverType, o.m_nOverType);
-  Select(m_cmbLineLevel, o.m_nLineLevel - 1);
+  Select(m_cmbLineLevel, std::int64_t{o.m_nLineLevel} - 1);
   {
     const QSignalBlocker block(m_sldBlend);
     m_sldBlend->setRange(1, 10);
     m_sldBlend->setValue(o.m_nGraLevel);
   }
-  m_lblBlend->setText(QString::asprintf("ブレンド\t(%d%%)", o.m_nGraLevel * 10));
+  // In 64 bits: a level from a file may be any 32-bit value.
+  m_lblBlend->setText(QString::asprintf("ブレンド\t(%lld%%)", static_cast<long long>(o.m_nGraLevel) * 10));
   OnChangeText();
 }
 
@@ -588,13 +667,20 @@ bool CVelourDlg::eventFilter(QObject* watched, QEvent* event) {
         Apply();  // no line break
         return true;
       }
-      m_edtText->insertPlainText(QStringLiteral("\n"));  // Ctrl+Enter breaks the line
+      // Ctrl+Enter breaks the line, where the box has room for it.
+      if (RoomInTextBox() >= LimitWeight(QLatin1Char('\n'))) m_edtText->insertPlainText(QStringLiteral("\n"));
       return true;
     }
     if (down && key->key() == Qt::Key_Escape) return true;  // the dialog stays open
+    // A typed character the box has no room for is refused.
+    const QString typed = key->text();
+    if (down && !typed.isEmpty() && typed[0].isPrint() &&
+        !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        RoomInTextBox() < typed.size())
+      return true;
     return false;
   }
-  if (watched == m_cmbFontSize->lineEdit() && down &&
+  if (watched == m_cmbFontSize && down &&
       (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
     return OnSizeEnter();
   }

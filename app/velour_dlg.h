@@ -99,6 +99,10 @@ class CVelourDlg : public QDialog {
   bool OnSizeEnter();
   std::string TextBoxCaption() const;
   void SetTextBoxCaption(const std::string& caption);
+  // Characters the text box can still take, its selection replaced.
+  int RoomInTextBox() const;
+  // Takes back input that passes the text box's limit.
+  void KeepTextLimit();
   std::string OptionFilePath() const;
   void EnableAntialiasControls(bool ttfAntion, int type);
 
@@ -127,6 +131,11 @@ class CVelourDlg : public QDialog {
   bool m_bCtrlDown = false;
   QIcon m_hIcon;
 
+  struct Insert {
+    int position = 0;
+    int added = 0;
+  };
+  Insert m_lastInsert;  // the text box's last change: where, and how much came in
   std::map<int, QWidget*> m_controls;
   plat::DialogBaseUnits m_units;
   std::string m_optionDirectory;

@@ -45,7 +45,7 @@ void PrintUsage(std::FILE* out) {
       "VALUE is decimal as the option file holds it (colours 0x00BBGGRR, sizes in\n"
       "tenths of a point), or UTF-8 text for caption and fontface; a line feed in\n"
       "the caption is a line break. abst-range is the number of drawing passes;\n"
-      "they stop once a pass changes no pixel, and after 100 at most.\n"
+      "from the third on a pass repeats the second exactly, so at most 2 are drawn.\n"
       "\n"
       "  --size WxH          display size in pixels, each side 1 to 16384 and at most\n"
       "                      67108864 pixels in all (default: the main window's, or\n"

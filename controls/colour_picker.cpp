@@ -8,22 +8,13 @@
 #include <QStylePainter>
 
 #include "controls/colour_popup.h"
+#include "controls/edges.h"
 
 namespace {
 
 constexpr int kEdge = 2;  // the width of a 3-D edge
 
 }  // namespace
-
-QColor ToQColor(plat::COLORREF c) {
-  return QColor(static_cast<int>(plat::GetRValue(c)), static_cast<int>(plat::GetGValue(c)),
-                static_cast<int>(plat::GetBValue(c)));
-}
-
-plat::COLORREF ToColorref(const QColor& c) {
-  return plat::RGB(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()),
-                   static_cast<unsigned>(c.blue()));
-}
 
 CColourPickerXP::CColourPickerXP(QWidget* parent)
     : QPushButton(parent),
@@ -93,6 +84,7 @@ void CColourPickerXP::OpenPopup() {
   const QPoint bottomLeft = mapToGlobal(QPoint(0, height()));
   m_popup = new CColourPopupXP(colour, this, automaticText, moreColoursText, registrySection,
                                bottomLeft);
+  connect(m_popup, &CColourPopupXP::notify, this, &CColourPickerXP::OnPopupMessage);
   update();
   Notify(WM_PICKER_DROPDOWN, colour);
 }
@@ -190,25 +182,19 @@ void CColourPickerXP::PaintPushButton(QPainter& p) {
     focus.rect = r;
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
   }
-  // Inside the edges: arrow at the right, an etched separator, the colour box.
+  // Inside the edges: arrow at the right, an etched separator, the colour
+  // box. right and bottom are exclusive.
   int left = r.left() + kEdge, top = r.top() + kEdge;
   int right = r.right() + 1 - kEdge - 1, bottom = r.bottom() + 1 - kEdge;
   const int m = (top + bottom) / 2;
-  const QRect arrow(QPoint(right - kEdge / 2 - 4, m - 1), QPoint(right - kEdge / 2 - 1, m + 1));
-  const QColor arrowColour = isEnabled() ? palette().color(QPalette::ButtonText)
-                                         : palette().color(QPalette::Disabled, QPalette::ButtonText);
-  p.setPen(Qt::NoPen);
-  p.setBrush(arrowColour);
-  const QPointF tri[3] = {QPointF(arrow.left() - 0.5, arrow.top()),
-                          QPointF(arrow.right() + 1.5, arrow.top()),
-                          QPointF((arrow.left() + arrow.right() + 1) / 2.0, arrow.bottom() + 1)};
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.drawPolygon(tri, 3);
-  right = arrow.left() - kEdge / 2 - 2;
-  p.setPen(palette().color(QPalette::Dark));
-  p.drawLine(right - 2, top, right - 2, bottom - 1);
-  p.setPen(palette().color(QPalette::Light));
-  p.drawLine(right - 1, top, right - 1, bottom - 1);
+  // The arrow: a triangle with its corners at (ax0, m - 1), (ax1, m - 1) and
+  // their middle on row m + 1, outline included: rows of 5, 3 and 1 pixels.
+  const int ax0 = right - kEdge / 2 - 4, ax1 = right - kEdge / 2;
+  p.setPen(isEnabled() ? QColor(Qt::black) : palette().color(QPalette::Disabled, QPalette::WindowText));
+  for (int row = 0; row <= 2; ++row) p.drawLine(ax0 + row, m - 1 + row, ax1 - row, m - 1 + row);
+  right = ax0 - kEdge / 2 - 2;
+  DrawEdge(p, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), EdgeKind::kEtched, kEdgeRight,
+           palette());
   right -= 2 * kEdge + 1;
   if (!isEnabled()) return;  // a disabled picker shows no colour box
   const QRect box(QPoint(left, top), QPoint(right - 1, bottom - 1));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "controls/colour_convert.h"
 #include "controls/colour_popup.h"
 #include "controls/colour_table.h"
 
@@ -91,8 +92,3 @@ class CColourPickerXP : public QPushButton {
   int m_controlId = 0;
   QPointer<CColourPopupXP> m_popup;
 };
-
-// Converts between COLORREF and QColor (the automatic marker's top byte is
-// dropped).
-QColor ToQColor(plat::COLORREF c);
-plat::COLORREF ToColorref(const QColor& c);

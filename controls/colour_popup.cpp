@@ -7,16 +7,13 @@
 #include <QScreen>
 #include <QSettings>
 #include <QToolTip>
+#include <array>
 
-#include "controls/colour_picker.h"
+#include "controls/colour_convert.h"
+#include "controls/edges.h"
+#include "controls/no_qt_settings.h"
 
-namespace {
-
-constexpr unsigned kTop = 1, kBottom = 2, kLeft = 4, kRight = 8, kAll = 15;
-
-}  // namespace
-
-CColourPopupXP::CColourPopupXP(plat::COLORREF startingColour, CColourPickerXP* parent,
+CColourPopupXP::CColourPopupXP(plat::COLORREF startingColour, QWidget* parent,
                                const QString& automaticText, const QString& moreText,
                                const QString& registrySection, QPoint position)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint),
@@ -33,13 +30,7 @@ CColourPopupXP::CColourPopupXP(plat::COLORREF startingColour, CColourPickerXP* p
   // The menu colours of the current style, read once.
   const QPalette pal = QApplication::palette("QMenu");
   m_menu = pal.color(QPalette::Window);
-  m_highlight = pal.color(QPalette::Highlight);
-  m_hotBack = m_highlight;
-  m_highlightText = pal.color(QPalette::HighlightedText);
   m_menuText = pal.color(QPalette::WindowText);
-  m_chosenBack = QColor((m_menu.red() * 207 + m_highlight.red() * 48) >> 8,
-                        (m_menu.green() * 207 + m_highlight.green() * 48) >> 8,
-                        (m_menu.blue() * 207 + m_highlight.blue() * 48) >> 8);
   const int cell = 18;
   m_cellSize = (cell - 2 * m_margin - 2 < 5) ? 2 * m_margin + 7 : cell;
   m_pickerHeight = parent ? parent->height() : 0;
@@ -55,6 +46,10 @@ CColourPopupXP::CColourPopupXP(plat::COLORREF startingColour, CColourPickerXP* p
 }
 
 CColourPopupXP::~CColourPopupXP() = default;
+
+QString CColourPopupXP::CustomColourKey(int i) const {
+  return QStringLiteral("%1/CUSTOM_COLOR_%2").arg(m_registrySection).arg(i);
+}
 
 void CColourPopupXP::Layout(QPoint position) {
   const int m = m_margin, s = m_cellSize;
@@ -175,7 +170,7 @@ void CColourPopupXP::ChangeHotItem(int item) {
     // as the change notification says.
     m_currentColour = m_startingColour;
   }
-  if (m_parent) m_parent->OnPopupMessage(WM_PICKER_SELCHANGE, report);
+  emit notify(WM_PICKER_SELCHANGE, report);
 }
 
 void CColourPopupXP::End(bool accept) {
@@ -184,34 +179,42 @@ void CColourPopupXP::End(bool accept) {
   if (accept && m_hotItem == ITEM_MORE) {
     m_inColourDialog = true;
     hide();
-    // The 16 custom colours live in the settings only when a section is set.
-    QSettings settings;
-    for (int i = 0; i < 16; ++i) {
-      QColor c(Qt::white);
-      if (!m_registrySection.isEmpty()) {
+    // The 16 custom colours live in the application's settings only when a
+    // section is set; otherwise the dialog starts with 16 white ones.
+    std::array<QColor, 16> custom;
+    custom.fill(QColor(Qt::white));
+    if (!m_registrySection.isEmpty()) {
+      const QSettings settings;
+      for (int i = 0; i < 16; ++i) {
         bool ok = false;
-        const uint v = settings.value(QStringLiteral("%1/CUSTOM_COLOR_%2").arg(m_registrySection).arg(i))
-                           .toUInt(&ok);
-        if (ok) c = ToQColor(v);
+        const uint v = settings.value(CustomColourKey(i)).toUInt(&ok);
+        if (ok) custom[static_cast<std::size_t>(i)] = ToQColor(v);
       }
-      QColorDialog::setCustomColor(i, c);
     }
-    QColorDialog dialog(ToQColor(m_startingColour), m_parent ? m_parent->window() : nullptr);
-    dialog.setWindowTitle(m_moreText);
-    if (dialog.exec() == QDialog::Accepted) {
-      m_currentColour = ToColorref(dialog.selectedColor());
-    } else {
-      accept = false;
-      m_currentColour = m_startingColour;
+    {
+      // Qt's colour dialog would keep its custom colours in a settings file
+      // of its own.
+      const CNoQtSettings noQtSettings;
+      for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, custom[static_cast<std::size_t>(i)]);
+      QColorDialog dialog(ToQColor(m_startingColour), m_parent ? m_parent->window() : nullptr);
+      dialog.setWindowTitle(m_moreText);
+      if (dialog.exec() == QDialog::Accepted) {
+        m_currentColour = ToColorref(dialog.selectedColor());
+      } else {
+        accept = false;
+        m_currentColour = m_startingColour;
+      }
+      for (int i = 0; i < 16; ++i) custom[static_cast<std::size_t>(i)] = QColorDialog::customColor(i);
     }
-    if (!m_registrySection.isEmpty())
+    if (!m_registrySection.isEmpty()) {
+      QSettings settings;
       for (int i = 0; i < 16; ++i)
-        settings.setValue(QStringLiteral("%1/CUSTOM_COLOR_%2").arg(m_registrySection).arg(i),
-                          ToColorref(QColorDialog::customColor(i)));
+        settings.setValue(CustomColourKey(i), ToColorref(custom[static_cast<std::size_t>(i)]));
+    }
     m_inColourDialog = false;
   }
   m_ended = true;
-  if (m_parent) m_parent->OnPopupMessage(accept ? WM_PICKER_SELENDOK : WM_PICKER_SELENDCANCEL, m_currentColour);
+  emit notify(accept ? WM_PICKER_SELENDOK : WM_PICKER_SELENDCANCEL, m_currentColour);
   close();
 }
 
@@ -229,6 +232,8 @@ void CColourPopupXP::mouseMoveEvent(QMouseEvent* event) {
 
 void CColourPopupXP::mouseReleaseEvent(QMouseEvent* event) {
   QWidget::mouseReleaseEvent(event);
+  // Only the left button ends the popup; the others do nothing.
+  if (event->button() != Qt::LeftButton) return;
   End(rect().contains(event->position().toPoint()));
 }
 
@@ -269,55 +274,33 @@ bool CColourPopupXP::event(QEvent* e) {
   return QWidget::event(e);
 }
 
-void CColourPopupXP::DrawEdge(QPainter& p, QRect r, bool raised, bool etched, unsigned sides) {
-  const QPalette pal = QApplication::palette("QMenu");
-  const QColor light = pal.color(QPalette::Light), dark = pal.color(QPalette::Dark);
-  const QColor first = etched ? dark : (raised ? light : dark);
-  const QColor second = etched ? light : (raised ? dark : light);
-  if (sides & kTop) {
-    p.setPen(first);
-    p.drawLine(r.left(), r.top(), r.right(), r.top());
-    if (etched) { p.setPen(second); p.drawLine(r.left(), r.top() + 1, r.right(), r.top() + 1); }
-  }
-  if (sides & kLeft) { p.setPen(first); p.drawLine(r.left(), r.top(), r.left(), r.bottom()); }
-  if (sides & kBottom) {
-    p.setPen(etched ? first : second);
-    p.drawLine(r.left(), r.bottom() - (etched ? 1 : 0), r.right(), r.bottom() - (etched ? 1 : 0));
-    if (etched) { p.setPen(second); p.drawLine(r.left(), r.bottom(), r.right(), r.bottom()); }
-  }
-  if (sides & kRight) { p.setPen(second); p.drawLine(r.right(), r.top(), r.right(), r.bottom()); }
-}
-
 void CColourPopupXP::DrawItem(QPainter& p, int item) {
   QRect q = ItemRect(item);
   if (q.isEmpty()) return;
+  const QPalette pal = QApplication::palette("QMenu");
   const bool box = item < 0;
   const int outer = box ? 2 : 0, inner = box ? 3 : 2;
   const bool hot = item == m_hotItem, chosen = !hot && item == m_chosenItem;
-  QColor text = m_menuText;
+  p.fillRect(q, m_menu);
   if (hot || chosen) {
-    if (outer) {
-      p.fillRect(q, m_menu);
-      q.adjust(outer, outer, -outer, -outer);
-    }
-    p.fillRect(q, hot ? m_hotBack : m_chosenBack);
-    if (hot) text = m_highlightText;
-    DrawEdge(p, q, hot, false, kAll);
+    q.adjust(outer, outer, -outer, -outer);
+    // Hot: raised; chosen: sunken.
+    const QColor light = pal.color(QPalette::Light), dark = pal.color(QPalette::Dark);
+    Draw3dLines(p, q, hot ? light : dark, hot ? dark : light, kEdgeRect);
     q.adjust(inner, inner, -inner, -inner);
   } else {
-    p.fillRect(q, m_menu);
     q.adjust(outer + inner, outer + inner, -(outer + inner), -(outer + inner));
   }
   if (box) {
     p.setFont(m_font);
-    p.setPen(text);
+    p.setPen(m_menuText);
     p.drawText(q, Qt::AlignCenter | Qt::TextSingleLine, item == ITEM_AUTO ? m_automaticText : m_moreText);
     // The separator between the box and the cells.
     const QRect sep = ItemRect(item).adjusted(2, -1, -2, 1);
-    DrawEdge(p, sep, false, true, item == ITEM_AUTO ? kBottom : kTop);
+    DrawEdge(p, sep, EdgeKind::kEtched, item == ITEM_AUTO ? kEdgeBottom : kEdgeTop, pal);
   } else {
     q.adjust(1, 1, -1, -1);
-    p.setPen(QApplication::palette().color(QPalette::Dark));
+    p.setPen(pal.color(QPalette::Dark));
     p.setBrush(ToQColor(colourTable[item].colour));
     p.drawRect(q.adjusted(0, 0, -1, -1));
     p.setBrush(Qt::NoBrush);
@@ -330,5 +313,5 @@ void CColourPopupXP::paintEvent(QPaintEvent*) {
   if (HasAutomatic()) DrawItem(p, ITEM_AUTO);
   for (int i = 0; i < kColourCount; ++i) DrawItem(p, i);
   if (HasMore()) DrawItem(p, ITEM_MORE);
-  DrawEdge(p, rect(), true, false, kAll);
+  DrawEdge(p, rect(), EdgeKind::kRaised, kEdgeRect, QApplication::palette("QMenu"));
 }

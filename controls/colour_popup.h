@@ -10,8 +10,8 @@
 
 #include "controls/colour_table.h"
 
-class CColourPickerXP;
-
+// The popup knows nothing of the picker that opened it: it reports through
+// its notify signal, and the picker connects to it.
 class CColourPopupXP : public QWidget {
   Q_OBJECT
 
@@ -20,9 +20,9 @@ class CColourPopupXP : public QWidget {
   static constexpr int ITEM_MORE = -2;
   static constexpr int ITEM_AUTO = -3;
 
-  // Created visible at `position` (screen coordinates, the picker's bottom
-  // left corner); deletes itself when the selection ends.
-  CColourPopupXP(plat::COLORREF startingColour, CColourPickerXP* parent,
+  // Created visible at `position` (screen coordinates, the bottom left
+  // corner of `parent`, the picker); deletes itself when the selection ends.
+  CColourPopupXP(plat::COLORREF startingColour, QWidget* parent,
                  const QString& automaticText, const QString& moreText,
                  const QString& registrySection, QPoint position);
   ~CColourPopupXP() override;
@@ -44,6 +44,12 @@ class CColourPopupXP : public QWidget {
   void ChangeHotItem(int item);
   void End(bool accept);
 
+ signals:
+  // A report to the picker, delivered synchronously: WM_PICKER_SELCHANGE
+  // when the hot item changes, WM_PICKER_SELENDOK or WM_PICKER_SELENDCANCEL
+  // when the popup ends, with the colour described at each.
+  void notify(int message, plat::COLORREF colour);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -55,8 +61,8 @@ class CColourPopupXP : public QWidget {
  private:
   void Layout(QPoint position);
   void FindChosenItem();
+  QString CustomColourKey(int i) const;
   void DrawItem(QPainter& p, int item);
-  void DrawEdge(QPainter& p, QRect r, bool raised, bool etched, unsigned sides);
   bool HasAutomatic() const { return !m_automaticText.isEmpty(); }
   bool HasMore() const { return !m_moreText.isEmpty(); }
 
@@ -73,10 +79,12 @@ class CColourPopupXP : public QWidget {
   QFont m_font;
   plat::COLORREF m_startingColour;
   plat::COLORREF m_currentColour;
-  QPointer<CColourPickerXP> m_parent;
+  QPointer<QWidget> m_parent;
   bool m_inColourDialog = false;
   bool m_ended = false;
   QString m_registrySection;
-  QColor m_menu, m_highlight, m_hotBack, m_highlightText, m_menuText, m_chosenBack;
+  // The menu colours, read once. Items are drawn in the 3-D menu look: hot
+  // and chosen items keep the menu colour and get a raised or sunken frame.
+  QColor m_menu, m_menuText;
   int m_pickerHeight = 0;
 };

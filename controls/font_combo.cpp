@@ -1,5 +1,10 @@
 #include "controls/font_combo.h"
 
+#include <QHelpEvent>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolTip>
+
 #include "platform/cp932.h"
 #include "platform/font.h"
 #include "render/display_settings.h"
@@ -19,4 +24,40 @@ void CFontCombo::FillFontList() {
   // The built-in stroke font comes last, when there is a glyph set for it,
   // so that the first installed family stays the first entry.
   if (DefaultGlyphSet()) addItem(QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)));
+}
+
+int CFontCombo::TextFieldWidth() const {
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  // The label is drawn a pixel in from each side of the edit field.
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+  return std::max(0, field.width() - 2);
+}
+
+QString CFontCombo::ShownText() const {
+  return fontMetrics().elidedText(currentText(), Qt::ElideRight, TextFieldWidth());
+}
+
+void CFontCombo::paintEvent(QPaintEvent*) {
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  painter.drawComplexControl(QStyle::CC_ComboBox, opt);
+  opt.currentText = ShownText();
+  painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
+}
+
+bool CFontCombo::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    if (ShownText() != currentText()) {
+      QToolTip::showText(help->globalPos(), currentText(), this);
+    } else {
+      QToolTip::hideText();
+      event->ignore();
+    }
+    return true;
+  }
+  return QComboBox::event(event);
 }

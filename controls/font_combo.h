@@ -12,6 +12,17 @@ class CFontCombo : public QComboBox {
   // Empties the list and fills it, sorted, without duplicates, then adds
   // the stroke font's entry when a glyph set is installed.
   void FillFontList();
+
+  // The closed list's text: the selected name, cut with an ellipsis where it
+  // is wider than the field. The whole name is then the tooltip.
+  QString ShownText() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
+
+ private:
+  int TextFieldWidth() const;
 };
 
 // A list that keeps its items sorted as they are added, like a sorted combo

@@ -1,4 +1,4 @@
-// The blend slider: a standard horizontal trackbar.
+// The blend slider: a standard horizontal trackbar, with the trackbar's keys.
 #pragma once
 
 #include <QSlider>
@@ -7,7 +7,12 @@ class CSliderCtrlEx : public QSlider {
   Q_OBJECT
 
  public:
-  explicit CSliderCtrlEx(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
-    setTickPosition(QSlider::NoTicks);
-  }
+  explicit CSliderCtrlEx(QWidget* parent);
+
+ protected:
+  // Right and Down move toward the maximum by a line, Left and Up toward the
+  // minimum; PageDown and PageUp by a page; Home and End to the ends.
+  void keyPressEvent(QKeyEvent* event) override;
+  // A page is a fifth of the range (integer division), at least 1.
+  void sliderChange(SliderChange change) override;
 };

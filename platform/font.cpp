@@ -267,6 +267,50 @@ bool HasFamily(FcPattern* font, const std::string& family) {
   return false;
 }
 
+constexpr std::size_t kFaceBytes = LF_FACESIZE - 1;  // a face name's bytes at most
+
+// A face name as a font list and a LOGFONT hold it: at most 31 bytes of code
+// page 932, cut before a character that would not fit whole.
+std::string CutFaceName(std::string name) {
+  std::size_t end = 0;
+  while (end < name.size()) {
+    const std::size_t next =
+        end + (cp932::IsRuntimeLeadByte(static_cast<std::uint8_t>(name[end])) ? 2 : 1);
+    if (next > kFaceBytes) break;
+    end = next;
+  }
+  name.resize(std::min(end, name.size()));
+  return name;
+}
+
+// The installed family (UTF-8) whose name is longer than a face name can be
+// and reads `face` when cut: cut at a character, as the font list shows it,
+// or at the 31st byte, as a LOGFONT keeps a longer name. Empty when none.
+std::string FamilyOfCutName(std::string_view face) {
+  if (face.size() + 1 < kFaceBytes || !FcInit()) return {};
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!fonts) return {};
+  std::string found;
+  for (int i = 0; i < fonts->nfont && found.empty(); ++i) {
+    FcChar8* family = nullptr;
+    for (int k = 0; FcPatternGetString(fonts->fonts[i], FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+      const std::string name = cp932::FromUtf8(reinterpret_cast<const char*>(family));
+      if (name.size() <= kFaceBytes) continue;
+      if (CutFaceName(name) == face || std::string_view(name).substr(0, kFaceBytes) == face) {
+        found = reinterpret_cast<const char*>(family);
+        break;
+      }
+    }
+  }
+  FcFontSetDestroy(fonts);
+  return found;
+}
+
 FaceMatch Match(const std::string& familyUtf8, bool japaneseOnly) {
   FaceMatch result;
   if (!FcInit()) return result;
@@ -366,6 +410,14 @@ FaceMatch MatchFace(std::string_view face) {
   FaceMatch match = Match(utf8, false);
   const Identity id = Identify(match, utf8);
   if (!id.named) {
+    // A family whose name is too long for a face name comes here cut.
+    if (const std::string full = FamilyOfCutName(face); !full.empty()) {
+      FaceMatch candidate = Match(full, false);
+      if (Identify(candidate, full).named) {
+        matches.emplace(std::string(face), candidate);
+        return candidate;
+      }
+    }
     // A Windows face that is not installed: its usual stand-in, if there is
     // one; else an alias, unless it leads away from Japanese.
     for (const Substitute& sub : kSubstitutes) {
@@ -494,8 +546,8 @@ std::vector<std::string> EnumJapaneseFamilies() {
       }
     }
     if (!chosen) continue;
-    std::string name = cp932::FromUtf8(reinterpret_cast<const char*>(chosen));
-    if (name.empty() || name[0] == '@' || name.size() > LF_FACESIZE - 1) continue;
+    std::string name = CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
+    if (name.empty() || name[0] == '@') continue;
     if (seen.insert(name).second) names.push_back(std::move(name));
   }
   FcFontSetDestroy(fonts);

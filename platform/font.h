@@ -150,8 +150,10 @@ FaceMatch MatchFace(std::string_view face);
 
 // The installed scalable font families that cover Japanese, each once, under
 // the name a Japanese system shows (the family's Japanese name where it has
-// one), in code page 932, at most 31 bytes, without vertical "@" faces.
-// Unsorted.
+// one), in code page 932, without vertical "@" faces. Unsorted. A name longer
+// than 31 bytes is cut before the character that would pass the 31st byte,
+// as a face name holds it; MatchFace finds the family again from the cut
+// name (or from one cut at the 31st byte).
 std::vector<std::string> EnumJapaneseFamilies();
 
 }  // namespace plat

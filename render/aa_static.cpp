@@ -1,10 +1,9 @@
 #include "render/aa_static.h"
 
-#include "render/antialias.h"
-
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
+
+#include "render/antialias.h"
 
 const std::string kPictureFailedMessage = "CPictureの生成に失敗しました";
 
@@ -30,36 +29,6 @@ std::string TakeLine(std::string& remaining) {
   remaining.erase(0, static_cast<std::size_t>(k) + 1);
   return line;
 }
-
-// Every pass after the first draws the same text again over what the first
-// left, so once a pass changes no pixel none after it would: the passes stop
-// there (the pixels are those of all of them), and after kMaxPasses when
-// they never settle.
-class PassWatch {
- public:
-  explicit PassWatch(const plat::Bitmap* bitmap) : bitmap_(bitmap) {}
-
-  // Whether pass p should run, given what pass p - 1 did.
-  bool Run(int pass) {
-    if (pass >= CAAStatic::kMaxPasses) return false;
-    if (!bitmap_ || pass == 0) {
-      Snapshot();
-      return true;
-    }
-    const std::size_t n = static_cast<std::size_t>(bitmap_->width()) * bitmap_->height();
-    if (pass >= 2 && std::equal(before_.begin(), before_.end(), bitmap_->bits(), bitmap_->bits() + n))
-      return false;  // pass p - 1 changed nothing
-    Snapshot();
-    return true;
-  }
-
- private:
-  void Snapshot() {
-    if (bitmap_) before_.assign(bitmap_->bits(), bitmap_->bits() + static_cast<std::size_t>(bitmap_->width()) * bitmap_->height());
-  }
-  const plat::Bitmap* bitmap_;
-  std::vector<plat::Pixel> before_;
-};
 
 }  // namespace
 
@@ -102,11 +71,22 @@ bool CAAStatic::IsReportedPosition(int x, int y) const {
   return r.Contains(x, y);
 }
 
+int CAAStatic::EffectivePasses() const {
+  // From the third pass on, a pass repeats the second exactly: the filters
+  // have run in the first (y has passed the bottom), TYPE III draws in the
+  // first only, and drawing the same text again sets the same pixels. Any
+  // number from an option file (up to 2147483647) thus takes two passes.
+  return std::min(m_nAbstRange, 2);
+}
+
 void CAAStatic::DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
                               int y2) {
   if (!src || !dest) return;
   plat::ClientDC dc(dest);
   const plat::RECT rc = dest->GetClientRect();
+  // The copy leaves alone what has no source pixel: fill it first, so that
+  // nothing of the previous image stays there.
+  dc.FillSolidRect(rc, 0xFFFFFF);
   dc.StretchBlt(0, 0, rc.Width(), rc.Height(), src, x1, y1, x2 - x1, y2 - y1, plat::SRCCOPY);
 }
 
@@ -141,8 +121,7 @@ void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsig
   int h = 0;
   const plat::Font oldFont = dc->SelectFont(m_font);
   dc->SetBkMode(plat::TRANSPARENT);
-  PassWatch watch(dc->GetBitmap());
-  for (int pass = 0; pass < m_nAbstRange && watch.Run(pass); ++pass) {
+  for (int pass = 0; pass < EffectivePasses(); ++pass) {
     dc->SetTextColor(m_clrText);
     if (!IsAntialiasMode(m_nAntiType)) {
       dc->DrawText(m_strText, rc, format);
@@ -204,8 +183,7 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
     int h = 0;
     const plat::Font oldFont = mem.SelectFont(m_font);
     mem.SetBkMode(plat::TRANSPARENT);
-    PassWatch watch(mem.GetBitmap());
-    for (int pass = 0; pass < m_nAbstRange && watch.Run(pass); ++pass) {
+    for (int pass = 0; pass < EffectivePasses(); ++pass) {
       mem.SetTextColor(m_clrText);
       if (!IsAntialiasMode(m_nAntiType)) {
         mem.DrawText(m_strText, rc, format);

@@ -30,10 +30,6 @@ extern const std::string kPictureFailedMessage;  // UTF-8
 
 class CAAStatic : public plat::Window, public CDisplaySettings {
  public:
-  // The most drawing passes a paint makes when they never settle (passes
-  // stop anyway once one changes no pixel).
-  static constexpr int kMaxPasses = 100;
-
   // Defaults of the settings block, and the first font: "TT-JTCウインR4",
   // else "ＭＳ Ｐゴシック", at 20 points.
   CAAStatic();
@@ -54,6 +50,8 @@ class CAAStatic : public plat::Window, public CDisplaySettings {
   bool IsReportedPosition(int x, int y) const;
 
   // Stretches the source rectangle of src over the whole client area of dest.
+  // Where the rectangle reaches outside src, dest shows white: a pixel
+  // outside a device context reads as 0xFFFFFFFF.
   static void DrawMagnified(plat::Window* dest, const plat::DC* src, int x1, int y1, int x2,
                             int y2);
 
@@ -66,6 +64,8 @@ class CAAStatic : public plat::Window, public CDisplaySettings {
   void DrawStroke(plat::DC* dc);
 
  private:
+  // The passes that can change a pixel: m_nAbstRange, at most 2.
+  int EffectivePasses() const;
   void DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsigned format);
   void DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, unsigned format);
 };

@@ -7,6 +7,24 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
 
+# The end-to-end test runs satin on an X server: without a display, a virtual
+# one (Xvfb) lives as long as this script.
+if [[ -z "${DISPLAY:-}" ]]; then
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$number_file"' EXIT
+  for _ in $(seq 100); do
+    [[ -s "$number_file" ]] && break
+    sleep 0.1
+  done
+  if [[ ! -s "$number_file" ]]; then
+    echo "Xvfb did not start." >&2
+    exit 1
+  fi
+  export DISPLAY=":$(head -n 1 "$number_file")"
+fi
+
 bash scripts/build.sh build
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 

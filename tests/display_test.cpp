@@ -74,7 +74,7 @@ TEST(Display, DirectAndOffScreenAgreeExceptForTypeIII) {
 TEST(Display, FilterPassesAndAfterDraw) {
   struct Case {
     int mode, passes, after;
-  } cases[] = {{1, 1, 0}, {2, 1, 0}, {1, 2, 0}, {1, 1, 1}, {2, 3, 1}, {1, 0, 1}};
+  } cases[] = {{1, 1, 0}, {2, 1, 0}, {1, 2, 0}, {1, 1, 1}, {2, 3, 1}, {1, 0, 1}, {1, 4, 1}, {2, 5, 0}};
   const std::string text = "Two\r\nlines";
   for (const Case& c : cases) {
     Display d;
@@ -262,6 +262,50 @@ TEST(Display, DrawMagnifiedStretchesWithoutSmoothing) {
     for (int x = 0; x < 80; ++x)
       ASSERT_EQ(zoom.backing()->row(y)[x], d.Pixels().row(3 + y / 10)[3 + x / 10]) << x << "," << y;
   CAAStatic::DrawMagnified(&zoom, nullptr, 0, 0, 1, 1);
+}
+
+// The magnified view kept the previous image where its source reached below
+// the display: every pixel without a source now shows white.
+TEST(Display, DrawMagnifiedShowsWhiteOutsideTheSource) {
+  Display d;
+  d.SetDrawText("W");
+  d.Redraw();
+  plat::Window zoom(80, 200);
+  {
+    plat::ClientDC stale(&zoom);
+    stale.FillSolidRect(zoom.GetClientRect(), 0x123456);
+  }
+  plat::ClientDC src(&d);
+  const int top = kH - 8;  // rows kH - 8 .. kH - 1 exist, 12 more do not
+  CAAStatic::DrawMagnified(&zoom, &src, 3, top, 11, top + 20);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const int sy = top + y / 10;
+      const plat::Pixel expected = sy < kH ? d.Pixels().row(sy)[3 + x / 10] : plat::Pixel{0xFFFFFF};
+      ASSERT_EQ(zoom.backing()->row(y)[x], expected) << x << "," << y;
+    }
+}
+
+// An option file's "abst-range" of 2147483647 made every redraw run that many
+// passes. From the third on a pass repeats the second (FilterPassesAndAfterDraw
+// draws three by hand), so any number above 2 gives the picture of 2 at once.
+TEST(Display, PassesBeyondTheSecondChangeNothing) {
+  for (int mode : {1, 2, 3, 99})
+    for (int path : {0, 1})
+      for (int after : {0, 1}) {
+        Display two, most;
+        for (Display* d : {&two, &most}) {
+          d->m_nAntiType = mode;
+          d->m_nWinOptimize = path;
+          d->m_nAfterDraw = after;
+          d->SetDrawText("Ag\r\nBb");
+        }
+        two.m_nAbstRange = 2;
+        most.m_nAbstRange = INT_MAX;
+        two.Redraw();
+        most.Redraw();
+        EXPECT_TRUE(two.Same(most)) << mode << " " << path << " " << after;
+      }
 }
 
 }  // namespace

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fontconfig/fontconfig.h>
+#include <stdlib.h>
+
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/dc.h"
 #include "test_util.h"
@@ -81,6 +86,47 @@ TEST(Font, FaceNameIsCutTo31Bytes) {
   LOGFONT lf;
   ASSERT_TRUE(f.GetLogFont(&lf));
   EXPECT_EQ(std::string(lf.lfFaceName), std::string(31, 'x'));
+}
+
+// Families whose names pass 31 bytes were left out of the font list. A
+// fontconfig setup of the test's own gives an installed font such a name.
+TEST(Font, FamiliesWithLongNamesAreListedCutAndFoundAgain) {
+  char* real = realpath(plat::MatchFace("IPAGothic").path.c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string file = real;
+  std::free(real);
+  const std::string folder = file.substr(0, file.rfind('/'));
+  char cacheTemplate[] = "/tmp/satin-fontconfig-XXXXXX";
+  ASSERT_NE(mkdtemp(cacheTemplate), nullptr);
+  const std::string cache = cacheTemplate;
+  const std::string longName = "とても長い名前の試験用ゴシック体フォントファミリー";  // 50 bytes in cp932
+  const std::string xml = "<fontconfig><dir>" + folder + "</dir><cachedir>" + cache +
+                          "</cachedir><match target=\"scan\"><test name=\"family\"><string>"
+                          "IPAゴシック</string></test><edit name=\"family\" mode=\"assign\"><string>" +
+                          longName + "</string></edit></match></fontconfig>";
+  FcConfig* config = FcConfigCreate();
+  ASSERT_TRUE(FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue));
+  ASSERT_TRUE(FcConfigBuildFonts(config));
+  FcConfig* previous = FcConfigReference(nullptr);
+  FcConfigSetCurrent(config);
+
+  const std::vector<std::string> names = plat::EnumJapaneseFamilies();
+  // Cut before the character that would pass the 31st byte: 15 characters.
+  const std::string cut = Sjis("とても長い名前の試験用ゴシック");
+  EXPECT_NE(std::find(names.begin(), names.end(), cut), names.end());
+  for (const std::string& name : names) EXPECT_LE(name.size(), 31u) << name;
+  // The list's name, and one a face name cuts at its 31st byte (in the middle
+  // of a character), lead back to the font.
+  EXPECT_EQ(plat::MatchFace(cut).path, file);
+  EXPECT_EQ(plat::MatchFace(Sjis(longName.c_str()).substr(0, 31)).path, file);
+  Font f;
+  ASSERT_TRUE(f.CreatePointFont(200, Sjis(longName.c_str())));
+  EXPECT_EQ(f.instance()->familyName(), "IPAGothic");
+
+  FcConfigSetCurrent(previous);
+  FcConfigDestroy(previous);
+  FcConfigDestroy(config);
+  std::filesystem::remove_all(cache);
 }
 
 TEST(Font, OutOfRangeSizesAreLimited) {

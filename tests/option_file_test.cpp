@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "test_util.h"
@@ -204,15 +206,52 @@ TEST_F(OptionFile, FailuresChangeNothing) {
   EXPECT_FALSE(SaveOptionFile(Path("no/such/folder/x.dat"), r));
 }
 
+// Runs `check` where file permissions bind: as the user nobody when the
+// tests run as root (root may write anywhere), else in this process. The
+// result is check's: 0 for success, else the number of the step that failed.
+int AsUnprivileged(const std::function<int()>& check) {
+  if (geteuid() != 0) return check();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(check());
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return 101;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 102;
+}
+
+// Saving over a writable file in a folder that takes no new file once
+// failed, because the temporary file could not be made beside it: the file
+// is now written in place.
+TEST_F(OptionFile, SaveReplacesAWritableFileInAFolderThatTakesNoNewFile) {
+  const std::string old = "<anti-type>=\"1\"\r\n";
+  const std::string writable = Write("writable.dat", old);
+  const std::string readOnly = Write("read-only.dat", old);
+  fs::permissions(writable, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // Root's folder is closed to nobody; our own we close to ourselves.
+  if (geteuid() != 0) fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  COptionItem record;
+  record.m_strCaption = "in place";
+  const int failedStep = AsUnprivileged([&] {
+    if (!SaveOptionFile(writable, record)) return 1;
+    COptionItem back;
+    if (!LoadOptionFile(writable, back) || back.m_strCaption != "in place" || back.m_nAntiType != 3) return 2;
+    if (SaveOptionFile(readOnly, record)) return 3;  // neither way works: false
+    if (Read(readOnly) != old) return 4;
+    if (SaveOptionFile(Path("new.dat"), record)) return 5;  // nothing new can be made
+    return 0;
+  });
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(failedStep, 0);
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(dir_)) files += entry.is_regular_file();
+  EXPECT_EQ(files, 2);  // no temporary file left, no new file
+}
+
 TEST_F(OptionFile, SaveNeverDestroysThePreviousFile) {
   const std::string path = Write("keep.dat", "<anti-type>=\"1\"\r\n");
-  if (geteuid() != 0) {
-    // A folder we may not write in: the new file cannot be made.
-    fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_FALSE(SaveOptionFile(path, COptionItem{}));
-    fs::permissions(dir_, fs::perms::owner_all);
-    EXPECT_EQ(Read(path), "<anti-type>=\"1\"\r\n");
-  }
   // A write that fails half way (the file size limit stops it after 100
   // bytes): the target stays as it was.
   {

@@ -17,17 +17,6 @@
 #include "res/waterproof_dialog.h"
 #include "waterproof/wave_proof_widget.h"
 
-// The program's resources are compiled into this static library, where
-// nothing refers to them: they are registered here, once, before the
-// picture is read.
-static void InitResources() {
-  static const bool done = [] {
-    Q_INIT_RESOURCE(satin);
-    return true;
-  }();
-  (void)done;
-}
-
 namespace {
 
 QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
@@ -73,7 +62,6 @@ CZelkDemoDlg::CZelkDemoDlg(QWidget* parent)
   showMessage = [this](const QString& text, const QString& title) {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
   };
-  InitResources();
   CreateControls();
 }
 

@@ -1,11 +1,15 @@
+#include <QApplication>
 #include <QDesktopServices>
 #include <QSettings>
 #include <QUrl>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
+#include <QWindow>
 
 #include "controls/banner_static.h"
 #include "controls/font_combo.h"
+#include "controls/slider_ex.h"
 #include "controls/zoom_static.h"
 #include "render/display_settings.h"
 
@@ -40,24 +44,90 @@ class ControlsTest : public QObject {
     QVERIFY(items.contains(QString::fromUtf8("IPA Pゴシック")));  // the Japanese name
   }
 
+  // The closed list cut long names without an ellipsis; it shows one, and
+  // the whole name as the tooltip.
+  void fontComboShowsLongNamesWhole() {
+    QWidget window;
+    CFontCombo combo(&window);
+    combo.setGeometry(10, 10, 120, 24);
+    const QString longName = QString::fromUtf8("とても長い名前の試験用ゴシック体");
+    combo.addItem(longName);
+    combo.addItem("IPA");
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(combo.ShownText().endsWith(QChar(0x2026)));
+    QVERIFY(combo.ShownText().size() < longName.size());
+    QTest::mouseMove(window.windowHandle(), combo.geometry().center());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), longName);
+    QToolTip::hideText();
+    combo.setCurrentIndex(1);
+    QCOMPARE(combo.ShownText(), QString("IPA"));  // short names stay as they are, without a tooltip
+  }
+
+  // The slider's PageDown went from 10 to 1 in one step and Down decreased
+  // it; the keys are those of a trackbar: a page is a fifth of the range,
+  // Down and PageDown go toward the maximum as Right does.
+  void sliderKeys_data() {
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    struct Row {
+      const char* name;
+      int start, key, expected;
+    } rows[] = {
+        {"Right", 5, Qt::Key_Right, 6},        {"Down", 5, Qt::Key_Down, 6},
+        {"Left", 5, Qt::Key_Left, 4},          {"Up", 5, Qt::Key_Up, 4},
+        {"PageDown", 5, Qt::Key_PageDown, 6},  {"PageUp", 5, Qt::Key_PageUp, 4},
+        {"PageDown at 10", 10, Qt::Key_PageDown, 10}, {"PageUp at 10", 10, Qt::Key_PageUp, 9},
+        {"Home", 5, Qt::Key_Home, 1},          {"End", 5, Qt::Key_End, 10},
+        {"Down at 10", 10, Qt::Key_Down, 10},  {"Up at 1", 1, Qt::Key_Up, 1},
+    };
+    for (const Row& r : rows) QTest::newRow(r.name) << r.start << r.key << r.expected;
+  }
+
+  void sliderKeys() {
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    QWidget window;
+    CSliderCtrlEx slider(&window);
+    slider.setGeometry(10, 10, 110, 20);
+    slider.setRange(1, 10);
+    slider.setValue(start);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    slider.setFocus();
+    QCOMPARE(QApplication::focusWidget(), &slider);
+    QTest::keyClick(window.windowHandle(), Qt::Key(key));
+    QCOMPARE(slider.value(), expected);
+    QCOMPARE(slider.pageStep(), 1);  // (10 - 1) / 5
+    slider.setRange(0, 100);
+    QCOMPARE(slider.pageStep(), 20);
+  }
+
   void bannerOpensOnReleaseOverIt() {
     // A scheme of the test's own, so that nothing outside is started.
     QDesktopServices::setUrlHandler("satintest", this, "Visit");
     QSettings().setValue("banner/url", "satintest://maker/page");
     QWidget window;
+    window.resize(300, 60);
     CBannerStatic banner(&window);
     banner.setGeometry(0, 0, 86, 31);
+    QCOMPARE(banner.pixmap().size(), QSize(86, 31));  // the logo
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWindow* w = window.windowHandle();
     QSignalSpy opened(&banner, &CBannerStatic::opened);
-    QTest::mousePress(&banner, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(&banner, Qt::LeftButton, {}, QPoint(200, 5));  // released elsewhere
+    QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(200, 5));  // released elsewhere
     QCOMPARE(opened.size(), 0);
-    QTest::mouseClick(&banner, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(opened.size(), 1);
     QCOMPARE(visited, QStringList{"satintest://maker/page"});
     QSettings().remove("banner/url");
-    QTest::mouseClick(&banner, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(10, 10));
     QCOMPARE(opened.size(), 1);  // no address, nothing opens
     QDesktopServices::unsetUrlHandler("satintest");
   }

@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDirIterator>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <climits>
 #include <fstream>
 
 #include "app/aa_static_widget.h"
@@ -33,34 +38,54 @@ class VelourDlgTest : public QObject {
   Q_OBJECT
 
   // The dialog over a folder of its own for "option.dat", answering its
-  // questions from the test.
+  // questions from the test. Input goes where the window system sends it:
+  // to the dialog's window, which hands keys to its focus widget and the
+  // mouse to the control under it.
   struct Fixture {
     QTemporaryDir dir;
     std::unique_ptr<CVelourDlg> dlg;
     QStringList messages;
     QString nextFile;
     int fileQuestions = 0;
+    std::function<QString(bool, const QString&)> realChooseFile;
     explicit Fixture(const std::string& optionDat = {}) {
       if (!optionDat.empty()) std::ofstream(dir.filePath("option.dat").toStdString(), std::ios::binary) << optionDat;
       dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString());
       dlg->showMessage = [this](const QString& text, const QString& title) { messages << title + ": " + text; };
+      realChooseFile = dlg->chooseFile;
       dlg->chooseFile = [this](bool, const QString&) {
         ++fileQuestions;
         return nextFile;
       };
       dlg->show();
-      (void)QTest::qWaitForWindowExposed(dlg.get());
+      dlg->activateWindow();
+      (void)QTest::qWaitForWindowActive(dlg.get());
     }
     template <class T> T* C(int id) const { return qobject_cast<T*>(dlg->Control(id)); }
     QComboBox* Combo(int id) const { return C<QComboBox>(id); }
     QPlainTextEdit* Text() const { return dlg->TextBox(); }
     CAAStatic& Display() const { return dlg->Display(); }
+    QWindow* Window() const { return dlg->windowHandle(); }
     // A copy of what the display's window shows.
     std::vector<plat::Pixel> Shown() const {
       const plat::Bitmap* bm = Display().backing();
       return std::vector<plat::Pixel>(bm->bits(), bm->bits() + bm->width() * bm->height());
     }
-    void Type(const QString& text) { QTest::keyClicks(Text(), text); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(Window(), key, modifiers); }
+    void Type(const QString& text) {
+      for (QChar c : text) QTest::keyClick(Window(), c.toLatin1());
+    }
+    void CtrlEnter() {
+      QTest::keyPress(Window(), Qt::Key_Control);
+      QTest::keyClick(Window(), Qt::Key_Return, Qt::ControlModifier);
+      QTest::keyRelease(Window(), Qt::Key_Control, Qt::ControlModifier);
+    }
+    // A point of a control in the window's coordinates.
+    QPoint At(int id, QPoint p = {-1, -1}) const {
+      QWidget* w = dlg->Control(id);
+      return w->mapTo(dlg.get(), p.x() < 0 ? w->rect().center() : p);
+    }
+    void Click(int id) { QTest::mouseClick(Window(), Qt::LeftButton, {}, At(id)); }
     void Choose(int id, int index) {
       QComboBox* c = Combo(id);
       c->setCurrentIndex(index);
@@ -68,7 +93,14 @@ class VelourDlgTest : public QObject {
     }
   };
 
+  QTemporaryDir config;  // the user's settings folder while the tests run
+
  private slots:
+  void initTestCase() {
+    // Qt's own dialogs would write their settings here.
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+  }
+
   void startUpWithoutOptionFile() {
     Fixture f;
     QVERIFY(f.Text()->toPlainText().isEmpty());
@@ -121,64 +153,92 @@ class VelourDlgTest : public QObject {
     QCOMPARE(f.Display().m_strText, std::string("abc"));
   }
 
+  // The resources were built into the GUI library and never registered: no
+  // icon, and a blank banner.
+  void iconAndLogoLoad() {
+    Fixture f;
+    const QList<QSize> sizes = f.dlg->windowIcon().availableSizes();
+    for (int side : {16, 24, 32, 48, 64, 128}) QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+    auto* banner = f.C<QLabel>(1032);
+    QCOMPARE(banner->pixmap().size(), QSize(86, 31));
+    QCOMPARE(banner->size(), QSize(86, 31));  // a bitmap control takes its bitmap's size
+    QCOMPARE(banner->pos(), f.dlg->DialogUnitsToPixels(284, 338, 49, 21).topLeft());
+  }
+
+  // The main window was a dialog window (modal, transient for a hidden
+  // leader), which window managers keep off the task bar.
+  void mainWindowIsAnApplicationWindow() {
+    Fixture f;
+    QWindow* w = f.Window();
+    QCOMPARE(w->type(), Qt::Window);
+    QCOMPARE(w->modality(), Qt::NonModal);
+    QCOMPARE(w->transientParent(), nullptr);
+    QVERIFY(w->flags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(w->flags() & Qt::WindowMaximizeButtonHint));
+  }
+
   void enterAndCtrlEnter() {
     Fixture f;
     f.Type("Satin");
     QVERIFY(f.C<QPushButton>(1003)->isEnabled());
     QVERIFY(f.Display().m_strText.empty());  // typing renders nothing
-    QTest::keyClick(f.Text(), Qt::Key_Return);
+    f.Key(Qt::Key_Return);
     QCOMPARE(f.Text()->toPlainText(), QString("Satin"));  // no line break
     QCOMPARE(f.Display().m_strText, std::string("Satin"));
-    QTest::keyPress(f.Text(), Qt::Key_Control);
-    QTest::keyClick(f.Text(), Qt::Key_Return, Qt::ControlModifier);
-    QTest::keyRelease(f.Text(), Qt::Key_Control);
+    f.CtrlEnter();
     f.Type("two");
     QCOMPARE(f.Text()->toPlainText(), QString("Satin\ntwo"));
     QCOMPARE(f.Display().m_strText, std::string("Satin"));  // Ctrl+Enter renders nothing
-    QTest::keyClick(f.Text(), Qt::Key_Return);
+    f.Key(Qt::Key_Return);
     QCOMPARE(f.Display().m_strText, std::string("Satin\r\ntwo"));
+    f.Key(Qt::Key_Enter);  // the keypad's Enter too
+    QCOMPARE(f.Text()->toPlainText(), QString("Satin\ntwo"));
     // Escape in the text box does nothing.
-    QTest::keyClick(f.Text(), Qt::Key_Escape);
+    f.Key(Qt::Key_Escape);
     QVERIFY(f.dlg->isVisible());
-    // Enter with an empty box still applies; the caption stays as it was.
-    QTest::keyClick(f.Combo(1010), Qt::Key_Return);
-    QVERIFY(f.dlg->isVisible());
+    QCOMPARE(QApplication::focusWidget(), f.Text());
   }
 
+  // A typed size and Enter did nothing under a window system: the key goes
+  // to the size list, which hands it to its edit field directly, past any
+  // filter there.
   void typedSizes_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("15") << "15" << true;
-    QTest::newRow("5") << "5" << false;
-    QTest::newRow("73") << "73" << false;
-    QTest::newRow("abc") << "abc" << false;
+    QTest::addColumn<int>("points");  // 0: refused
+    QTest::newRow("15") << "15" << 15;
+    QTest::newRow("7") << "7" << 7;
+    QTest::newRow("72") << "72" << 72;
+    QTest::newRow("5") << "5" << 0;
+    QTest::newRow("73") << "73" << 0;
+    QTest::newRow("abc") << "abc" << 0;
   }
 
   void typedSizes() {
     QFETCH(QString, typed);
-    QFETCH(bool, accepted);
+    QFETCH(int, points);
     Fixture f;
-    QLineEdit* edit = f.Combo(1007)->lineEdit();
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, typed);
-    QTest::keyClick(edit, Qt::Key_Return);
-    if (accepted) {
-      QCOMPARE(f.Combo(1007)->currentText(), QString("15point"));
-      QCOMPARE(f.Display().m_nFontSize, 150);
+    f.Key(Qt::Key_L, Qt::AltModifier);  // フォントサイズ(&L)
+    QCOMPARE(QApplication::focusWidget(), f.Combo(1007));
+    f.Key(Qt::Key_A, Qt::ControlModifier);
+    f.Type(typed);
+    f.Key(Qt::Key_Return);
+    if (points) {
+      QCOMPARE(f.Combo(1007)->currentText(), QString::asprintf("%02dpoint", points));
+      QCOMPARE(f.Display().m_nFontSize, points * 10);
       QVERIFY(f.messages.isEmpty());
-      QVERIFY(f.Text()->hasFocus());
+      QCOMPARE(QApplication::focusWidget(), f.Text());  // show and apply ends in the text box
     } else {
       QCOMPARE(f.messages, QStringList{"Error Info: 指定されたフォントサイズが範囲を超えています"});
       QCOMPARE(f.Display().m_nFontSize, 200);
       QVERIFY(f.dlg->isVisible());
+      QCOMPARE(QApplication::focusWidget(), f.Combo(1007));
     }
   }
 
   void typeSwitchingAndCheckBox() {
     Fixture f;
     QCheckBox* check = f.C<QCheckBox>(1024);
-    QTest::mouseClick(check, Qt::LeftButton);
+    f.Click(1024);
     QVERIFY(check->isChecked());
     QCOMPARE(f.Display().m_nAntiType, 3);
     QVERIFY(f.Text()->hasFocus());  // show and apply ends in the text box
@@ -189,7 +249,7 @@ class VelourDlgTest : public QObject {
     QVERIFY(enabled(1011) && enabled(1012) && enabled(1016) && !enabled(1022));
     f.Choose(1010, 2);  // TYPE III
     QVERIFY(!enabled(1011) && !enabled(1012) && !enabled(1016) && enabled(1022));
-    QTest::mouseClick(check, Qt::LeftButton);
+    f.Click(1024);
     QCOMPARE(f.Display().m_nAntiType, 99);
     for (int id : {1010, 1011, 1012, 1016, 1022}) QVERIFY(!enabled(id));
     // Direct reactions change one setting.
@@ -208,8 +268,8 @@ class VelourDlgTest : public QObject {
   void clear() {
     Fixture f;
     f.Type("abc");
-    QTest::keyClick(f.Text(), Qt::Key_Return);
-    QTest::mouseClick(f.C<QPushButton>(1021), Qt::LeftButton);
+    f.Key(Qt::Key_Return);
+    f.Click(1021);
     QVERIFY(f.Text()->toPlainText().isEmpty());
     QVERIFY(!f.C<QPushButton>(1003)->isEnabled());
     QVERIFY(!f.C<QPushButton>(1021)->isEnabled());
@@ -221,7 +281,7 @@ class VelourDlgTest : public QObject {
     f.Type("saved");
     f.Choose(1010, 1);
     f.nextFile = f.dir.filePath("mine.dat");
-    QTest::mouseClick(f.C<QPushButton>(1013), Qt::LeftButton);
+    f.Click(1013);
     COptionItem saved;
     QVERIFY(LoadOptionFile(f.nextFile.toStdString(), saved));
     QCOMPARE(saved.m_strCaption, std::string("saved"));
@@ -231,13 +291,13 @@ class VelourDlgTest : public QObject {
     // Load restores the controls.
     f.Text()->clear();
     f.Choose(1010, 0);
-    QTest::mouseClick(f.C<QPushButton>(1015), Qt::LeftButton);
+    f.Click(1015);
     QCOMPARE(f.Text()->toPlainText(), QString("saved"));
     QCOMPARE(f.Combo(1010)->currentText(), QString("TYPE II"));
-    QVERIFY(f.Text()->hasFocus());
+    QCOMPARE(QApplication::focusWidget(), f.Text());
 
     // Default without option.dat: built-in defaults, the check box checked.
-    QTest::mouseClick(f.C<QPushButton>(1014), Qt::LeftButton);
+    f.Click(1014);
     QCOMPARE(f.Combo(1010)->currentText(), QString("TYPE III"));
     QVERIFY(f.C<QCheckBox>(1024)->isChecked());
     QVERIFY(f.dlg->Control(1022)->isEnabled());
@@ -249,40 +309,75 @@ class VelourDlgTest : public QObject {
       std::ofstream(f.dir.filePath("odd.dat").toStdString()) << "<line-level>=\"99\"";
     }
     f.nextFile = f.dir.filePath("odd.dat");
-    QTest::mouseClick(f.C<QPushButton>(1015), Qt::LeftButton);
+    f.Click(1015);
     QCOMPARE(f.Combo(1025)->currentIndex(), -1);
     QCOMPARE(f.Display().m_nStrokePenDivisor, 40 - 99);
 
     // Default with option.dat.
     QVERIFY(SaveOptionFile(f.dir.filePath("option.dat").toStdString(), saved));
-    QTest::mouseClick(f.C<QPushButton>(1014), Qt::LeftButton);
+    f.Click(1014);
     QCOMPARE(f.Text()->toPlainText(), QString("saved"));
 
     // A save that cannot be written says so.
     f.nextFile = f.dir.filePath("no/such/folder/x.dat");
-    QTest::mouseClick(f.C<QPushButton>(1013), Qt::LeftButton);
+    f.Click(1013);
     QCOMPARE(f.messages.size(), 1);
     QVERIFY(f.messages[0].contains("no/such/folder/x.dat"));
     // Cancelled dialogs do nothing.
     f.nextFile.clear();
-    QTest::mouseClick(f.C<QPushButton>(1015), Qt::LeftButton);
+    f.Click(1015);
     QCOMPARE(f.messages.size(), 1);
+  }
+
+  // Load refused a name that does not exist; it takes it, the file reads as
+  // missing, and the controls show the dialog's record again. Neither this
+  // dialog nor any other writes Qt's settings file.
+  void loadTakesANameThatDoesNotExist() {
+    Fixture f;
+    f.dlg->chooseFile = f.realChooseFile;
+    f.Choose(1010, 0);  // the type list now differs from the record
+    QCOMPARE(f.Combo(1010)->currentText(), QString("TYPE I"));
+    bool answered = false;
+    std::function<void()> answer = [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) {
+        QTimer::singleShot(10, answer);
+        return;
+      }
+      answered = true;
+      // A dialog that refuses the name stays open, with a message over it:
+      // close them so that the test ends.
+      QTimer::singleShot(500, [] {
+        for (int i = 0; i < 3; ++i)
+          if (auto* open = qobject_cast<QDialog*>(QApplication::activeModalWidget())) open->reject();
+      });
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+      for (char c : std::string("missing.dat")) QTest::keyClick(dialog->windowHandle(), c);
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    };
+    QTimer::singleShot(0, answer);
+    f.Click(1015);
+    QVERIFY(answered);
+    QCOMPARE(f.Combo(1010)->currentText(), QString("TYPE III"));  // the record's type again
+    QVERIFY(!QFile::exists(f.dir.filePath("missing.dat")));
+    QDirIterator written(config.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
   }
 
   void magnifiedViewFollowsTheMouse() {
     Fixture f;
     f.Type("WWW");
-    QTest::keyClick(f.Text(), Qt::Key_Return);
+    f.Key(Qt::Key_Return);
     CAAStaticWidget* display = f.dlg->DisplayWidget();
     CZoomStatic* zoom = f.dlg->Zoom();
     const plat::Bitmap& z = *zoom->Surface().backing();
     const std::vector<plat::Pixel> before(z.bits(), z.bits() + z.width() * z.height());
     // Inside the margins nothing is reported.
     for (QPoint p : {QPoint(1, 50), QPoint(50, 2), QPoint(display->width() - 9, 50), QPoint(50, display->height() - 3)}) {
-      QTest::mouseMove(display, p);
+      QTest::mouseMove(f.Window(), f.At(1002, p));
       QVERIFY(std::equal(before.begin(), before.end(), z.bits()));
     }
-    QTest::mouseMove(display, QPoint(5, 4));
+    QTest::mouseMove(f.Window(), f.At(1002, QPoint(5, 4)));
     const plat::Bitmap& src = *f.Display().backing();
     // 8 x 20 display pixels stretched over the view, framed.
     for (int y = 1; y < z.height() - 1; ++y)
@@ -294,13 +389,37 @@ class VelourDlgTest : public QObject {
     QCOMPARE(z.row(0)[0], SwapRedBlue(0xB99D7F));
   }
 
+  // Near the bottom the 8 x 20 source reaches below the display; there the
+  // view kept part of the previous image and a second frame line.
+  void magnifiedViewBelowTheDisplayIsWhite() {
+    Fixture f;
+    f.Type("WWW");
+    f.Key(Qt::Key_Return);
+    CAAStaticWidget* display = f.dlg->DisplayWidget();
+    const plat::Bitmap& z = *f.dlg->Zoom()->Surface().backing();
+    const plat::Bitmap& src = *f.Display().backing();
+    const int h = display->height(), y0 = h - 10;
+    auto check = [&] {
+      for (int y = 1; y < z.height() - 1; ++y) {
+        const int sy = y0 + (2 * y + 1) * 20 / (2 * z.height());
+        for (int x = 1; x < z.width() - 1; ++x) {
+          const int sx = 5 + (2 * x + 1) * 8 / (2 * z.width());
+          QCOMPARE(z.row(y)[x], sy < h ? src.row(sy)[sx] : plat::Pixel{0xFFFFFF});
+        }
+      }
+    };
+    QTest::mouseMove(f.Window(), f.At(1002, QPoint(5, y0)));
+    check();
+    QTest::mouseMove(f.Window(), f.At(1002, QPoint(12, 5)));  // the text in the view
+    QTest::mouseMove(f.Window(), f.At(1002, QPoint(5, y0)));
+    check();  // the same, every time
+  }
+
   void doubleClickAsksForTheFirstLine() {
     Fixture f;
     QSignalSpy spy(f.dlg.get(), &CVelourDlg::waterProofRequested);
     f.Type("one");
-    QTest::keyPress(f.Text(), Qt::Key_Control);
-    QTest::keyClick(f.Text(), Qt::Key_Return, Qt::ControlModifier);
-    QTest::keyRelease(f.Text(), Qt::Key_Control);
+    f.CtrlEnter();
     f.Type("two");
     // The WaterProof dialog runs modally before the record reaches the spy:
     // close it when it shows.
@@ -311,7 +430,7 @@ class VelourDlgTest : public QObject {
         if (auto* d = qobject_cast<CZelkDemoDlg*>(w); d && d->isVisible()) d->reject();
     });
     closer.start();
-    QTest::mouseDClick(f.dlg->DisplayWidget(), Qt::LeftButton, {}, QPoint(40, 40));
+    QTest::mouseDClick(f.Window(), Qt::LeftButton, {}, f.At(1002, QPoint(40, 40)));
     QVERIFY(spy.isEmpty() || spy.size() == 1);
     QTRY_COMPARE(spy.size(), 1);  // posted
     const COptionItem rec = spy[0][0].value<COptionItem>();
@@ -321,26 +440,149 @@ class VelourDlgTest : public QObject {
   void enterPressesOnlyAFocusedButton() {
     Fixture f;
     f.Type("x");
+    f.Click(1024);  // the check box, the slider and the type list become usable
+    f.Choose(1010, 0);
     for (int id : {1024, 1016, 1010, 1006}) {
       f.dlg->Control(id)->setFocus();
-      QTest::keyClick(f.dlg->Control(id), Qt::Key_Return);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->Control(id));
+      f.Key(Qt::Key_Return);
       QCOMPARE(f.fileQuestions, 0);
       QVERIFY(f.dlg->isVisible());
       QCOMPARE(f.Text()->toPlainText(), QString("x"));
     }
     f.dlg->Control(1015)->setFocus();
-    QTest::keyClick(f.dlg->Control(1015), Qt::Key_Return);
+    f.Key(Qt::Key_Return);
     QCOMPARE(f.fileQuestions, 1);
     f.dlg->Control(1021)->setFocus();
-    QTest::keyClick(f.dlg->Control(1021), Qt::Key_Return);
+    f.Key(Qt::Key_Return);
     QVERIFY(f.Text()->toPlainText().isEmpty());
   }
 
+  void escapeClosesTheDialog_data() {
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("text box") << 1000 << false;
+    QTest::newRow("font list") << 1006 << true;
+    QTest::newRow("size list") << 1007 << true;
+    QTest::newRow("push button") << 1015 << true;
+  }
+
   void escapeClosesTheDialog() {
+    QFETCH(int, focus);
+    QFETCH(bool, closes);
     Fixture f;
-    f.Combo(1010)->setFocus();
-    QTest::keyClick(f.Combo(1010), Qt::Key_Escape);
-    QVERIFY(!f.dlg->isVisible());
+    f.dlg->Control(focus)->setFocus();
+    f.Key(Qt::Key_Escape);
+    QCOMPARE(!f.dlg->isVisible(), closes);
+  }
+
+  // Tab in the text box inserted a tab instead of moving on.
+  void tabMovesBetweenControls() {
+    Fixture f;
+    f.Type("a");
+    f.Key(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1015));  // 読込(&O), next in the template
+    f.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), f.Text());
+    QCOMPARE(f.Text()->toPlainText(), QString("a"));
+  }
+
+  void pastedTabsReachTheDisplay() {
+    Fixture f;
+    QApplication::clipboard()->setText(QStringLiteral("tab\there"));
+    f.Key(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.Text()->toPlainText(), QString("tab\there"));
+    f.Key(Qt::Key_Return);
+    QCOMPARE(f.Display().m_strText, std::string("tab        here"));  // expanded
+  }
+
+  // Alt+E was claimed by the group box and by a shortcut of its own, and did
+  // nothing.
+  void altEGoesToTheTextBox() {
+    Fixture f;
+    f.Key(Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() != f.Text());
+    f.Key(Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f.Text());
+  }
+
+  // At the limit, typing at the start of the box cut the end of the text.
+  // Input beyond the limit is refused; a line break counts as CR LF.
+  void textLimit_data() {
+    QTest::addColumn<int>("filled");     // characters 'x' in the box first
+    QTest::addColumn<QString>("where");  // "start", "end" or "all" (selected)
+    QTest::addColumn<QString>("input");  // "\n": Ctrl+Enter; else typed or pasted
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("expected");  // with X for the 'x's, at the place of input
+    QTest::newRow("typing at the start of a full box") << 32766 << "start" << "ab" << false << "X";
+    QTest::newRow("typing at the end of a full box") << 32766 << "end" << "ab" << false << "X";
+    QTest::newRow("typing fills the box") << 32765 << "start" << "ab" << false << "aX";
+    QTest::newRow("line break one short") << 32765 << "start" << "\n" << false << "X";
+    QTest::newRow("line break fits") << 32764 << "start" << "\n" << false << "\nX";
+    QTest::newRow("paste is cut to what fits") << 32763 << "end" << "12345" << true << "X123";
+    QTest::newRow("a pasted line break counts two") << 32763 << "end" << "1\n2" << true << "X1\n";
+    QTest::newRow("typing over a selection") << 32766 << "all" << "ab" << false << "ab";
+    QTest::newRow("a pasted break that does not fit") << 32764 << "end" << "1\n2" << true << "X1";
+  }
+
+  void textLimit() {
+    QFETCH(int, filled);
+    QFETCH(QString, where);
+    QFETCH(QString, input);
+    QFETCH(bool, paste);
+    QFETCH(QString, expected);
+    Fixture f;
+    f.Text()->setPlainText(QString(filled, QLatin1Char('x')));
+    f.Key(where == "start" ? Qt::Key_Home : where == "end" ? Qt::Key_End : Qt::Key_A, Qt::ControlModifier);
+    if (paste) {
+      QApplication::clipboard()->setText(input);
+      f.Key(Qt::Key_V, Qt::ControlModifier);
+    } else if (input == "\n") {
+      f.CtrlEnter();
+    } else {
+      f.Type(input);
+    }
+    QCOMPARE(f.Text()->toPlainText(), QString(expected).replace("X", QString(filled, QLatin1Char('x'))));
+    // One undo takes back what came in, with the cut of a paste.
+    f.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.Text()->toPlainText(), QString(filled, QLatin1Char('x')));
+  }
+
+  void longCaptionFromAFileIsCut() {
+    Fixture f("<caption>=\"" + std::string(40000, 'c') + "\"\r\n");
+    QCOMPARE(f.Text()->toPlainText(), QString(32766, QLatin1Char('c')));
+  }
+
+  // -2147483648 and 2147483647 in an option file overflowed "anti-type - 1",
+  // "line-level - 1" and "gra-level * 10" (UndefinedBehaviorSanitizer at
+  // start-up). The lists show no selection for them, the label the product.
+  void oddOptionValues_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("typeRow");
+    QTest::addColumn<int>("lineRow");
+    QTest::newRow("minimum") << INT_MIN << -1 << -1;
+    QTest::newRow("maximum") << INT_MAX << -1 << -1;
+    QTest::newRow("zero") << 0 << -1 << -1;
+    QTest::newRow("one") << 1 << 0 << 0;
+    QTest::newRow("three") << 3 << 2 << 2;
+  }
+
+  void oddOptionValues() {
+    QFETCH(int, value);
+    QFETCH(int, typeRow);
+    QFETCH(int, lineRow);
+    const std::string file = "<anti-type>=\"" + std::to_string(value) + "\"\r\n<line-level>=\"" +
+                             std::to_string(value) + "\"\r\n<gra-level>=\"" + std::to_string(value) +
+                             "\"\r\n<abst-range>=\"" + std::to_string(value) + "\"\r\n";
+    Fixture f(file);  // start-up
+    QVERIFY(f.dlg->isVisible());
+    std::ofstream(f.dir.filePath("odd.dat").toStdString(), std::ios::binary) << file;
+    f.nextFile = f.dir.filePath("odd.dat");
+    f.Click(1015);  // Load shows the record itself
+    QCOMPARE(f.Combo(1010)->currentIndex(), typeRow);
+    QCOMPARE(f.Combo(1025)->currentIndex(), lineRow);
+    QCOMPARE(f.C<QLabel>(1018)->text(), QString::asprintf("ブレンド\t(%lld%%)", value * 10LL));
+    QCOMPARE(f.Display().m_nAbstRange, value);  // handed on; the display draws at most two passes
   }
 
   void longAndOddText() {
@@ -348,7 +590,7 @@ class VelourDlgTest : public QObject {
     f.Text()->setPlainText(QString(40000, QChar(u'字')));
     QCOMPARE(f.Text()->toPlainText().size(), 32766);
     f.Text()->setPlainText(QStringLiteral("tab\there 😀 ①"));
-    QTest::keyClick(f.Text(), Qt::Key_Return);
+    f.Key(Qt::Key_Return);
     QCOMPARE(f.Display().m_strText, Sjis("tab        here ? ①"));
   }
 

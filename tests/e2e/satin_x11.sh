@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# End to end on a real X server: starts satin, types a text and a font size
+# with real key events (xdotool) and checks from screenshots that the display
+# shows the text and that the size took effect; then closes satin with the
+# keyboard and checks that it ended cleanly and wrote no settings.
+#
+# Usage: satin_x11.sh PATH/TO/satin
+# Needs DISPLAY (scripts/test.sh starts Xvfb when there is none), xdotool and
+# ImageMagick; exits with 77 (skipped) when one of them is missing.
+set -uo pipefail
+
+satin=$1
+if [[ -z "${DISPLAY:-}" ]]; then echo "no X display: skipped"; exit 77; fi
+for tool in xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 77; }
+done
+
+work=$(mktemp -d /tmp/satin-x11.XXXXXX)
+pid=
+finish() {
+  [[ -n $pid ]] && kill "$pid" 2>/dev/null
+  if [[ ${1:-1} == 0 ]]; then rm -rf "$work"; else echo "screenshots and log kept in $work"; fi
+}
+fail() {
+  echo "FAIL: $*"
+  finish 1
+  exit 1
+}
+
+back='rgb(173,170,255)'  # the display's default background
+
+# The display's area in a screenshot: the largest patch of its background.
+display_area() {
+  convert "$1" -fill black +opaque "$back" -fill white -opaque "$back" \
+    -define connected-components:verbose=true -connected-components 4 null: 2>/dev/null |
+    awk '$NF == "srgb(255,255,255)" { print $4, $2 }' | sort -n -r | awk 'NR == 1 { print $2 }'
+}
+
+# The box of the text in the display ("WxH+X+Y"; 0x0 without text).
+ink_box() {
+  convert "$1" -crop "$area" +repage -fill white -opaque "$back" -format '%@' info: 2>/dev/null
+}
+
+shot() { import -window "$wid" "$work/$1.png" 2>/dev/null; }
+
+# Waits until the text box of the display satisfies a test on its width and
+# height (retried: the redraw may lag the keys), and prints "W H".
+wait_ink() {
+  local name=$1 test=$2 box w h
+  for _ in $(seq 50); do
+    shot "$name"
+    box=$(ink_box "$work/$name.png")
+    w=${box%%x*}
+    h=${box#*x}
+    h=${h%%+*}
+    if [[ -n $w && -n $h ]] && eval "$test"; then
+      echo "$w $h"
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+export QT_QPA_PLATFORM=xcb
+export XDG_CONFIG_HOME=$work/config
+mkdir -p "$XDG_CONFIG_HOME"
+"$satin" >"$work/satin.log" 2>&1 &
+pid=$!
+
+wid=
+for _ in $(seq 300); do
+  wid=$(xdotool search --onlyvisible --name '^Satin_demo$' 2>/dev/null | head -n 1)
+  [[ -n $wid ]] && break
+  kill -0 "$pid" 2>/dev/null || fail "satin ended at start-up: $(cat "$work/satin.log")"
+  sleep 0.1
+done
+[[ -n $wid ]] || fail "no satin window"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+
+# Nothing in the display at first (no option.dat beside the program).
+for _ in $(seq 50); do
+  shot start
+  area=$(display_area "$work/start.png")
+  [[ -n $area ]] && break
+  sleep 0.1
+done
+[[ -n $area ]] || fail "the display is not on the screen"
+[[ $(ink_box "$work/start.png") == 0x0* ]] || fail "the display is not empty at start"
+
+# A text and Enter: the display shows it at 20 points.
+xdotool type --delay 20 "Satin"
+xdotool key Return
+read -r w20 h20 < <(wait_ink typed '(( w > 0 && h > 0 ))') || fail "the typed text did not reach the display"
+
+# フォントサイズ(&L), a typed size and Enter: 15 points.
+xdotool key alt+l ctrl+a
+xdotool type --delay 20 "15"
+xdotool key Return
+read -r w15 h15 < <(wait_ink sized '(( h * 100 <= h20 * 90 && w * 100 <= w20 * 90 ))') ||
+  fail "the typed size did not take effect (20 points: ${w20}x${h20})"
+echo "text at 20 points: ${w20}x${h20}, at 15 points: ${w15}x${h15}"
+
+# フォント名(&F), then Escape: the window closes and satin ends cleanly.
+xdotool key alt+f Escape
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "satin did not end on Escape"
+wait "$pid"
+status=$?
+pid=
+[[ $status == 0 ]] || fail "satin ended with status $status: $(cat "$work/satin.log")"
+written=$(find "$XDG_CONFIG_HOME" -type f)
+[[ -z $written ]] || fail "satin wrote settings: $written"
+
+echo "PASS"
+finish 0
