@@ -5,6 +5,7 @@
 #include FT_STROKER_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -30,6 +31,10 @@ bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKin
   mask.bits.clear();
   if (!points64 || count < 2 || clip.IsEmpty()) return false;
   if (kind == PathKind::kCubics && (count - 1) % 3 != 0) return false;
+  // A path that never leaves its first point covers nothing, as a one-pixel
+  // line of length 0 does (FreeType's stroker cannot end such a path).
+  if (std::all_of(points64 + 1, points64 + count, [&](const POINT& p) { return p == points64[0]; }))
+    return false;
   FT_Library library = SharedFreeTypeLibrary();
   FT_Stroker stroker = nullptr;
   if (!library || FT_Stroker_New(library, &stroker) != 0) return false;

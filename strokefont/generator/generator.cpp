@@ -1,0 +1,233 @@
+#include "strokefont/generator/generator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "platform/cp932.h"
+#include "strokefont/generator/glyph_set_layout.h"
+#include "strokefont/generator/thinning.h"
+#include "strokefont/glyph_set.h"
+#include "strokefont/stroke_font.h"
+
+namespace {
+
+constexpr int kCells = 94 * 94;
+constexpr int kFirstRow = 0x21, kLastRow = 0x74;
+
+int CellOf(int code) { return ((code >> 8) - 0x21) * 94 + ((code & 0xFF) - 0x21); }
+
+// JIS X 0208 to Shift_JIS: two rows share a lead byte.
+unsigned JisToSjis(int code) {
+  const unsigned row = static_cast<unsigned>(code) >> 8, cell = static_cast<unsigned>(code) & 0xFF;
+  const unsigned lead = ((row + 1) >> 1) + (row <= 0x5E ? 0x70 : 0xB0);
+  const unsigned trail = (row & 1) ? cell + (cell >= 0x60 ? 0x20 : 0x1F) : cell + 0x7E;
+  return lead << 8 | trail;
+}
+
+// Runs work(state, i) for i in [0, count) on `jobs` threads, each with its
+// own state from makeState(); false when a state could not be made.
+template <typename MakeState, typename Work>
+bool InParallel(int jobs, std::size_t count, MakeState makeState, Work work) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto worker = [&] {
+    auto state = makeState();
+    if (!state) {
+      failed = true;
+      return;
+    }
+    for (std::size_t i = next++; i < count; i = next++) work(*state, i);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 1; t < jobs; ++t) threads.emplace_back(worker);
+  worker();
+  for (std::thread& t : threads) t.join();
+  return !failed;
+}
+
+// A rasterizer per thread, opened on first use.
+class CRasterizerPool {
+ public:
+  CRasterizerPool(const FontSource& font, int em, int margin) : font_(font), em_(em), margin_(margin) {}
+  // Null (with the first error kept) when the font cannot be opened.
+  std::unique_ptr<CGlyphRasterizer> Open() {
+    std::string error;
+    auto r = CGlyphRasterizer::Open(font_, em_, margin_, &error);
+    if (!r) {
+      std::lock_guard lock(mutex_);
+      if (error_.empty()) error_ = error;
+    }
+    return r;
+  }
+  std::string Error() {
+    std::lock_guard lock(mutex_);
+    return error_;
+  }
+
+ private:
+  FontSource font_;
+  int em_, margin_;
+  std::mutex mutex_;
+  std::string error_;
+};
+
+}  // namespace
+
+char32_t JisToUnicode(int code) {
+  const unsigned sjis = JisToSjis(code);
+  const char bytes[2] = {static_cast<char>(sjis >> 8), static_cast<char>(sjis & 0xFF)};
+  std::size_t length = 0;
+  const char32_t c = plat::cp932::Decode(bytes, 2, &length);
+  return length == 2 ? c : plat::cp932::kInvalid;
+}
+
+std::vector<int> JisCharacterCodes() {
+  std::vector<int> codes;
+  for (int row = kFirstRow; row <= kLastRow; ++row)
+    for (int cell = 0x21; cell <= 0x7E; ++cell) {
+      const int code = row << 8 | cell;
+      if (JisToUnicode(code) != plat::cp932::kInvalid) codes.push_back(code);
+    }
+  return codes;
+}
+
+GlyphRules RulesFor(int renderSize, double tolerance) {
+  GlyphRules rules;
+  const double pixelsPerUnit = static_cast<double>(renderSize) / kGeneratedEm;
+  const double k = renderSize / 256.0;
+  rules.fit.tolerance = tolerance * pixelsPerUnit;
+  rules.fit.cornerReach = 8 * k;
+  rules.skeleton.spurSlack = 2 * k;
+  // The engine's pen at its default divisor 20: em / 20 - 1 units wide.
+  const int penUnits = kGeneratedEm / 20 - (kGeneratedEm % 20 != 0 ? 1 : 0);
+  rules.penRadius = penUnits * pixelsPerUnit / 2;
+  rules.endReach = 8 * k;
+  return rules;
+}
+
+std::vector<StrokePath> TraceStrokes(const BilevelImage& source, const GlyphRules& rules) {
+  const std::vector<int> distance = DistanceToPaper(source);
+  CSkeletonGraph graph = CSkeletonGraph::Trace(ThinToSkeleton(source), distance);
+  graph.Clean(rules.skeleton);
+  std::vector<StrokePath> strokes = graph.Strokes(rules.skeleton);
+  for (StrokePath& stroke : strokes) ExtendFreeEnds(stroke, source, rules.penRadius, rules.endReach);
+  return strokes;
+}
+
+std::vector<std::uint8_t> MakeGlyph(const BilevelImage& source, const CGridMapping& mapping,
+                                    const GlyphRules& rules) {
+  if (source.InkCount() == 0) return {};
+  std::vector<std::vector<FitSegment>> fitted;
+  for (const StrokePath& stroke : TraceStrokes(source, rules))
+    fitted.push_back(FitCentreLine(stroke.points, stroke.closed, rules.fit));
+  return EncodeGlyph(ToGrid(fitted, mapping));
+}
+
+bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>* file,
+                      GeneratorReport* report, std::string* error) {
+  const auto started = std::chrono::steady_clock::now();
+  *report = GeneratorReport{};
+  const std::vector<int> codes = options.codes.empty() ? JisCharacterCodes() : options.codes;
+  for (int code : codes) {
+    const int row = code >> 8, cell = code & 0xFF;
+    if (code < 0 || code > 0xFFFF || row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) {
+      *error = "0x" + std::to_string(code) + " is not a JIS X 0208 code";
+      return false;
+    }
+  }
+  const int jobs = std::max(1, options.jobs);
+  const int margin = options.renderSize / 8;
+  const GlyphRules rules = RulesFor(options.renderSize, options.tolerance);
+  const CGridMapping mapping(options.renderSize, margin);
+
+  // Each glyph on its own: render, trace, fit, encode.
+  std::vector<std::vector<std::uint8_t>> glyphs(kCells);
+  std::vector<std::uint8_t> missing(codes.size(), 0);
+  CRasterizerPool sources(options.font, options.renderSize, margin);
+  {
+    auto probe = sources.Open();
+    if (!probe) {
+      *error = sources.Error();
+      return false;
+    }
+    if (!probe->HasGlyph(U'\u3042')) {
+      *error = "font '" + options.font.path + "' has no Japanese glyphs";
+      return false;
+    }
+  }
+  const bool made = InParallel(
+      jobs, codes.size(), [&] { return sources.Open(); },
+      [&](CGlyphRasterizer& rasterizer, std::size_t i) {
+        const char32_t c = JisToUnicode(codes[i]);
+        if (c == plat::cp932::kInvalid || !rasterizer.HasGlyph(c)) {
+          missing[i] = 1;
+          return;
+        }
+        glyphs[static_cast<std::size_t>(CellOf(codes[i]))] = MakeGlyph(rasterizer.Render(c), mapping, rules);
+      });
+  if (!made) {
+    *error = sources.Error();
+    return false;
+  }
+  report->characters = static_cast<int>(codes.size());
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    if (missing[i])
+      ++report->missing;
+    else if (glyphs[static_cast<std::size_t>(CellOf(codes[i]))].empty())
+      ++report->blank;
+    else
+      ++report->glyphs;
+  }
+
+  GlyphSetTables tables;
+  if (!LayOutGlyphSet(glyphs, &tables, error)) return false;
+  std::vector<std::uint8_t> bytes =
+      CGlyphSet::Serialize(kGeneratedEm, tables.codeIndex, tables.bankTable, tables.strokeData);
+  std::string why;
+  std::unique_ptr<CGlyphSet> set = CGlyphSet::FromBytes(bytes, &why);
+  if (!set) {
+    *error = "the generated set does not load: " + why;
+    return false;
+  }
+  report->strokeDataSize = tables.strokeData.size();
+  report->fileSize = bytes.size();
+
+  if (options.measure) {
+    // Each glyph drawn by the engine against its source at the same size.
+    const int measureMargin = kMeasureCellPixels / 8;
+    CRasterizerPool measureSources(options.font, kMeasureCellPixels, measureMargin);
+    std::vector<InkComparison> comparisons(codes.size());
+    struct Measurer {
+      std::unique_ptr<CGlyphRasterizer> source;
+      CStrokeFont font;
+    };
+    const bool measured = InParallel(
+        jobs, codes.size(),
+        [&]() -> std::unique_ptr<Measurer> {
+          auto m = std::make_unique<Measurer>();
+          m->source = measureSources.Open();
+          if (!m->source) return nullptr;
+          m->font.Attach(*set);
+          return m;
+        },
+        [&](Measurer& m, std::size_t i) {
+          if (glyphs[static_cast<std::size_t>(CellOf(codes[i]))].empty()) return;
+          comparisons[i] = CompareInk(m.source->Render(JisToUnicode(codes[i])),
+                                      DrawWithEngine(m.font, codes[i], measureMargin));
+        });
+    if (!measured) {
+      *error = measureSources.Error();
+      return false;
+    }
+    for (const InkComparison& c : comparisons) report->ink.Add(c);
+  }
+
+  *file = std::move(bytes);
+  report->seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  return true;
+}

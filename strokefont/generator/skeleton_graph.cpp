@@ -1,0 +1,449 @@
+#include "strokefont/generator/skeleton_graph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+
+PointF PixelCentre(int x, int y) { return {x + 0.5, y + 0.5}; }
+
+// Self-loops shorter than this are knots of the thinning, not holes.
+constexpr double kMinLoopLength = 4.0;
+
+int OtherEnd(int end) { return end ^ 1; }
+int EdgeOf(int end) { return end / 2; }
+
+void Erase(std::vector<int>& list, int value) {
+  list.erase(std::remove(list.begin(), list.end(), value), list.end());
+}
+
+}  // namespace
+
+int CSkeletonGraph::AddNode(PointF centre, double radius) {
+  nodes_.push_back(SkeletonNode{centre, radius, {}, false});
+  return static_cast<int>(nodes_.size()) - 1;
+}
+
+int CSkeletonGraph::AddEdge(int from, int to, std::vector<PointF> points) {
+  const int e = static_cast<int>(edges_.size());
+  edges_.push_back(SkeletonEdge{from, to, std::move(points), false});
+  nodes_[from].ends.push_back(2 * e);
+  nodes_[to].ends.push_back(2 * e + 1);
+  return e;
+}
+
+int CSkeletonGraph::LiveNodeCount() const {
+  return static_cast<int>(std::count_if(nodes_.begin(), nodes_.end(), [](const SkeletonNode& n) { return !n.removed; }));
+}
+
+int CSkeletonGraph::LiveEdgeCount() const {
+  return static_cast<int>(std::count_if(edges_.begin(), edges_.end(), [](const SkeletonEdge& e) { return !e.removed; }));
+}
+
+CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::vector<int>& distance) {
+  CSkeletonGraph g;
+  const int w = skeleton.width, h = skeleton.height;
+  const std::size_t size = skeleton.ink.size();
+  auto radiusAt = [&](int x, int y) {
+    const int d = distance.size() == size ? distance[skeleton.Index(x, y)] : 1;
+    return std::max(1.0, d - 0.5);
+  };
+  std::vector<int> degree(size, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!skeleton.At(x, y)) continue;
+      for (int k = 0; k < 8; ++k) degree[skeleton.Index(x, y)] += skeleton.At(x + kDx[k], y + kDy[k]);
+    }
+  auto isNodePixel = [&](int x, int y) {
+    return skeleton.At(x, y) && degree[skeleton.Index(x, y)] != 2;
+  };
+
+  // Nodes: 8-connected clusters of pixels with other than two neighbours.
+  std::vector<int> cluster(size, -1);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!isNodePixel(x, y) || cluster[skeleton.Index(x, y)] >= 0) continue;
+      std::vector<std::pair<int, int>> pixels{{x, y}};
+      cluster[skeleton.Index(x, y)] = -2;
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        for (int k = 0; k < 8; ++k) {
+          const int nx = pixels[i].first + kDx[k], ny = pixels[i].second + kDy[k];
+          if (isNodePixel(nx, ny) && cluster[skeleton.Index(nx, ny)] == -1) {
+            cluster[skeleton.Index(nx, ny)] = -2;
+            pixels.emplace_back(nx, ny);
+          }
+        }
+      }
+      PointF sum;
+      for (auto [px, py] : pixels) sum = sum + PixelCentre(px, py);
+      const PointF centre = sum * (1.0 / static_cast<double>(pixels.size()));
+      auto nearest = *std::min_element(pixels.begin(), pixels.end(), [&](auto a, auto b) {
+        return Distance(PixelCentre(a.first, a.second), centre) < Distance(PixelCentre(b.first, b.second), centre);
+      });
+      const int node = g.AddNode(centre, radiusAt(nearest.first, nearest.second));
+      for (auto [px, py] : pixels) cluster[skeleton.Index(px, py)] = node;
+    }
+
+  // Edges: runs of two-neighbour pixels from a node to a node.
+  std::vector<std::uint8_t> visited(size, 0);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!isNodePixel(x, y)) continue;
+      const int start = cluster[skeleton.Index(x, y)];
+      for (int k = 0; k < 8; ++k) {
+        int cx = x + kDx[k], cy = y + kDy[k];
+        if (!skeleton.At(cx, cy) || isNodePixel(cx, cy) || visited[skeleton.Index(cx, cy)]) continue;
+        std::vector<PointF> points{g.nodes_[start].centre};
+        int px = x, py = y;
+        int end = -1;
+        while (end < 0) {
+          visited[skeleton.Index(cx, cy)] = 1;
+          points.push_back(PixelCentre(cx, cy));
+          int nx = -1, ny = -1;
+          for (int j = 0; j < 8; ++j) {
+            const int qx = cx + kDx[j], qy = cy + kDy[j];
+            if (skeleton.At(qx, qy) && !(qx == px && qy == py)) {
+              nx = qx;
+              ny = qy;
+              break;
+            }
+          }
+          if (nx < 0 || (!isNodePixel(nx, ny) && visited[skeleton.Index(nx, ny)])) {
+            // Nowhere new to go: the run ends here.
+            end = g.AddNode(PixelCentre(cx, cy), radiusAt(cx, cy));
+            points.pop_back();
+          } else if (isNodePixel(nx, ny)) {
+            end = cluster[skeleton.Index(nx, ny)];
+          } else {
+            px = cx;
+            py = cy;
+            cx = nx;
+            cy = ny;
+          }
+        }
+        points.push_back(g.nodes_[end].centre);
+        g.AddEdge(start, end, std::move(points));
+      }
+    }
+
+  // Closed rings with no node on them: a node where the ring is first met.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      if (!skeleton.At(x, y) || isNodePixel(x, y) || visited[skeleton.Index(x, y)]) continue;
+      const int node = g.AddNode(PixelCentre(x, y), radiusAt(x, y));
+      std::vector<PointF> points{PixelCentre(x, y)};
+      visited[skeleton.Index(x, y)] = 1;
+      int px = x, py = y, cx = -1, cy = -1;
+      for (int k = 0; k < 8 && cx < 0; ++k)
+        if (skeleton.At(x + kDx[k], y + kDy[k])) {
+          cx = x + kDx[k];
+          cy = y + kDy[k];
+        }
+      while (cx >= 0 && !(cx == x && cy == y) && !visited[skeleton.Index(cx, cy)]) {
+        visited[skeleton.Index(cx, cy)] = 1;
+        points.push_back(PixelCentre(cx, cy));
+        int nx = -1, ny = -1;
+        for (int j = 0; j < 8; ++j) {
+          const int qx = cx + kDx[j], qy = cy + kDy[j];
+          if (skeleton.At(qx, qy) && !(qx == px && qy == py)) {
+            nx = qx;
+            ny = qy;
+            break;
+          }
+        }
+        px = cx;
+        py = cy;
+        cx = nx;
+        cy = ny;
+      }
+      points.push_back(PixelCentre(x, y));
+      g.AddEdge(node, node, std::move(points));
+    }
+
+  for (std::size_t e = 0; e < g.edges_.size(); ++e) {
+    const SkeletonEdge& edge = g.edges_[e];
+    if (edge.from == edge.to && PolylineLength(edge.points) < kMinLoopLength)
+      g.RemoveEdge(static_cast<int>(e));
+  }
+  g.MergeThroughNodes();
+  return g;
+}
+
+void CSkeletonGraph::RemoveEdge(int edge) {
+  SkeletonEdge& e = edges_[edge];
+  if (e.removed) return;
+  e.removed = true;
+  for (int node : {e.from, e.to}) {
+    Erase(nodes_[node].ends, 2 * edge);
+    Erase(nodes_[node].ends, 2 * edge + 1);
+  }
+}
+
+std::vector<PointF> CSkeletonGraph::PointsFrom(int end) const {
+  const SkeletonEdge& e = edges_[EdgeOf(end)];
+  std::vector<PointF> points = e.points;
+  if (end % 2 == 1) std::reverse(points.begin(), points.end());
+  return points;
+}
+
+bool CSkeletonGraph::MergeAt(int node) {
+  SkeletonNode& n = nodes_[node];
+  if (n.removed || n.ends.size() != 2) return false;
+  const int endA = n.ends[0], endB = n.ends[1];
+  const int a = EdgeOf(endA), b = EdgeOf(endB);
+  if (a == b) return false;  // a ring through this node alone
+  // a runs into the node, b runs out of it.
+  std::vector<PointF> points = PointsFrom(OtherEnd(endA));
+  const std::vector<PointF> tail = PointsFrom(endB);
+  points.insert(points.end(), tail.begin() + 1, tail.end());
+  const int from = endA % 2 == 0 ? edges_[a].to : edges_[a].from;
+  const int to = endB % 2 == 0 ? edges_[b].to : edges_[b].from;
+  for (int other : {from, to}) {
+    Erase(nodes_[other].ends, 2 * a);
+    Erase(nodes_[other].ends, 2 * a + 1);
+    Erase(nodes_[other].ends, 2 * b);
+    Erase(nodes_[other].ends, 2 * b + 1);
+  }
+  edges_[b].removed = true;
+  edges_[a] = SkeletonEdge{from, to, std::move(points), false};
+  nodes_[from].ends.push_back(2 * a);
+  nodes_[to].ends.push_back(2 * a + 1);
+  n.ends.clear();
+  n.removed = true;
+  return true;
+}
+
+void CSkeletonGraph::MergeThroughNodes() {
+  for (std::size_t n = 0; n < nodes_.size(); ++n) {
+    // A merge can leave the same node with two ends again (a chain of
+    // two-edge nodes folds up one at a time).
+    while (MergeAt(static_cast<int>(n))) {
+    }
+  }
+}
+
+void CSkeletonGraph::PruneSpurs(const SkeletonRules& rules) {
+  for (int round = 0; round < 64; ++round) {
+    bool changed = false;
+    for (std::size_t j = 0; j < nodes_.size(); ++j) {
+      const SkeletonNode& node = nodes_[j];
+      if (node.removed || node.ends.size() < 3) continue;
+      const double limit = rules.spurFactor * node.radius + rules.spurSlack;
+      std::vector<std::pair<double, int>> spurs;  // length, edge
+      for (int end : node.ends) {
+        const SkeletonEdge& e = edges_[EdgeOf(end)];
+        const int other = end % 2 == 0 ? e.to : e.from;
+        if (other == static_cast<int>(j) || Degree(other) != 1) continue;
+        const double length = PolylineLength(e.points);
+        if (length <= limit) spurs.emplace_back(length, EdgeOf(end));
+      }
+      if (spurs.empty()) continue;
+      // A junction made of spurs alone keeps its longest branch.
+      if (spurs.size() == node.ends.size()) {
+        std::sort(spurs.begin(), spurs.end());
+        spurs.pop_back();
+      }
+      for (auto [length, edge] : spurs) {
+        const int other = edges_[edge].from == static_cast<int>(j) ? edges_[edge].to : edges_[edge].from;
+        RemoveEdge(edge);
+        nodes_[other].removed = true;
+      }
+      changed = true;
+    }
+    MergeThroughNodes();
+    if (!changed) break;
+  }
+}
+
+void CSkeletonGraph::JoinCloseJunctions(const SkeletonRules& rules) {
+  bool joined = true;
+  while (joined) {
+    joined = false;
+    for (std::size_t e = 0; e < edges_.size() && !joined; ++e) {
+      const SkeletonEdge& edge = edges_[e];
+      if (edge.removed || edge.from == edge.to) continue;
+      const int a = edge.from, b = edge.to;
+      if (Degree(a) < 3 || Degree(b) < 3) continue;
+      const double limit = rules.joinFactor * (nodes_[a].radius + nodes_[b].radius) / 2;
+      if (PolylineLength(edge.points) >= limit) continue;
+      RemoveEdge(static_cast<int>(e));
+      SkeletonNode& na = nodes_[a];
+      SkeletonNode& nb = nodes_[b];
+      na.centre = (na.centre + nb.centre) * 0.5;
+      na.radius = std::max(na.radius, nb.radius);
+      for (int end : nb.ends) {
+        SkeletonEdge& moved = edges_[EdgeOf(end)];
+        (end % 2 == 0 ? moved.from : moved.to) = a;
+        na.ends.push_back(end);
+      }
+      nb.ends.clear();
+      nb.removed = true;
+      for (int end : na.ends) {
+        SkeletonEdge& touched = edges_[EdgeOf(end)];
+        (end % 2 == 0 ? touched.points.front() : touched.points.back()) = na.centre;
+      }
+      joined = true;
+    }
+  }
+  MergeThroughNodes();
+}
+
+void CSkeletonGraph::Clean(const SkeletonRules& rules) {
+  PruneSpurs(rules);
+  JoinCloseJunctions(rules);
+  PruneSpurs(rules);
+}
+
+PointF CSkeletonGraph::DirectionAt(int end, double reach) const {
+  const std::vector<PointF> points = PointsFrom(end);
+  const PointF centre = points.front();
+  for (const PointF& p : points)
+    if (Distance(p, centre) >= reach) return Normalized(p - centre);
+  return Normalized(points.back() - centre);
+}
+
+std::vector<StrokePath> CSkeletonGraph::Strokes(const SkeletonRules& rules) const {
+  // Which end continues which through its node.
+  std::vector<int> partner(2 * edges_.size(), -1);
+  const double maxBend = rules.maxBendDegrees * std::numbers::pi / 180;
+  for (const SkeletonNode& node : nodes_) {
+    if (node.removed) continue;
+    const std::size_t degree = node.ends.size();
+    if (degree == 2) {
+      partner[node.ends[0]] = node.ends[1];
+      partner[node.ends[1]] = node.ends[0];
+      continue;
+    }
+    if (degree < 3) continue;
+    const double reach = std::max(2 * node.radius, 6.0);
+    std::vector<PointF> directions;
+    for (int end : node.ends) directions.push_back(DirectionAt(end, reach));
+    struct Candidate {
+      double bend;
+      std::size_t i, k;
+    };
+    std::vector<Candidate> candidates;
+    for (std::size_t i = 0; i < degree; ++i)
+      for (std::size_t k = i + 1; k < degree; ++k) {
+        const double cosine = std::clamp(-Dot(directions[i], directions[k]), -1.0, 1.0);
+        const double bend = std::acos(cosine);
+        if (bend <= maxBend) candidates.push_back({bend, i, k});
+      }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate& l, const Candidate& r) { return l.bend < r.bend; });
+    for (const Candidate& c : candidates) {
+      const int ei = node.ends[c.i], ek = node.ends[c.k];
+      if (partner[ei] >= 0 || partner[ek] >= 0) continue;
+      partner[ei] = ek;
+      partner[ek] = ei;
+    }
+  }
+
+  auto nodeOfEnd = [&](int end) {
+    const SkeletonEdge& e = edges_[EdgeOf(end)];
+    return end % 2 == 0 ? e.from : e.to;
+  };
+  // An edge's points read from one end, without the stretch a junction
+  // bends at either end.
+  auto trimmedFrom = [&](int end) {
+    std::vector<PointF> points = PointsFrom(end);
+    const SkeletonNode& first = nodes_[nodeOfEnd(end)];
+    const SkeletonNode& last = nodes_[nodeOfEnd(OtherEnd(end))];
+    std::vector<PointF> kept{points.front()};
+    for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+      const bool nearFirst = first.ends.size() >= 3 &&
+                             Distance(points[i], first.centre) < rules.trimFactor * first.radius;
+      const bool nearLast = last.ends.size() >= 3 &&
+                            Distance(points[i], last.centre) < rules.trimFactor * last.radius;
+      if (!nearFirst && !nearLast) kept.push_back(points[i]);
+    }
+    if (points.size() > 1) kept.push_back(points.back());
+    return kept;
+  };
+
+  std::vector<std::uint8_t> used(edges_.size(), 0);
+  std::vector<StrokePath> strokes;
+  auto follow = [&](int startEnd) {
+    StrokePath path;
+    path.freeStart = Degree(nodeOfEnd(startEnd)) == 1;
+    int end = startEnd;
+    while (true) {
+      used[EdgeOf(end)] = 1;
+      const std::vector<PointF> points = trimmedFrom(end);
+      path.points.insert(path.points.end(), points.begin() + (path.points.empty() ? 0 : 1), points.end());
+      const int far = OtherEnd(end);
+      const int next = partner[far];
+      if (next < 0) {
+        path.freeEnd = Degree(nodeOfEnd(far)) == 1;
+        break;
+      }
+      if (used[EdgeOf(next)]) {
+        path.closed = next == startEnd;
+        break;
+      }
+      end = next;
+    }
+    strokes.push_back(std::move(path));
+  };
+  for (const SkeletonNode& node : nodes_) {
+    if (node.removed) continue;
+    if (node.ends.empty()) {
+      strokes.push_back(StrokePath{{node.centre}, false, true, true});
+      continue;
+    }
+    for (int end : node.ends)
+      if (partner[end] < 0 && !used[EdgeOf(end)]) follow(end);
+  }
+  for (std::size_t e = 0; e < edges_.size(); ++e)
+    if (!edges_[e].removed && !used[e]) follow(static_cast<int>(2 * e));
+  return strokes;
+}
+
+namespace {
+
+// How far from `from` along the unit direction the ink goes on.
+double InkRun(const BilevelImage& source, PointF from, PointF direction, double limit) {
+  double inside = 0;
+  for (double s = 0.5; s <= limit; s += 0.5) {
+    const PointF p = from + direction * s;
+    if (!source.At(static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)))) break;
+    inside = s;
+  }
+  return inside;
+}
+
+// The point past the end points.back() where the pen should stop, or the
+// end itself.
+PointF ExtendedEnd(const std::vector<PointF>& points, const BilevelImage& source, double penRadius,
+                   double reach) {
+  const PointF end = points.back();
+  PointF back = points.front();
+  for (std::size_t i = points.size() - 1; i-- > 0;)
+    if (Distance(points[i], end) >= reach) {
+      back = points[i];
+      break;
+    }
+  const PointF direction = Normalized(end - back);
+  if (direction == PointF{}) return end;
+  const double run = InkRun(source, end, direction, 4 * reach + penRadius);
+  return run - penRadius > 0.5 ? end + direction * (run - penRadius) : end;
+}
+
+}  // namespace
+
+void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source, double penRadius, double reach) {
+  if (stroke.closed || stroke.points.size() < 2) return;
+  if (stroke.freeEnd) {
+    const PointF end = ExtendedEnd(stroke.points, source, penRadius, reach);
+    if (!(end == stroke.points.back())) stroke.points.push_back(end);
+  }
+  if (stroke.freeStart) {
+    std::vector<PointF> reversed(stroke.points.rbegin(), stroke.points.rend());
+    const PointF start = ExtendedEnd(reversed, source, penRadius, reach);
+    if (!(start == stroke.points.front())) stroke.points.insert(stroke.points.begin(), start);
+  }
+}
