@@ -102,6 +102,7 @@ GlyphRules RulesFor(int renderSize, double tolerance) {
   rules.fit.tolerance = tolerance * pixelsPerUnit;
   rules.fit.cornerReach = 8 * k;
   rules.skeleton.spurSlack = 2 * k;
+  rules.skeleton.cornerTipRadius = 2.5 * k;
   // The engine's pen at its default divisor 20: em / 20 - 1 units wide.
   const int penUnits = kGeneratedEm / 20 - (kGeneratedEm % 20 != 0 ? 1 : 0);
   rules.penRadius = penUnits * pixelsPerUnit / 2;
@@ -114,7 +115,7 @@ std::vector<StrokePath> TraceStrokes(const BilevelImage& source, const GlyphRule
   CSkeletonGraph graph = CSkeletonGraph::Trace(ThinToSkeleton(source), distance);
   graph.Clean(rules.skeleton);
   std::vector<StrokePath> strokes = graph.Strokes(rules.skeleton);
-  for (StrokePath& stroke : strokes) ExtendFreeEnds(stroke, source, rules.penRadius, rules.endReach);
+  for (StrokePath& stroke : strokes) ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
   return strokes;
 }
 

@@ -24,7 +24,7 @@ void Erase(std::vector<int>& list, int value) {
 }  // namespace
 
 int CSkeletonGraph::AddNode(PointF centre, double radius) {
-  nodes_.push_back(SkeletonNode{centre, radius, {}, false});
+  nodes_.push_back(SkeletonNode{centre, radius, radius, {}, false});
   return static_cast<int>(nodes_.size()) - 1;
 }
 
@@ -48,9 +48,19 @@ CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::ve
   CSkeletonGraph g;
   const int w = skeleton.width, h = skeleton.height;
   const std::size_t size = skeleton.ink.size();
-  auto radiusAt = [&](int x, int y) {
-    const int d = distance.size() == size ? distance[skeleton.Index(x, y)] : 1;
-    return std::max(1.0, d - 0.5);
+  auto distanceAt = [&](int x, int y) {
+    return distance.size() == size && skeleton.Inside(x, y) ? distance[skeleton.Index(x, y)] : 1;
+  };
+  // Half the widest stroke near a pixel: the largest distance to the paper
+  // within twice the pixel's own distance (a node near the end of a stroke
+  // or in a corner lies closer to the paper than the stroke is wide).
+  auto radiusAt = [&](int x, int y) { return std::max(1.0, distanceAt(x, y) - 0.5); };
+  auto widestAt = [&](int x, int y) {
+    const int reach = 2 * distanceAt(x, y) + 2;
+    int widest = 1;
+    for (int dy = -reach; dy <= reach; ++dy)
+      for (int dx = -reach; dx <= reach; ++dx) widest = std::max(widest, distanceAt(x + dx, y + dy));
+    return widest - 0.5;
   };
   std::vector<int> degree(size, 0);
   for (int y = 0; y < h; ++y)
@@ -85,6 +95,7 @@ CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::ve
         return Distance(PixelCentre(a.first, a.second), centre) < Distance(PixelCentre(b.first, b.second), centre);
       });
       const int node = g.AddNode(centre, radiusAt(nearest.first, nearest.second));
+      g.nodes_[node].widest = widestAt(nearest.first, nearest.second);
       for (auto [px, py] : pixels) cluster[skeleton.Index(px, py)] = node;
     }
 
@@ -226,6 +237,26 @@ void CSkeletonGraph::MergeThroughNodes() {
   }
 }
 
+bool CSkeletonGraph::IsEndFork(int node, int branchA, int branchB) const {
+  // The branches run on from the third edge, to either side of its line.
+  const std::vector<int>& ends = nodes_[node].ends;
+  int body = -1;
+  PointF a, b;
+  for (int end : ends) {
+    const PointF tip = Normalized(PointsFrom(end).back() - nodes_[node].centre);
+    if (EdgeOf(end) == branchA)
+      a = tip;
+    else if (EdgeOf(end) == branchB)
+      b = tip;
+    else
+      body = end;
+  }
+  if (body < 0) return false;
+  const PointF onward = DirectionAt(body, 2 * nodes_[node].widest) * -1.0;
+  const double within80 = std::cos(80 * std::numbers::pi / 180);
+  return Dot(a, onward) > within80 && Dot(b, onward) > within80 && Cross(onward, a) * Cross(onward, b) <= 0;
+}
+
 void CSkeletonGraph::PruneSpurs(const SkeletonRules& rules) {
   for (int round = 0; round < 64; ++round) {
     bool changed = false;
@@ -239,7 +270,26 @@ void CSkeletonGraph::PruneSpurs(const SkeletonRules& rules) {
         const int other = end % 2 == 0 ? e.to : e.from;
         if (other == static_cast<int>(j) || Degree(other) != 1) continue;
         const double length = PolylineLength(e.points);
-        if (length <= limit) spurs.emplace_back(length, EdgeOf(end));
+        // How far the branch's ink reaches out of the junction's.
+        const double protrusion = length + nodes_[other].radius - node.radius;
+        const bool intoCorner = nodes_[other].radius <= rules.cornerTipRadius;
+        const bool spur = (intoCorner && length <= limit) ||
+                          (protrusion <= rules.protrusionFactor * node.widest &&
+                           length <= rules.spurFactor * 2 * node.widest);
+        if (spur) spurs.emplace_back(length, EdgeOf(end));
+      }
+      // A stroke's end cut at a slant forks into two branches into its
+      // corners, the one into the sharper corner long.
+      if (node.ends.size() == 3 && spurs.size() < 2) {
+        std::vector<std::pair<double, int>> forks;
+        for (int end : node.ends) {
+          const SkeletonEdge& e = edges_[EdgeOf(end)];
+          const int other = end % 2 == 0 ? e.to : e.from;
+          const double length = PolylineLength(e.points);
+          if (other != static_cast<int>(j) && Degree(other) == 1 && length <= rules.forkFactor * node.widest + rules.spurSlack)
+            forks.emplace_back(length, EdgeOf(end));
+        }
+        if (forks.size() == 2 && IsEndFork(static_cast<int>(j), forks[0].second, forks[1].second)) spurs = forks;
       }
       if (spurs.empty()) continue;
       // A junction made of spurs alone keeps its longest branch.
@@ -275,6 +325,7 @@ void CSkeletonGraph::JoinCloseJunctions(const SkeletonRules& rules) {
       SkeletonNode& nb = nodes_[b];
       na.centre = (na.centre + nb.centre) * 0.5;
       na.radius = std::max(na.radius, nb.radius);
+      na.widest = std::max(na.widest, nb.widest);
       for (int end : nb.ends) {
         SkeletonEdge& moved = edges_[EdgeOf(end)];
         (end % 2 == 0 ? moved.from : moved.to) = a;
@@ -416,10 +467,36 @@ double InkRun(const BilevelImage& source, PointF from, PointF direction, double 
   return inside;
 }
 
-// The point past the end points.back() where the pen should stop, or the
-// end itself.
-PointF ExtendedEnd(const std::vector<PointF>& points, const BilevelImage& source, double penRadius,
-                   double reach) {
+// The distance to the paper at a point of the line.
+int DistanceAt(PointF p, const BilevelImage& source, const std::vector<int>& distance) {
+  const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
+  return distance.size() == source.ink.size() && source.Inside(x, y) ? distance[source.Index(x, y)] : 0;
+}
+
+// Half the stroke width near the end of points: the largest distance to
+// the paper over the last `span` pixels of the line.
+int EndRadius(const std::vector<PointF>& points, const BilevelImage& source,
+              const std::vector<int>& distance, double span) {
+  int largest = 0;
+  double walked = 0;
+  for (std::size_t i = points.size(); i-- > 0;) {
+    if (i + 1 < points.size()) walked += Distance(points[i], points[i + 1]);
+    if (walked > span) break;
+    largest = std::max(largest, DistanceAt(points[i], source, distance));
+  }
+  return largest;
+}
+
+// points with the end straightened and lengthened (see ExtendFreeEnds).
+void ExtendEnd(std::vector<PointF>& points, const BilevelImage& source, const std::vector<int>& distance,
+               double penRadius, double reach) {
+  // The stretch where the stroke narrows is a branch into a corner of the
+  // stroke's end: cut it, keeping at least two thirds of the line.
+  const double keep = PolylineLength(points) * 2 / 3;
+  const int radius = EndRadius(points, source, distance, 3 * reach);
+  while (points.size() > 2 && 4 * DistanceAt(points.back(), source, distance) < 3 * radius &&
+         PolylineLength(points) - Distance(points.back(), points[points.size() - 2]) >= keep)
+    points.pop_back();
   const PointF end = points.back();
   PointF back = points.front();
   for (std::size_t i = points.size() - 1; i-- > 0;)
@@ -428,22 +505,20 @@ PointF ExtendedEnd(const std::vector<PointF>& points, const BilevelImage& source
       break;
     }
   const PointF direction = Normalized(end - back);
-  if (direction == PointF{}) return end;
-  const double run = InkRun(source, end, direction, 4 * reach + penRadius);
-  return run - penRadius > 0.5 ? end + direction * (run - penRadius) : end;
+  if (direction == PointF{}) return;
+  const double run = InkRun(source, end, direction, 4 * reach + 4 * radius + penRadius);
+  if (run - penRadius > 0.5) points.push_back(end + direction * (run - penRadius));
 }
 
 }  // namespace
 
-void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source, double penRadius, double reach) {
+void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source, const std::vector<int>& distance,
+                    double penRadius, double reach) {
   if (stroke.closed || stroke.points.size() < 2) return;
-  if (stroke.freeEnd) {
-    const PointF end = ExtendedEnd(stroke.points, source, penRadius, reach);
-    if (!(end == stroke.points.back())) stroke.points.push_back(end);
-  }
+  if (stroke.freeEnd) ExtendEnd(stroke.points, source, distance, penRadius, reach);
   if (stroke.freeStart) {
-    std::vector<PointF> reversed(stroke.points.rbegin(), stroke.points.rend());
-    const PointF start = ExtendedEnd(reversed, source, penRadius, reach);
-    if (!(start == stroke.points.front())) stroke.points.insert(stroke.points.begin(), start);
+    std::reverse(stroke.points.begin(), stroke.points.end());
+    ExtendEnd(stroke.points, source, distance, penRadius, reach);
+    std::reverse(stroke.points.begin(), stroke.points.end());
   }
 }

@@ -11,7 +11,8 @@
 
 struct SkeletonNode {
   PointF centre;
-  double radius = 1;      // half the stroke width there, in pixels
+  double radius = 1;      // distance to the paper there, in pixels
+  double widest = 1;      // half the widest stroke near it, in pixels
   std::vector<int> ends;  // edge ends here: edge * 2 (its start) or edge * 2 + 1 (its end)
   bool removed = false;
 };
@@ -32,10 +33,20 @@ struct StrokePath {
 
 // How the graph is cleaned and read.
 struct SkeletonRules {
-  // A branch from a junction to a free end is a spur when it is no longer
-  // than spurFactor x the junction's radius + spurSlack pixels.
+  // A branch from a junction to a free end that runs into a corner (the
+  // ink at its end is at most cornerTipRadius pixels thick) is a spur when it
+  // is no longer than spurFactor x the junction's radius + spurSlack pixels.
   double spurFactor = 1.6;
   double spurSlack = 2.0;
+  double cornerTipRadius = 2.5;
+  // It is also a spur when its ink reaches out of the junction's by at most
+  // protrusionFactor x half the widest stroke near the junction (a branch
+  // into a corner of a slanted stroke end), within twice the length above.
+  double protrusionFactor = 0.6;
+  // A junction of three whose two free branches are both no longer than
+  // forkFactor x half the widest stroke near it (+ spurSlack) is the end of
+  // a stroke cut at a slant: both go.
+  double forkFactor = 2.2;
   // Junctions closer than joinFactor x their mean radius are one crossing.
   double joinFactor = 1.0;
   // Two branches of a junction continue each other when their directions
@@ -80,13 +91,19 @@ class CSkeletonGraph {
   // from that end.
   std::vector<PointF> PointsFrom(int end) const;
   PointF DirectionAt(int end, double reach) const;
+  // Whether two free branches of a junction of three are the fork of a
+  // stroke's end: both run on from the third edge, one to each side.
+  bool IsEndFork(int node, int branchA, int branchB) const;
 
   std::vector<SkeletonNode> nodes_;
   std::vector<SkeletonEdge> edges_;
 };
 
-// Lengthens a stroke at its free ends along its direction there (measured
-// over `reach` pixels) up to where a pen of penRadius pixels reaches the
-// end of the ink in source: thinning stops a centre line about half a
-// stroke width short of the stroke's end.
-void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source, double penRadius, double reach);
+// Straightens and lengthens a stroke at its free ends. Thinning bends a
+// centre line towards the corners of a stroke's end and stops it about half
+// a stroke width short of the end: the last stretch, as long as the stroke's
+// half width there (from distance, see DistanceToPaper), is cut off, and the
+// line goes on in its direction before that stretch (measured over `reach`
+// pixels) up to where a pen of penRadius pixels reaches the end of the ink.
+void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source, const std::vector<int>& distance,
+                    double penRadius, double reach);
