@@ -1,11 +1,13 @@
 // satin-strokegen: makes the stroke font's glyph set from an installed font.
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -174,6 +176,11 @@ int main(int argc, char** argv) {
   }
   if (optind < argc) BadArgument(std::string("unexpected argument '") + argv[optind] + "'");
   if (output.empty()) BadArgument("no output file given (-o FILE)");
+  // Refuse a folder that cannot take the file before the work, not after it.
+  const std::size_t slash = output.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : output.substr(0, slash);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0)
+    Failure("cannot write '" + output + "': folder '" + folder + "': " + std::strerror(errno));
 
   const auto started = std::chrono::steady_clock::now();
   std::string error;

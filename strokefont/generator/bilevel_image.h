@@ -25,6 +25,14 @@ struct BilevelImage {
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
            static_cast<std::size_t>(x);
   }
+  // The part of the image from (left, top), width x height; outside the
+  // image is paper.
+  BilevelImage Crop(int left, int top, int w, int h) const {
+    BilevelImage part(w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) part.Set(x, y, At(left + x, top + y));
+    return part;
+  }
   std::int64_t InkCount() const {
     std::int64_t n = 0;
     for (std::uint8_t v : ink) n += v;

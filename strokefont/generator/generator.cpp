@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -110,12 +111,33 @@ GlyphRules RulesFor(int renderSize, double tolerance) {
   return rules;
 }
 
-std::vector<StrokePath> TraceStrokes(const BilevelImage& source, const GlyphRules& rules) {
+std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules& rules) {
+  // Work on the ink's box with a border of paper: thinning takes time with
+  // the area.
+  int left = image.width, top = image.height, right = -1, bottom = -1;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.At(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return {};
+  constexpr int kBorder = 2;
+  left -= kBorder;
+  top -= kBorder;
+  const BilevelImage source = image.Crop(left, top, right - left + 1 + 2 * kBorder, bottom - top + 1 + 2 * kBorder);
+
   const std::vector<int> distance = DistanceToPaper(source);
   CSkeletonGraph graph = CSkeletonGraph::Trace(ThinToSkeleton(source), distance);
   graph.Clean(rules.skeleton);
   std::vector<StrokePath> strokes = graph.Strokes(rules.skeleton);
-  for (StrokePath& stroke : strokes) ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
+  const PointF offset{static_cast<double>(left), static_cast<double>(top)};
+  for (StrokePath& stroke : strokes) {
+    ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
+    for (PointF& p : stroke.points) p = p + offset;
+  }
   return strokes;
 }
 
@@ -136,7 +158,9 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
   for (int code : codes) {
     const int row = code >> 8, cell = code & 0xFF;
     if (code < 0 || code > 0xFFFF || row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) {
-      *error = "0x" + std::to_string(code) + " is not a JIS X 0208 code";
+      char name[16];
+      std::snprintf(name, sizeof name, "0x%X", static_cast<unsigned>(code));
+      *error = std::string(name) + " is not a JIS X 0208 code";
       return false;
     }
   }

@@ -74,23 +74,21 @@ bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>
     *error = "cannot create a file beside '" + path + "': " + std::strerror(errno);
     return false;
   }
-  bool ok = ::fchmod(fd, 0644) == 0;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
+  int failure = ::fchmod(fd, 0644) == 0 ? 0 : errno;
+  for (std::size_t done = 0; failure == 0 && done < bytes.size();) {
     const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
+    if (n > 0)
+      done += static_cast<std::size_t>(n);
+    else if (n == 0)
+      failure = EIO;
+    else if (errno != EINTR)
+      failure = errno;
   }
-  const int savedErrno = errno;
-  if (::close(fd) != 0) ok = false;
-  if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-  if (!ok) {
-    *error = "cannot write '" + path + "': " + std::strerror(savedErrno != 0 ? savedErrno : errno);
+  if (::close(fd) != 0 && failure == 0) failure = errno;
+  if (failure == 0 && ::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+  if (failure != 0) {
     ::unlink(temp.c_str());
+    *error = "cannot write '" + path + "': " + std::strerror(failure);
     return false;
   }
   return true;

@@ -49,7 +49,7 @@ CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::ve
   const int w = skeleton.width, h = skeleton.height;
   const std::size_t size = skeleton.ink.size();
   auto distanceAt = [&](int x, int y) {
-    return distance.size() == size && skeleton.Inside(x, y) ? distance[skeleton.Index(x, y)] : 1;
+    return distance.size() == size && skeleton.Inside(x, y) ? distance[skeleton.Index(x, y)] : 0;
   };
   // Half the widest stroke near a pixel: the largest distance to the paper
   // within twice the pixel's own distance (a node near the end of a stroke
