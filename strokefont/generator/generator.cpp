@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,72 @@ class CRasterizerPool {
   std::string error_;
 };
 
+// The pixels (indices) of each 8-connected ink component.
+std::vector<std::vector<std::size_t>> InkComponents(const BilevelImage& image) {
+  std::vector<std::vector<std::size_t>> components;
+  std::vector<std::uint8_t> seen(image.ink.size(), 0);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      if (!image.At(x, y) || seen[image.Index(x, y)]) continue;
+      std::vector<std::size_t> pixels{image.Index(x, y)};
+      seen[pixels[0]] = 1;
+      for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const int px = static_cast<int>(pixels[i] % static_cast<std::size_t>(image.width));
+        const int py = static_cast<int>(pixels[i] / static_cast<std::size_t>(image.width));
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx) {
+            if (!image.At(px + dx, py + dy) || seen[image.Index(px + dx, py + dy)]) continue;
+            seen[image.Index(px + dx, py + dy)] = 1;
+            pixels.push_back(image.Index(px + dx, py + dy));
+          }
+      }
+      components.push_back(std::move(pixels));
+    }
+  return components;
+}
+
+// Whether an ink component is a solid shape (a filled circle, square, dot)
+// that a centre line cannot show: much thicker than the pen, or a blob whose
+// skeleton is short for its thickness.
+bool IsSolid(const std::vector<std::size_t>& pixels, const BilevelImage& skeleton,
+             const std::vector<int>& distance, const GlyphRules& rules) {
+  int thickest = 0, skeletonPixels = 0;
+  for (std::size_t i : pixels) {
+    thickest = std::max(thickest, distance[i]);
+    skeletonPixels += skeleton.ink[i];
+  }
+  if (thickest >= rules.solidFactor * rules.penRadius) return true;
+  return thickest >= rules.dotFactor * rules.penRadius && skeletonPixels <= rules.dotFactor * thickest;
+}
+
+// A solid component filled with horizontal pen strokes: evenly spaced rows
+// of the part the pen's centre may cover (farther than the pen's radius from
+// the paper), each run of it one stroke.
+void HatchSolid(const std::vector<std::size_t>& pixels, const BilevelImage& image,
+                const std::vector<int>& distance, const GlyphRules& rules, std::vector<StrokePath>& strokes) {
+  BilevelImage inner(image.width, image.height);
+  int top = image.height, bottom = -1;
+  for (std::size_t i : pixels) {
+    if (distance[i] <= rules.penRadius) continue;
+    inner.ink[i] = 1;
+    const int y = static_cast<int>(i / static_cast<std::size_t>(image.width));
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  if (bottom < 0) return;
+  const double spacing = 2 * rules.penRadius * rules.hatchSpacing;
+  const int rows = static_cast<int>(std::ceil((bottom - top) / spacing));
+  for (int k = 0; k <= rows; ++k) {
+    const int y = rows == 0 ? (top + bottom) / 2 : top + static_cast<int>(std::lround(k * (bottom - top) / static_cast<double>(rows)));
+    for (int x = 0; x < image.width; ++x) {
+      if (!inner.At(x, y) || inner.At(x - 1, y)) continue;
+      int end = x;
+      while (inner.At(end + 1, y)) ++end;
+      strokes.push_back(StrokePath{{{x + 0.5, y + 0.5}, {end + 0.5, y + 0.5}}, false, false, false});
+    }
+  }
+}
+
 }  // namespace
 
 char32_t JisToUnicode(int code) {
@@ -130,14 +197,21 @@ std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules
   const BilevelImage source = image.Crop(left, top, right - left + 1 + 2 * kBorder, bottom - top + 1 + 2 * kBorder);
 
   const std::vector<int> distance = DistanceToPaper(source);
-  CSkeletonGraph graph = CSkeletonGraph::Trace(ThinToSkeleton(source), distance);
+  BilevelImage skeleton = ThinToSkeleton(source);
+  std::vector<StrokePath> solids;
+  for (const std::vector<std::size_t>& component : InkComponents(source)) {
+    if (!IsSolid(component, skeleton, distance, rules)) continue;
+    HatchSolid(component, source, distance, rules, solids);
+    for (std::size_t i : component) skeleton.ink[i] = 0;
+  }
+  CSkeletonGraph graph = CSkeletonGraph::Trace(skeleton, distance);
   graph.Clean(rules.skeleton);
   std::vector<StrokePath> strokes = graph.Strokes(rules.skeleton);
+  for (StrokePath& stroke : strokes) ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
+  strokes.insert(strokes.end(), solids.begin(), solids.end());
   const PointF offset{static_cast<double>(left), static_cast<double>(top)};
-  for (StrokePath& stroke : strokes) {
-    ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
+  for (StrokePath& stroke : strokes)
     for (PointF& p : stroke.points) p = p + offset;
-  }
   return strokes;
 }
 

@@ -56,6 +56,13 @@ struct GlyphRules {
   FitRules fit;
   double penRadius = 0;  // the engine's default pen, pixels of the rendering
   double endReach = 0;   // stroke ends are aimed over this many pixels
+  // Ink components at least solidFactor pen radii thick, or at least
+  // dotFactor pen radii thick with a skeleton of at most dotFactor x their
+  // thickness in pixels, are solid shapes: filled with rows of strokes
+  // hatchSpacing pen widths apart instead of traced.
+  double solidFactor = 3.0;
+  double dotFactor = 1.5;
+  double hatchSpacing = 0.9;
 };
 GlyphRules RulesFor(int renderSize, double tolerance);
 
