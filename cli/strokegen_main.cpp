@@ -31,8 +31,9 @@ void PrintUsage(std::FILE* out) {
       "character) is rendered large and bilevel, thinned to the centre lines of its\n"
       "strokes, traced into whole strokes (straight on through crossings), fitted\n"
       "with straight lines and cubic Beziers and put on the 0..127 design grid\n"
-      "(em 128: the font's em square from its descent to its ascent). The file is\n"
-      "checked by satin's loader before it replaces FILE.\n"
+      "(em 128: the font's em square from its descent to its ascent). Solid shapes\n"
+      "(filled circles and squares, dots) are filled with rows of strokes. The file\n"
+      "is checked by satin's loader before it replaces FILE.\n"
       "\n"
       "  -o, --output FILE    the glyph set to write (required)\n"
       "      --font NAME      fontconfig name of the source font, or the path of a\n"
@@ -51,6 +52,8 @@ void PrintUsage(std::FILE* out) {
       "Report (printed at the end unless --quiet):\n"
       "  glyphs       glyphs made, and characters left without one because the font\n"
       "               lacks them or they have no ink (the ideographic space)\n"
+      "  not in font  the characters the font lacks (the first few), by JIS X 0208\n"
+      "               code and Unicode character\n"
       "  file         size of the file; stroke data: the part holding the strokes\n"
       "               (at most 16 banks of 64 KiB)\n"
       "  covered      share of the source glyphs' ink that the stroked glyphs cover\n"
@@ -61,6 +64,7 @@ void PrintUsage(std::FILE* out) {
       "               in a cell of %d pixels, against the source font rendered\n"
       "               bilevel at %d pixels per em. The pen is thinner than most\n"
       "               fonts' strokes, so covered stays well below 100%%.\n"
+      "  settings     the render size, tolerance and threads used\n"
       "  time         seconds from start to the written file\n"
       "\n"
       "Exit status: 0 on success, 1 when the font or a file cannot be read or\n"
@@ -103,6 +107,16 @@ void PrintReport(const GeneratorOptions& options, const GeneratorReport& r, cons
               options.font.path.c_str());
   std::printf("  glyphs      %d of %d characters (%d not in the font, %d without ink)\n", r.glyphs,
               r.characters, r.missing, r.blank);
+  if (!r.missingCodes.empty()) {
+    std::printf("  not in font");
+    constexpr std::size_t kListed = 12;
+    for (std::size_t i = 0; i < r.missingCodes.size() && i < kListed; ++i) {
+      const char32_t c = JisToUnicode(r.missingCodes[i]);
+      std::printf(" 0x%04X (U+%04X)", static_cast<unsigned>(r.missingCodes[i]), static_cast<unsigned>(c));
+    }
+    if (r.missingCodes.size() > kListed) std::printf(" ...");
+    std::printf("\n");
+  }
   std::printf("  file        %zu bytes; stroke data %zu bytes (%.1f%% of 1 MiB, %.1f bytes a glyph)\n",
               r.fileSize, r.strokeDataSize, 100.0 * static_cast<double>(r.strokeDataSize) / (1 << 20),
               r.glyphs > 0 ? static_cast<double>(r.strokeDataSize) / r.glyphs : 0.0);

@@ -182,6 +182,24 @@ TEST(StrokeTracing, StrokeEndsReachTheEndOfTheInk) {
   EXPECT_NEAR(right + rules.penRadius, 70, 1.5);
 }
 
+TEST(StrokeTracing, SolidShapesAreFilledWithRows) {
+  const GlyphRules rules = RulesFor(256, kDefaultTolerance);
+  BilevelImage disc(120, 120);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 120; ++x) disc.Set(x, y, (x - 60) * (x - 60) + (y - 60) * (y - 60) <= 40 * 40);
+  const std::vector<StrokePath> rows = TraceStrokes(disc, rules);
+  // Rows a pen width or less apart from top to bottom of the disc.
+  ASSERT_GE(rows.size(), static_cast<std::size_t>(80 / (2 * rules.penRadius)));
+  for (const StrokePath& row : rows) {
+    ASSERT_EQ(row.points.size(), 2u);
+    EXPECT_EQ(row.points[0].y, row.points[1].y);
+    EXPECT_LE(Distance(row.points[0], {60, 60}), 40 - rules.penRadius + 1);
+    EXPECT_LE(Distance(row.points[1], {60, 60}), 40 - rules.penRadius + 1);
+  }
+  // A bar as thick as a stroke is traced, not filled.
+  EXPECT_EQ(TraceStrokes(kBar, rules).size(), 1u);
+}
+
 double WorstDistance(const std::vector<PointF>& points, const std::vector<FitSegment>& fit) {
   double worst = 0;
   for (const PointF& p : points) {

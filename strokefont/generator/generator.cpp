@@ -228,7 +228,10 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
                       GeneratorReport* report, std::string* error) {
   const auto started = std::chrono::steady_clock::now();
   *report = GeneratorReport{};
-  const std::vector<int> codes = options.codes.empty() ? JisCharacterCodes() : options.codes;
+  std::vector<int> codes = options.codes.empty() ? JisCharacterCodes() : options.codes;
+  // Each cell once: the threads write a glyph per code.
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
   for (int code : codes) {
     const int row = code >> 8, cell = code & 0xFF;
     if (code < 0 || code > 0xFFFF || row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) {
@@ -274,12 +277,14 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
   }
   report->characters = static_cast<int>(codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
-    if (missing[i])
+    if (missing[i]) {
       ++report->missing;
-    else if (glyphs[static_cast<std::size_t>(CellOf(codes[i]))].empty())
+      report->missingCodes.push_back(codes[i]);
+    } else if (glyphs[static_cast<std::size_t>(CellOf(codes[i]))].empty()) {
       ++report->blank;
-    else
+    } else {
       ++report->glyphs;
+    }
   }
 
   GlyphSetTables tables;

@@ -35,6 +35,7 @@ struct GeneratorReport {
   int characters = 0;  // characters asked for
   int glyphs = 0;      // glyphs made
   int missing = 0;     // characters the font has no glyph for
+  std::vector<int> missingCodes;  // their JIS X 0208 codes
   int blank = 0;       // characters without ink (no glyph either)
   std::size_t strokeDataSize = 0;
   std::size_t fileSize = 0;
