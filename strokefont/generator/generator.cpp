@@ -224,15 +224,15 @@ std::vector<std::uint8_t> MakeGlyph(const BilevelImage& source, const CGridMappi
   return EncodeGlyph(ToGrid(fitted, mapping));
 }
 
-bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>* file,
-                      GeneratorReport* report, std::string* error) {
-  const auto started = std::chrono::steady_clock::now();
-  *report = GeneratorReport{};
-  std::vector<int> codes = options.codes.empty() ? JisCharacterCodes() : options.codes;
-  // Each cell once: the threads write a glyph per code.
-  std::sort(codes.begin(), codes.end());
-  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
-  for (int code : codes) {
+namespace {
+
+// The codes asked for, each once and in order; false with a reason for one
+// outside the 94 x 94 grid.
+bool CodesToMake(const GeneratorOptions& options, std::vector<int>* codes, std::string* error) {
+  *codes = options.codes.empty() ? JisCharacterCodes() : options.codes;
+  std::sort(codes->begin(), codes->end());
+  codes->erase(std::unique(codes->begin(), codes->end()), codes->end());
+  for (int code : *codes) {
     const int row = code >> 8, cell = code & 0xFF;
     if (code < 0 || code > 0xFFFF || row < 0x21 || row > 0x7E || cell < 0x21 || cell > 0x7E) {
       char name[16];
@@ -241,14 +241,17 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
       return false;
     }
   }
-  const int jobs = std::max(1, options.jobs);
+  return true;
+}
+
+// Each code's glyph records by cell (empty: none), made on `jobs` threads;
+// missing[i] is set when the font lacks codes[i].
+bool MakeGlyphs(const GeneratorOptions& options, const std::vector<int>& codes,
+                std::vector<std::vector<std::uint8_t>>* glyphs, std::vector<std::uint8_t>* missing,
+                std::string* error) {
   const int margin = options.renderSize / 8;
   const GlyphRules rules = RulesFor(options.renderSize, options.tolerance);
   const CGridMapping mapping(options.renderSize, margin);
-
-  // Each glyph on its own: render, trace, fit, encode.
-  std::vector<std::vector<std::uint8_t>> glyphs(kCells);
-  std::vector<std::uint8_t> missing(codes.size(), 0);
   CRasterizerPool sources(options.font, options.renderSize, margin);
   {
     auto probe = sources.Open();
@@ -261,20 +264,65 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
       return false;
     }
   }
+  glyphs->assign(kCells, {});
+  missing->assign(codes.size(), 0);
   const bool made = InParallel(
-      jobs, codes.size(), [&] { return sources.Open(); },
+      std::max(1, options.jobs), codes.size(), [&] { return sources.Open(); },
       [&](CGlyphRasterizer& rasterizer, std::size_t i) {
         const char32_t c = JisToUnicode(codes[i]);
         if (c == plat::cp932::kInvalid || !rasterizer.HasGlyph(c)) {
-          missing[i] = 1;
+          (*missing)[i] = 1;
           return;
         }
-        glyphs[static_cast<std::size_t>(CellOf(codes[i]))] = MakeGlyph(rasterizer.Render(c), mapping, rules);
+        (*glyphs)[static_cast<std::size_t>(CellOf(codes[i]))] = MakeGlyph(rasterizer.Render(c), mapping, rules);
       });
-  if (!made) {
+  if (!made) *error = sources.Error();
+  return made;
+}
+
+// Each glyph of the set drawn by the engine against its source rendered at
+// the same size, summed.
+bool MeasureInk(const GeneratorOptions& options, const std::vector<int>& codes, const CGlyphSet& set,
+                InkComparison* total, std::string* error) {
+  const int margin = kMeasureCellPixels / 8;
+  CRasterizerPool sources(options.font, kMeasureCellPixels, margin);
+  std::vector<InkComparison> comparisons(codes.size());
+  struct Measurer {
+    std::unique_ptr<CGlyphRasterizer> source;
+    CStrokeFont font;
+  };
+  const bool measured = InParallel(
+      std::max(1, options.jobs), codes.size(),
+      [&]() -> std::unique_ptr<Measurer> {
+        auto m = std::make_unique<Measurer>();
+        m->source = sources.Open();
+        if (!m->source) return nullptr;
+        m->font.Attach(set);
+        return m;
+      },
+      [&](Measurer& m, std::size_t i) {
+        if (!m.font.SelectGlyph(codes[i])) return;
+        comparisons[i] = CompareInk(m.source->Render(JisToUnicode(codes[i])), DrawWithEngine(m.font, codes[i], margin));
+      });
+  if (!measured) {
     *error = sources.Error();
     return false;
   }
+  for (const InkComparison& c : comparisons) total->Add(c);
+  return true;
+}
+
+}  // namespace
+
+bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>* file,
+                      GeneratorReport* report, std::string* error) {
+  const auto started = std::chrono::steady_clock::now();
+  *report = GeneratorReport{};
+  std::vector<int> codes;
+  if (!CodesToMake(options, &codes, error)) return false;
+  std::vector<std::vector<std::uint8_t>> glyphs;
+  std::vector<std::uint8_t> missing;
+  if (!MakeGlyphs(options, codes, &glyphs, &missing, error)) return false;
   report->characters = static_cast<int>(codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (missing[i]) {
@@ -292,46 +340,16 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
   std::vector<std::uint8_t> bytes =
       CGlyphSet::Serialize(kGeneratedEm, tables.codeIndex, tables.bankTable, tables.strokeData);
   std::string why;
-  std::unique_ptr<CGlyphSet> set = CGlyphSet::FromBytes(bytes, &why);
+  const std::unique_ptr<CGlyphSet> set = CGlyphSet::FromBytes(bytes, &why);
   if (!set) {
     *error = "the generated set does not load: " + why;
     return false;
   }
   report->strokeDataSize = tables.strokeData.size();
   report->fileSize = bytes.size();
-
-  if (options.measure) {
-    // Each glyph drawn by the engine against its source at the same size.
-    const int measureMargin = kMeasureCellPixels / 8;
-    CRasterizerPool measureSources(options.font, kMeasureCellPixels, measureMargin);
-    std::vector<InkComparison> comparisons(codes.size());
-    struct Measurer {
-      std::unique_ptr<CGlyphRasterizer> source;
-      CStrokeFont font;
-    };
-    const bool measured = InParallel(
-        jobs, codes.size(),
-        [&]() -> std::unique_ptr<Measurer> {
-          auto m = std::make_unique<Measurer>();
-          m->source = measureSources.Open();
-          if (!m->source) return nullptr;
-          m->font.Attach(*set);
-          return m;
-        },
-        [&](Measurer& m, std::size_t i) {
-          if (glyphs[static_cast<std::size_t>(CellOf(codes[i]))].empty()) return;
-          comparisons[i] = CompareInk(m.source->Render(JisToUnicode(codes[i])),
-                                      DrawWithEngine(m.font, codes[i], measureMargin));
-        });
-    if (!measured) {
-      *error = measureSources.Error();
-      return false;
-    }
-    for (const InkComparison& c : comparisons) report->ink.Add(c);
-  }
+  if (options.measure && !MeasureInk(options, codes, *set, &report->ink, error)) return false;
 
   *file = std::move(bytes);
-  report->seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return true;
 }

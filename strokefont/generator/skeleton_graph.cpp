@@ -44,91 +44,122 @@ int CSkeletonGraph::LiveEdgeCount() const {
   return static_cast<int>(std::count_if(edges_.begin(), edges_.end(), [](const SkeletonEdge& e) { return !e.removed; }));
 }
 
-CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::vector<int>& distance) {
-  CSkeletonGraph g;
-  const int w = skeleton.width, h = skeleton.height;
-  const std::size_t size = skeleton.ink.size();
-  auto distanceAt = [&](int x, int y) {
-    return distance.size() == size && skeleton.Inside(x, y) ? distance[skeleton.Index(x, y)] : 0;
-  };
+// The skeleton's pixels with what tracing asks of them.
+struct SkeletonPixels {
+  const BilevelImage& skeleton;
+  const std::vector<int>& distance;
+  std::vector<int> neighbours;  // per pixel, its skeleton neighbours
+
+  SkeletonPixels(const BilevelImage& image, const std::vector<int>& distanceToPaper)
+      : skeleton(image), distance(distanceToPaper), neighbours(image.ink.size(), 0) {
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        if (!image.At(x, y)) continue;
+        for (int k = 0; k < 8; ++k) neighbours[image.Index(x, y)] += image.At(x + kDx[k], y + kDy[k]);
+      }
+  }
+
+  bool At(int x, int y) const { return skeleton.At(x, y); }
+  std::size_t Index(int x, int y) const { return skeleton.Index(x, y); }
+  // A pixel that ends or joins runs: other than two neighbours.
+  bool IsNode(int x, int y) const { return At(x, y) && neighbours[Index(x, y)] != 2; }
+  int DistanceAt(int x, int y) const {
+    return distance.size() == skeleton.ink.size() && skeleton.Inside(x, y) ? distance[Index(x, y)] : 0;
+  }
+  double RadiusAt(int x, int y) const { return std::max(1.0, DistanceAt(x, y) - 0.5); }
   // Half the widest stroke near a pixel: the largest distance to the paper
   // within twice the pixel's own distance (a node near the end of a stroke
   // or in a corner lies closer to the paper than the stroke is wide).
-  auto radiusAt = [&](int x, int y) { return std::max(1.0, distanceAt(x, y) - 0.5); };
-  auto widestAt = [&](int x, int y) {
-    const int reach = 2 * distanceAt(x, y) + 2;
+  double WidestAt(int x, int y) const {
+    const int reach = 2 * DistanceAt(x, y) + 2;
     int widest = 1;
     for (int dy = -reach; dy <= reach; ++dy)
-      for (int dx = -reach; dx <= reach; ++dx) widest = std::max(widest, distanceAt(x + dx, y + dy));
+      for (int dx = -reach; dx <= reach; ++dx) widest = std::max(widest, DistanceAt(x + dx, y + dy));
     return widest - 0.5;
-  };
-  std::vector<int> degree(size, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!skeleton.At(x, y)) continue;
-      for (int k = 0; k < 8; ++k) degree[skeleton.Index(x, y)] += skeleton.At(x + kDx[k], y + kDy[k]);
+  }
+  // The neighbour of (x, y) that is not (fromX, fromY), or false: the next
+  // pixel of a run with two neighbours.
+  bool Onward(int x, int y, int fromX, int fromY, int* nx, int* ny) const {
+    for (int k = 0; k < 8; ++k) {
+      const int qx = x + kDx[k], qy = y + kDy[k];
+      if (At(qx, qy) && !(qx == fromX && qy == fromY)) {
+        *nx = qx;
+        *ny = qy;
+        return true;
+      }
     }
-  auto isNodePixel = [&](int x, int y) {
-    return skeleton.At(x, y) && degree[skeleton.Index(x, y)] != 2;
-  };
+    return false;
+  }
+};
 
-  // Nodes: 8-connected clusters of pixels with other than two neighbours.
-  std::vector<int> cluster(size, -1);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!isNodePixel(x, y) || cluster[skeleton.Index(x, y)] >= 0) continue;
-      std::vector<std::pair<int, int>> pixels{{x, y}};
-      cluster[skeleton.Index(x, y)] = -2;
-      for (std::size_t i = 0; i < pixels.size(); ++i) {
+CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::vector<int>& distance) {
+  CSkeletonGraph g;
+  const SkeletonPixels pixels(skeleton, distance);
+  std::vector<int> nodeOf(skeleton.ink.size(), -1);
+  std::vector<std::uint8_t> visited(skeleton.ink.size(), 0);
+  g.TraceNodes(pixels, nodeOf);
+  g.TraceRuns(pixels, nodeOf, visited);
+  g.TraceRings(pixels, visited);
+  for (std::size_t e = 0; e < g.edges_.size(); ++e) {
+    const SkeletonEdge& edge = g.edges_[e];
+    if (edge.from == edge.to && PolylineLength(edge.points) < kMinLoopLength) g.RemoveEdge(static_cast<int>(e));
+  }
+  g.MergeThroughNodes();
+  return g;
+}
+
+void CSkeletonGraph::TraceNodes(const SkeletonPixels& pixels, std::vector<int>& nodeOf) {
+  const BilevelImage& skeleton = pixels.skeleton;
+  constexpr int kQueued = -2;
+  for (int y = 0; y < skeleton.height; ++y)
+    for (int x = 0; x < skeleton.width; ++x) {
+      if (!pixels.IsNode(x, y) || nodeOf[pixels.Index(x, y)] != -1) continue;
+      // One node for each 8-connected cluster of node pixels, at its centre.
+      std::vector<std::pair<int, int>> cluster{{x, y}};
+      nodeOf[pixels.Index(x, y)] = kQueued;
+      for (std::size_t i = 0; i < cluster.size(); ++i)
         for (int k = 0; k < 8; ++k) {
-          const int nx = pixels[i].first + kDx[k], ny = pixels[i].second + kDy[k];
-          if (isNodePixel(nx, ny) && cluster[skeleton.Index(nx, ny)] == -1) {
-            cluster[skeleton.Index(nx, ny)] = -2;
-            pixels.emplace_back(nx, ny);
+          const int nx = cluster[i].first + kDx[k], ny = cluster[i].second + kDy[k];
+          if (pixels.IsNode(nx, ny) && nodeOf[pixels.Index(nx, ny)] == -1) {
+            nodeOf[pixels.Index(nx, ny)] = kQueued;
+            cluster.emplace_back(nx, ny);
           }
         }
-      }
       PointF sum;
-      for (auto [px, py] : pixels) sum = sum + PixelCentre(px, py);
-      const PointF centre = sum * (1.0 / static_cast<double>(pixels.size()));
-      auto nearest = *std::min_element(pixels.begin(), pixels.end(), [&](auto a, auto b) {
+      for (auto [px, py] : cluster) sum = sum + PixelCentre(px, py);
+      const PointF centre = sum * (1.0 / static_cast<double>(cluster.size()));
+      const auto [cx, cy] = *std::min_element(cluster.begin(), cluster.end(), [&](auto a, auto b) {
         return Distance(PixelCentre(a.first, a.second), centre) < Distance(PixelCentre(b.first, b.second), centre);
       });
-      const int node = g.AddNode(centre, radiusAt(nearest.first, nearest.second));
-      g.nodes_[node].widest = widestAt(nearest.first, nearest.second);
-      for (auto [px, py] : pixels) cluster[skeleton.Index(px, py)] = node;
+      const int node = AddNode(centre, pixels.RadiusAt(cx, cy));
+      nodes_[node].widest = pixels.WidestAt(cx, cy);
+      for (auto [px, py] : cluster) nodeOf[pixels.Index(px, py)] = node;
     }
+}
 
-  // Edges: runs of two-neighbour pixels from a node to a node.
-  std::vector<std::uint8_t> visited(size, 0);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!isNodePixel(x, y)) continue;
-      const int start = cluster[skeleton.Index(x, y)];
+void CSkeletonGraph::TraceRuns(const SkeletonPixels& pixels, const std::vector<int>& nodeOf,
+                               std::vector<std::uint8_t>& visited) {
+  const BilevelImage& skeleton = pixels.skeleton;
+  for (int y = 0; y < skeleton.height; ++y)
+    for (int x = 0; x < skeleton.width; ++x) {
+      if (!pixels.IsNode(x, y)) continue;
+      const int start = nodeOf[pixels.Index(x, y)];
       for (int k = 0; k < 8; ++k) {
         int cx = x + kDx[k], cy = y + kDy[k];
-        if (!skeleton.At(cx, cy) || isNodePixel(cx, cy) || visited[skeleton.Index(cx, cy)]) continue;
-        std::vector<PointF> points{g.nodes_[start].centre};
-        int px = x, py = y;
-        int end = -1;
+        if (!pixels.At(cx, cy) || pixels.IsNode(cx, cy) || visited[pixels.Index(cx, cy)]) continue;
+        // Follow the run of two-neighbour pixels to the node it reaches.
+        std::vector<PointF> points{nodes_[start].centre};
+        int px = x, py = y, end = -1;
         while (end < 0) {
-          visited[skeleton.Index(cx, cy)] = 1;
+          visited[pixels.Index(cx, cy)] = 1;
           points.push_back(PixelCentre(cx, cy));
           int nx = -1, ny = -1;
-          for (int j = 0; j < 8; ++j) {
-            const int qx = cx + kDx[j], qy = cy + kDy[j];
-            if (skeleton.At(qx, qy) && !(qx == px && qy == py)) {
-              nx = qx;
-              ny = qy;
-              break;
-            }
-          }
-          if (nx < 0 || (!isNodePixel(nx, ny) && visited[skeleton.Index(nx, ny)])) {
+          if (!pixels.Onward(cx, cy, px, py, &nx, &ny) || (!pixels.IsNode(nx, ny) && visited[pixels.Index(nx, ny)])) {
             // Nowhere new to go: the run ends here.
-            end = g.AddNode(PixelCentre(cx, cy), radiusAt(cx, cy));
             points.pop_back();
-          } else if (isNodePixel(nx, ny)) {
-            end = cluster[skeleton.Index(nx, ny)];
+            end = AddNode(PixelCentre(cx, cy), pixels.RadiusAt(cx, cy));
+          } else if (pixels.IsNode(nx, ny)) {
+            end = nodeOf[pixels.Index(nx, ny)];
           } else {
             px = cx;
             py = cy;
@@ -136,52 +167,36 @@ CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::ve
             cy = ny;
           }
         }
-        points.push_back(g.nodes_[end].centre);
-        g.AddEdge(start, end, std::move(points));
+        points.push_back(nodes_[end].centre);
+        AddEdge(start, end, std::move(points));
       }
     }
+}
 
-  // Closed rings with no node on them: a node where the ring is first met.
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      if (!skeleton.At(x, y) || isNodePixel(x, y) || visited[skeleton.Index(x, y)]) continue;
-      const int node = g.AddNode(PixelCentre(x, y), radiusAt(x, y));
+void CSkeletonGraph::TraceRings(const SkeletonPixels& pixels, std::vector<std::uint8_t>& visited) {
+  const BilevelImage& skeleton = pixels.skeleton;
+  for (int y = 0; y < skeleton.height; ++y)
+    for (int x = 0; x < skeleton.width; ++x) {
+      if (!pixels.At(x, y) || pixels.IsNode(x, y) || visited[pixels.Index(x, y)]) continue;
+      // A closed ring with no node on it: a node where it is first met.
+      const int node = AddNode(PixelCentre(x, y), pixels.RadiusAt(x, y));
       std::vector<PointF> points{PixelCentre(x, y)};
-      visited[skeleton.Index(x, y)] = 1;
+      visited[pixels.Index(x, y)] = 1;
       int px = x, py = y, cx = -1, cy = -1;
-      for (int k = 0; k < 8 && cx < 0; ++k)
-        if (skeleton.At(x + kDx[k], y + kDy[k])) {
-          cx = x + kDx[k];
-          cy = y + kDy[k];
-        }
-      while (cx >= 0 && !(cx == x && cy == y) && !visited[skeleton.Index(cx, cy)]) {
-        visited[skeleton.Index(cx, cy)] = 1;
+      pixels.Onward(x, y, -1, -1, &cx, &cy);
+      while (cx >= 0 && !(cx == x && cy == y) && !visited[pixels.Index(cx, cy)]) {
+        visited[pixels.Index(cx, cy)] = 1;
         points.push_back(PixelCentre(cx, cy));
         int nx = -1, ny = -1;
-        for (int j = 0; j < 8; ++j) {
-          const int qx = cx + kDx[j], qy = cy + kDy[j];
-          if (skeleton.At(qx, qy) && !(qx == px && qy == py)) {
-            nx = qx;
-            ny = qy;
-            break;
-          }
-        }
+        pixels.Onward(cx, cy, px, py, &nx, &ny);
         px = cx;
         py = cy;
         cx = nx;
         cy = ny;
       }
       points.push_back(PixelCentre(x, y));
-      g.AddEdge(node, node, std::move(points));
+      AddEdge(node, node, std::move(points));
     }
-
-  for (std::size_t e = 0; e < g.edges_.size(); ++e) {
-    const SkeletonEdge& edge = g.edges_[e];
-    if (edge.from == edge.to && PolylineLength(edge.points) < kMinLoopLength)
-      g.RemoveEdge(static_cast<int>(e));
-  }
-  g.MergeThroughNodes();
-  return g;
 }
 
 void CSkeletonGraph::RemoveEdge(int edge) {

@@ -4,6 +4,7 @@
 // run straight on through crossings.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "strokefont/generator/bilevel_image.h"
@@ -57,6 +58,8 @@ struct SkeletonRules {
   double trimFactor = 1.0;
 };
 
+struct SkeletonPixels;
+
 class CSkeletonGraph {
  public:
   // The graph of a one-pixel skeleton; distance holds each pixel's distance
@@ -82,6 +85,11 @@ class CSkeletonGraph {
   std::vector<StrokePath> Strokes(const SkeletonRules& rules) const;
 
  private:
+  // Trace's steps: a node for each cluster of pixels that end or join runs,
+  // an edge for each run between nodes, an edge for each ring without one.
+  void TraceNodes(const SkeletonPixels& pixels, std::vector<int>& nodeOf);
+  void TraceRuns(const SkeletonPixels& pixels, const std::vector<int>& nodeOf, std::vector<std::uint8_t>& visited);
+  void TraceRings(const SkeletonPixels& pixels, std::vector<std::uint8_t>& visited);
   int AddNode(PointF centre, double radius);
   int AddEdge(int from, int to, std::vector<PointF> points);
   void RemoveEdge(int edge);
