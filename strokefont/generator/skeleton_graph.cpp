@@ -272,52 +272,58 @@ bool CSkeletonGraph::IsEndFork(int node, int branchA, int branchB) const {
   return Dot(a, onward) > within80 && Dot(b, onward) > within80 && Cross(onward, a) * Cross(onward, b) <= 0;
 }
 
+int CSkeletonGraph::FarNode(int end) const {
+  const SkeletonEdge& e = edges_[EdgeOf(end)];
+  return end % 2 == 0 ? e.to : e.from;
+}
+
+std::vector<std::pair<double, int>> CSkeletonGraph::SpursAt(int junction, const SkeletonRules& rules) const {
+  const SkeletonNode& node = nodes_[junction];
+  // The branches that end free, with their lengths.
+  std::vector<std::pair<double, int>> free;
+  for (int end : node.ends) {
+    const int tip = FarNode(end);
+    if (tip != junction && Degree(tip) == 1) free.emplace_back(PolylineLength(edges_[EdgeOf(end)].points), EdgeOf(end));
+  }
+  std::vector<std::pair<double, int>> spurs;
+  for (const auto& [length, edge] : free) {
+    const SkeletonNode& tip = nodes_[edges_[edge].from == junction ? edges_[edge].to : edges_[edge].from];
+    // Into a corner: the ink at its tip is thin, and it is short.
+    const bool intoCorner = tip.radius <= rules.cornerTipRadius && length <= rules.spurFactor * node.radius + rules.spurSlack;
+    // Its ink hardly reaches out of the junction's.
+    const double protrusion = length + tip.radius - node.radius;
+    const bool hidden = protrusion <= rules.protrusionFactor * node.widest && length <= rules.spurFactor * 2 * node.widest;
+    if (intoCorner || hidden) spurs.emplace_back(length, edge);
+  }
+  // A stroke's end cut at a slant forks into two branches into its
+  // corners, the one into the sharper corner long.
+  if (node.ends.size() == 3 && spurs.size() < 2 && free.size() >= 2) {
+    std::vector<std::pair<double, int>> forks;
+    for (const auto& [length, edge] : free)
+      if (length <= rules.forkFactor * node.widest + rules.spurSlack) forks.emplace_back(length, edge);
+    if (forks.size() == 2 && IsEndFork(junction, forks[0].second, forks[1].second)) spurs = forks;
+  }
+  // A junction made of spurs alone keeps its longest branch.
+  if (!spurs.empty() && spurs.size() == node.ends.size()) {
+    std::sort(spurs.begin(), spurs.end());
+    spurs.pop_back();
+  }
+  return spurs;
+}
+
 void CSkeletonGraph::PruneSpurs(const SkeletonRules& rules) {
+  // Rounds: cutting spurs can leave a junction's other branches spurs.
   for (int round = 0; round < 64; ++round) {
     bool changed = false;
     for (std::size_t j = 0; j < nodes_.size(); ++j) {
-      const SkeletonNode& node = nodes_[j];
-      if (node.removed || node.ends.size() < 3) continue;
-      const double limit = rules.spurFactor * node.radius + rules.spurSlack;
-      std::vector<std::pair<double, int>> spurs;  // length, edge
-      for (int end : node.ends) {
-        const SkeletonEdge& e = edges_[EdgeOf(end)];
-        const int other = end % 2 == 0 ? e.to : e.from;
-        if (other == static_cast<int>(j) || Degree(other) != 1) continue;
-        const double length = PolylineLength(e.points);
-        // How far the branch's ink reaches out of the junction's.
-        const double protrusion = length + nodes_[other].radius - node.radius;
-        const bool intoCorner = nodes_[other].radius <= rules.cornerTipRadius;
-        const bool spur = (intoCorner && length <= limit) ||
-                          (protrusion <= rules.protrusionFactor * node.widest &&
-                           length <= rules.spurFactor * 2 * node.widest);
-        if (spur) spurs.emplace_back(length, EdgeOf(end));
-      }
-      // A stroke's end cut at a slant forks into two branches into its
-      // corners, the one into the sharper corner long.
-      if (node.ends.size() == 3 && spurs.size() < 2) {
-        std::vector<std::pair<double, int>> forks;
-        for (int end : node.ends) {
-          const SkeletonEdge& e = edges_[EdgeOf(end)];
-          const int other = end % 2 == 0 ? e.to : e.from;
-          const double length = PolylineLength(e.points);
-          if (other != static_cast<int>(j) && Degree(other) == 1 && length <= rules.forkFactor * node.widest + rules.spurSlack)
-            forks.emplace_back(length, EdgeOf(end));
-        }
-        if (forks.size() == 2 && IsEndFork(static_cast<int>(j), forks[0].second, forks[1].second)) spurs = forks;
-      }
-      if (spurs.empty()) continue;
-      // A junction made of spurs alone keeps its longest branch.
-      if (spurs.size() == node.ends.size()) {
-        std::sort(spurs.begin(), spurs.end());
-        spurs.pop_back();
-      }
-      for (auto [length, edge] : spurs) {
-        const int other = edges_[edge].from == static_cast<int>(j) ? edges_[edge].to : edges_[edge].from;
+      const int junction = static_cast<int>(j);
+      if (nodes_[j].removed || Degree(junction) < 3) continue;
+      for (const auto& [length, edge] : SpursAt(junction, rules)) {
+        const int tip = edges_[edge].from == junction ? edges_[edge].to : edges_[edge].from;
         RemoveEdge(edge);
-        nodes_[other].removed = true;
+        nodes_[tip].removed = true;
+        changed = true;
       }
-      changed = true;
     }
     MergeThroughNodes();
     if (!changed) break;
@@ -507,11 +513,15 @@ void ExtendEnd(std::vector<PointF>& points, const BilevelImage& source, const st
                double penRadius, double reach) {
   // The stretch where the stroke narrows is a branch into a corner of the
   // stroke's end: cut it, keeping at least two thirds of the line.
-  const double keep = PolylineLength(points) * 2 / 3;
+  double length = PolylineLength(points);
+  const double keep = length * 2 / 3;
   const int radius = EndRadius(points, source, distance, 3 * reach);
-  while (points.size() > 2 && 4 * DistanceAt(points.back(), source, distance) < 3 * radius &&
-         PolylineLength(points) - Distance(points.back(), points[points.size() - 2]) >= keep)
+  while (points.size() > 2 && 4 * DistanceAt(points.back(), source, distance) < 3 * radius) {
+    const double last = Distance(points.back(), points[points.size() - 2]);
+    if (length - last < keep) break;
+    length -= last;
     points.pop_back();
+  }
   const PointF end = points.back();
   PointF back = points.front();
   for (std::size_t i = points.size() - 1; i-- > 0;)

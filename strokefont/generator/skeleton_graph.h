@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "strokefont/generator/bilevel_image.h"
@@ -99,6 +100,10 @@ class CSkeletonGraph {
   // from that end.
   std::vector<PointF> PointsFrom(int end) const;
   PointF DirectionAt(int end, double reach) const;
+  // The node at the far end of an edge from one of its ends.
+  int FarNode(int end) const;
+  // The spurs of a junction to cut (length, edge), by the rules.
+  std::vector<std::pair<double, int>> SpursAt(int junction, const SkeletonRules& rules) const;
   // Whether two free branches of a junction of three are the fork of a
   // stroke's end: both run on from the third edge, one to each side.
   bool IsEndFork(int node, int branchA, int branchB) const;
