@@ -199,6 +199,9 @@ int main(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   std::string error;
   if (!ResolveFont(fontName, &options.font, &error)) Failure(error);
+  if (!options.font.asked && !quiet)
+    std::fprintf(stderr, "%s: no font '%s' is installed; using %s (%s)\n", kProgram, fontName.c_str(),
+                 options.font.family.c_str(), options.font.path.c_str());
   std::vector<std::uint8_t> file;
   GeneratorReport report;
   if (!GenerateGlyphSet(options, &file, &report, &error)) Failure(error);

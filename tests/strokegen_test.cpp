@@ -439,6 +439,21 @@ TEST(Generator, AHandfulOfCharactersMakeALoadableSet) {
   EXPECT_EQ(again, file);
 }
 
+TEST(Generator, FontsByNameOrFile) {
+  FontSource font;
+  std::string error;
+  ASSERT_TRUE(ResolveFont(kDefaultFontName, &font, &error)) << error;
+  EXPECT_TRUE(font.asked);
+  ASSERT_TRUE(ResolveFont("IPAGothic", &font, &error)) << error;
+  EXPECT_TRUE(font.asked);
+  EXPECT_EQ(font.family, "IPAGothic");
+  FontSource byPath;
+  ASSERT_TRUE(ResolveFont(font.path, &byPath, &error)) << error;
+  EXPECT_EQ(byPath.path, font.path);
+  ASSERT_TRUE(ResolveFont("No Such Family 12345", &font, &error)) << error;
+  EXPECT_FALSE(font.asked);
+}
+
 TEST(Generator, RefusesWhatItCannotUse) {
   GeneratorOptions options;
   std::string error;

@@ -43,6 +43,13 @@ bool ResolveFont(const std::string& name, FontSource* source, std::string* error
     *error = "'" + name + "' is not a fontconfig font name";
     return false;
   }
+  // The family asked for, unless it is a generic one.
+  std::string wanted;
+  FcChar8* asked = nullptr;
+  if (FcPatternGetString(pattern, FC_FAMILY, 0, &asked) == FcResultMatch && asked) wanted = reinterpret_cast<const char*>(asked);
+  for (const char* generic : {"sans-serif", "serif", "monospace", "sans", "mono"})
+    if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(wanted.c_str()), reinterpret_cast<const FcChar8*>(generic)) == 0)
+      wanted.clear();
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
@@ -60,7 +67,13 @@ bool ResolveFont(const std::string& name, FontSource* source, std::string* error
   FcChar8* family = nullptr;
   FcPatternGetString(match, FC_FAMILY, 0, &family);
   *source = FontSource{reinterpret_cast<const char*>(file), index,
-                       family ? reinterpret_cast<const char*>(family) : ""};
+                       family ? reinterpret_cast<const char*>(family) : "", true};
+  if (!wanted.empty()) {
+    source->asked = false;
+    FcChar8* matched = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &matched) == FcResultMatch; ++i)
+      if (FcStrCmpIgnoreCase(matched, reinterpret_cast<const FcChar8*>(wanted.c_str())) == 0) source->asked = true;
+  }
   FcPatternDestroy(match);
   return true;
 }

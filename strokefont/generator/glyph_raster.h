@@ -16,6 +16,9 @@ struct FontSource {
   std::string path;
   int index = 0;
   std::string family;  // UTF-8, for messages
+  // False when fontconfig had to stand another font in for the family
+  // asked for.
+  bool asked = true;
 };
 
 // The fontconfig name of the default source: the Japanese Gothic face.
