@@ -24,11 +24,13 @@ std::string ReadAll(const fs::path& path) {
 }
 
 Outcome RunStrokegen(const std::string& args) {
-  const fs::path base = fs::temp_directory_path() / ("satin-strokegen-cli-" + std::to_string(getpid()));
-  const std::string command = std::string(SATIN_STROKEGEN) + " " + args + " >" + base.string() + ".out 2>" +
-                              base.string() + ".err";
+  const fs::path base =
+      fs::temp_directory_path() / ("satin-strokegen-cli-" + std::to_string(getpid()));
+  const std::string command = std::string(SATIN_STROKEGEN) + " " + args + " >" + base.string() +
+                              ".out 2>" + base.string() + ".err";
   const int raw = std::system(command.c_str());
-  Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(base.string() + ".out"), ReadAll(base.string() + ".err")};
+  Outcome o{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadAll(base.string() + ".out"),
+            ReadAll(base.string() + ".err")};
   fs::remove(base.string() + ".out");
   fs::remove(base.string() + ".err");
   return o;
@@ -65,7 +67,8 @@ TEST(StrokegenCli, ExitCodesAndMessages) {
 TEST(StrokegenCli, HelpExplainsTheReport) {
   const Outcome help = RunStrokegen("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* word : {"--output", "--font", "--size", "--tolerance", "--jobs", "--quiet", "covered", "outside"})
+  for (const char* word :
+       {"--output", "--font", "--size", "--tolerance", "--jobs", "--quiet", "covered", "outside"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const Outcome version = RunStrokegen("--version");
   EXPECT_EQ(version.status, 0);

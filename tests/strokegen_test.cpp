@@ -1,13 +1,13 @@
 // The glyph-set generator's steps on small fixtures, and a run on a handful
 // of characters.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <numbers>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -55,8 +55,12 @@ int CountNodes(const CSkeletonGraph& g, bool (*pick)(int degree)) {
     if (!g.nodes()[i].removed && pick(g.Degree(static_cast<int>(i)))) ++n;
   return n;
 }
-int FreeEnds(const CSkeletonGraph& g) { return CountNodes(g, [](int d) { return d == 1; }); }
-int Junctions(const CSkeletonGraph& g) { return CountNodes(g, [](int d) { return d >= 3; }); }
+int FreeEnds(const CSkeletonGraph& g) {
+  return CountNodes(g, [](int d) { return d == 1; });
+}
+int Junctions(const CSkeletonGraph& g) {
+  return CountNodes(g, [](int d) { return d >= 3; });
+}
 
 TEST(Thinning, ABarThinsToItsCentreLine) {
   const BilevelImage skeleton = ThinToSkeleton(kBar);
@@ -95,9 +99,12 @@ TEST_P(Topology, ThinningKeepsTheShapesBranches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, Topology,
-                         ::testing::Values(TopologyCase{"Ell", &kEll, 2, 0, 1}, TopologyCase{"Tee", &kTee, 3, 1, 3},
+                         ::testing::Values(TopologyCase{"Ell", &kEll, 2, 0, 1},
+                                           TopologyCase{"Tee", &kTee, 3, 1, 3},
                                            TopologyCase{"Cross", &kCross, 4, 1, 4}),
-                         [](const ::testing::TestParamInfo<TopologyCase>& shape) { return std::string(shape.param.name); });
+                         [](const ::testing::TestParamInfo<TopologyCase>& shape) {
+                           return std::string(shape.param.name);
+                         });
 
 // A one-pixel skeleton: a line along y = 50 from x = 5 to 60 and a branch
 // from (40, 50) of `length` pixels (at most 35) up and to the left, with
@@ -186,7 +193,8 @@ TEST(StrokeTracing, SolidShapesAreFilledWithRows) {
   const GlyphRules rules = RulesFor(256, kDefaultTolerance);
   BilevelImage disc(120, 120);
   for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 120; ++x) disc.Set(x, y, (x - 60) * (x - 60) + (y - 60) * (y - 60) <= 40 * 40);
+    for (int x = 0; x < 120; ++x)
+      disc.Set(x, y, (x - 60) * (x - 60) + (y - 60) * (y - 60) <= 40 * 40);
   const std::vector<StrokePath> rows = TraceStrokes(disc, rules);
   // Rows a pen width or less apart from top to bottom of the disc.
   ASSERT_GE(rows.size(), static_cast<std::size_t>(80 / (2 * rules.penRadius)));
@@ -253,17 +261,17 @@ TEST(GlyphEncoding, RecordsOnTheGrid) {
   const std::vector<std::vector<FitSegment>> strokes = {
       {FitSegment{false, {10, 118}, {}, {}, {50, 118}},
        FitSegment{true, {50, 118}, {60, 100}, {70, 100}, {80, 118}}},
-      {FitSegment{false, {80, 118}, {}, {}, {80, 28}}},  // starts where the pen is
+      {FitSegment{false, {80, 118}, {}, {}, {80, 28}}},         // starts where the pen is
       {FitSegment{false, {20.4, 20.4}, {}, {}, {20.2, 20.3}}},  // a dot
   };
   const std::vector<std::uint8_t> bytes = EncodeGlyph(ToGrid(strokes, mapping));
   const std::vector<std::uint8_t> expected = {
-      10, 10,                                   // move
-      50, 10 | 0x80,                            // line
-      60 | 0x80, 28, 70, 28, 80, 10,            // curve
-      80, 100 | 0x80,                           // line, no move before it
-      20, 108,                                  // move to the dot
-      21 | 0x80, 108 | 0x80,                    // a line one unit long, last
+      10,        10,                          // move
+      50,        10 | 0x80,                   // line
+      60 | 0x80, 28,         70, 28, 80, 10,  // curve
+      80,        100 | 0x80,                  // line, no move before it
+      20,        108,                         // move to the dot
+      21 | 0x80, 108 | 0x80,                  // a line one unit long, last
   };
   EXPECT_EQ(bytes, expected);
   // Points outside the grid stay on it.
@@ -291,12 +299,15 @@ STROKEREC FirstRecord(const CGlyphSet& set, int code) {
 
 std::unique_ptr<CGlyphSet> Load(const GlyphSetTables& t) {
   std::string error;
-  auto set = CGlyphSet::FromBytes(CGlyphSet::Serialize(kGeneratedEm, t.codeIndex, t.bankTable, t.strokeData), &error);
+  auto set = CGlyphSet::FromBytes(
+      CGlyphSet::Serialize(kGeneratedEm, t.codeIndex, t.bankTable, t.strokeData), &error);
   EXPECT_TRUE(set) << error;
   return set;
 }
 
-unsigned Entry(const std::vector<std::uint8_t>& table, int i) { return unsigned{table[2 * i]} << 8 | table[2 * i + 1]; }
+unsigned Entry(const std::vector<std::uint8_t>& table, int i) {
+  return unsigned{table[2 * i]} << 8 | table[2 * i + 1];
+}
 
 TEST(BankLayout, GlyphsStartInsideTheirBankAndNeverAtOffsetZero) {
   struct Case {
@@ -375,7 +386,8 @@ TEST(BankLayout, TooMuchDataIsRefused) {
 }
 
 TEST(GlyphSetFile, WrittenWholeOrNotAtAll) {
-  const fs::path dir = fs::temp_directory_path() / ("satin-strokegen-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("satin-strokegen-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string path = (dir / "set.ssf").string();
   std::string error;
@@ -429,7 +441,8 @@ TEST(Generator, AHandfulOfCharactersMakeALoadableSet) {
   font.Attach(*set);
   EXPECT_FALSE(font.SelectGlyph(0x2121));
   EXPECT_FALSE(font.SelectGlyph(0x2423));  // not asked for
-  for (int code : {0x2122, 0x2422, 0x3441, 0x2341, 0x2126}) EXPECT_GT(DrawWithEngine(font, code, 8).InkCount(), 15);
+  for (int code : {0x2122, 0x2422, 0x3441, 0x2341, 0x2126})
+    EXPECT_GT(DrawWithEngine(font, code, 8).InkCount(), 15);
 
   // The same file whatever the number of threads.
   options.jobs = 1;

@@ -48,7 +48,8 @@ bool FitsStraight(const Points& points, std::size_t first, std::size_t last, dou
 // Chord-length parameters of points[first..last], 0 to 1.
 std::vector<double> ChordLengths(const Points& points, std::size_t first, std::size_t last) {
   std::vector<double> u{0};
-  for (std::size_t i = first + 1; i <= last; ++i) u.push_back(u.back() + Distance(points[i], points[i - 1]));
+  for (std::size_t i = first + 1; i <= last; ++i)
+    u.push_back(u.back() + Distance(points[i], points[i - 1]));
   const double total = u.back();
   for (double& v : u) v = total > 0 ? v / total : 0;
   return u;
@@ -57,8 +58,8 @@ std::vector<double> ChordLengths(const Points& points, std::size_t first, std::s
 // The cubic from points[first] to points[last] leaving and entering along
 // the given unit tangents that fits the points at parameters u best in the
 // least-squares sense.
-void BestCubic(const Points& points, std::size_t first, std::size_t last, const std::vector<double>& u,
-               PointF tangent1, PointF tangent2, PointF out[4]) {
+void BestCubic(const Points& points, std::size_t first, std::size_t last,
+               const std::vector<double>& u, PointF tangent1, PointF tangent2, PointF out[4]) {
   const PointF p0 = points[first], p3 = points[last];
   double c00 = 0, c01 = 0, c11 = 0, x0 = 0, x1 = 0;
   for (std::size_t i = 0; i < u.size(); ++i) {
@@ -66,7 +67,8 @@ void BestCubic(const Points& points, std::size_t first, std::size_t last, const 
     c00 += Dot(a1, a1);
     c01 += Dot(a1, a2);
     c11 += Dot(a2, a2);
-    const PointF rest = points[first + i] - (p0 * (B0(u[i]) + B1(u[i])) + p3 * (B2(u[i]) + B3(u[i])));
+    const PointF rest =
+        points[first + i] - (p0 * (B0(u[i]) + B1(u[i])) + p3 * (B2(u[i]) + B3(u[i])));
     x0 += Dot(a1, rest);
     x1 += Dot(a2, rest);
   }
@@ -113,7 +115,8 @@ double NewtonStep(const PointF c[4], PointF p, double t) {
 
 // A unit tangent at an end of points[first..last], looking inwards over
 // `reach` pixels.
-PointF EndTangent(const Points& points, std::size_t first, std::size_t last, bool atStart, double reach) {
+PointF EndTangent(const Points& points, std::size_t first, std::size_t last, bool atStart,
+                  double reach) {
   if (atStart) {
     for (std::size_t i = first + 1; i <= last; ++i)
       if (Distance(points[i], points[first]) >= reach) return Normalized(points[i] - points[first]);
@@ -124,8 +127,8 @@ PointF EndTangent(const Points& points, std::size_t first, std::size_t last, boo
   return Normalized(points[first] - points[last]);
 }
 
-void FitPiece(const Points& points, std::size_t first, std::size_t last, PointF tangent1, PointF tangent2,
-              const FitRules& rules, std::vector<FitSegment>& out, int depth) {
+void FitPiece(const Points& points, std::size_t first, std::size_t last, PointF tangent1,
+              PointF tangent2, const FitRules& rules, std::vector<FitSegment>& out, int depth) {
   if (FitsStraight(points, first, last, rules.tolerance) || last - first < 2 || depth > 24) {
     out.push_back(Line(points[first], points[last]));
     return;
@@ -135,8 +138,10 @@ void FitPiece(const Points& points, std::size_t first, std::size_t last, PointF 
   BestCubic(points, first, last, u, tangent1, tangent2, cubic);
   std::size_t split = 0;
   double error = MaxError(points, first, u, cubic, &split);
-  for (int iteration = 0; iteration < 6 && error > rules.tolerance && error < 4 * rules.tolerance; ++iteration) {
-    for (std::size_t i = 1; i + 1 < u.size(); ++i) u[i] = NewtonStep(cubic, points[first + i], u[i]);
+  for (int iteration = 0; iteration < 6 && error > rules.tolerance && error < 4 * rules.tolerance;
+       ++iteration) {
+    for (std::size_t i = 1; i + 1 < u.size(); ++i)
+      u[i] = NewtonStep(cubic, points[first + i], u[i]);
     BestCubic(points, first, last, u, tangent1, tangent2, cubic);
     error = MaxError(points, first, u, cubic, &split);
   }
@@ -197,7 +202,8 @@ double DistanceToFit(PointF p, const FitSegment& segment) {
   return best;
 }
 
-std::vector<std::size_t> FindCorners(const std::vector<PointF>& points, bool closed, const FitRules& rules) {
+std::vector<std::size_t> FindCorners(const std::vector<PointF>& points, bool closed,
+                                     const FitRules& rules) {
   const std::size_t n = points.size();
   std::vector<double> bend(n, 0);
   for (std::size_t i = 0; i < n; ++i)
@@ -219,10 +225,12 @@ std::vector<std::size_t> FindCorners(const std::vector<PointF>& points, bool clo
   return corners;
 }
 
-std::vector<FitSegment> FitCentreLine(const std::vector<PointF>& input, bool closed, const FitRules& rules) {
+std::vector<FitSegment> FitCentreLine(const std::vector<PointF>& input, bool closed,
+                                      const FitRules& rules) {
   Points points = WithoutRepeats(input);
   if (closed && points.size() > 1 && points.front() == points.back()) points.pop_back();
-  if (points.size() == 1 || (closed && points.size() < 3)) return {Line(points.front(), points.front())};
+  if (points.size() == 1 || (closed && points.size() < 3))
+    return {Line(points.front(), points.front())};
   if (points.empty()) return {};
 
   std::vector<std::size_t> cuts = FindCorners(points, closed, rules);
@@ -253,8 +261,8 @@ std::vector<FitSegment> FitCentreLine(const std::vector<PointF>& input, bool clo
     piece = Smoothed(piece, rules.smoothingPasses);
     const std::size_t last = piece.size() - 1;
     const double reach = rules.cornerReach / 2;
-    FitPiece(piece, 0, last, EndTangent(piece, 0, last, true, reach), EndTangent(piece, 0, last, false, reach),
-             rules, out, 0);
+    FitPiece(piece, 0, last, EndTangent(piece, 0, last, true, reach),
+             EndTangent(piece, 0, last, false, reach), rules, out, 0);
   }
   return out;
 }

@@ -16,10 +16,10 @@ struct FitSegment {
 };
 
 struct FitRules {
-  double tolerance = 2.0;           // largest distance of a point from the fit, pixels
-  double cornerReach = 8.0;         // the bend at a point is measured this far either side
-  double cornerAngleDegrees = 45.0; // a bend at least this sharp is a corner
-  int smoothingPasses = 2;          // [1 2 1] smoothing of each piece before fitting
+  double tolerance = 2.0;            // largest distance of a point from the fit, pixels
+  double cornerReach = 8.0;          // the bend at a point is measured this far either side
+  double cornerAngleDegrees = 45.0;  // a bend at least this sharp is a corner
+  int smoothingPasses = 2;           // [1 2 1] smoothing of each piece before fitting
 };
 
 // The point of a segment at t in [0, 1].

@@ -24,7 +24,8 @@ BilevelImage DrawWithEngine(CStrokeFont& font, int code, int margin) {
   BilevelImage image(side, side);
   auto bitmap = plat::Bitmap::Create(side, side);
   if (!bitmap) return image;
-  std::fill(bitmap->bits(), bitmap->bits() + static_cast<std::ptrdiff_t>(side) * side, plat::Pixel{0xFFFFFF});
+  std::fill(bitmap->bits(), bitmap->bits() + static_cast<std::ptrdiff_t>(side) * side,
+            plat::Pixel{0xFFFFFF});
   plat::MemoryDC dc;
   dc.SelectBitmap(bitmap.get());
   font.DrawGlyph(&dc, margin, margin, code, kMeasurePointSize, 1, false);

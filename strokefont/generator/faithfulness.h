@@ -20,10 +20,14 @@ struct InkComparison {
     sharedInk += other.sharedInk;
   }
   // Share of the source's ink that the strokes cover, 0..1.
-  double Covered() const { return sourceInk > 0 ? static_cast<double>(sharedInk) / static_cast<double>(sourceInk) : 1; }
+  double Covered() const {
+    return sourceInk > 0 ? static_cast<double>(sharedInk) / static_cast<double>(sourceInk) : 1;
+  }
   // Share of the strokes' ink that lies outside the source, 0..1.
   double Outside() const {
-    return strokeInk > 0 ? static_cast<double>(strokeInk - sharedInk) / static_cast<double>(strokeInk) : 0;
+    return strokeInk > 0
+               ? static_cast<double>(strokeInk - sharedInk) / static_cast<double>(strokeInk)
+               : 0;
   }
 };
 

@@ -54,7 +54,8 @@ bool InParallel(int jobs, std::size_t count, MakeState makeState, Work work) {
 // A rasterizer per thread, opened on first use.
 class CRasterizerPool {
  public:
-  CRasterizerPool(const FontSource& font, int em, int margin) : font_(font), em_(em), margin_(margin) {}
+  CRasterizerPool(const FontSource& font, int em, int margin)
+      : font_(font), em_(em), margin_(margin) {}
   // Null (with the first error kept) when the font cannot be opened.
   std::unique_ptr<CGlyphRasterizer> Open() {
     std::string error;
@@ -112,14 +113,16 @@ bool IsSolid(const std::vector<std::size_t>& pixels, const BilevelImage& skeleto
     skeletonPixels += skeleton.ink[i];
   }
   if (thickest >= rules.solidFactor * rules.penRadius) return true;
-  return thickest >= rules.dotFactor * rules.penRadius && skeletonPixels <= rules.dotFactor * thickest;
+  return thickest >= rules.dotFactor * rules.penRadius &&
+         skeletonPixels <= rules.dotFactor * thickest;
 }
 
 // A solid component filled with horizontal pen strokes: evenly spaced rows
 // of the part the pen's centre may cover (farther than the pen's radius from
 // the paper), each run of it one stroke.
 void HatchSolid(const std::vector<std::size_t>& pixels, const BilevelImage& image,
-                const std::vector<int>& distance, const GlyphRules& rules, std::vector<StrokePath>& strokes) {
+                const std::vector<int>& distance, const GlyphRules& rules,
+                std::vector<StrokePath>& strokes) {
   BilevelImage inner(image.width, image.height);
   int top = image.height, bottom = -1;
   for (std::size_t i : pixels) {
@@ -133,12 +136,16 @@ void HatchSolid(const std::vector<std::size_t>& pixels, const BilevelImage& imag
   const double spacing = 2 * rules.penRadius * rules.hatchSpacing;
   const int rows = static_cast<int>(std::ceil((bottom - top) / spacing));
   for (int k = 0; k <= rows; ++k) {
-    const int y = rows == 0 ? (top + bottom) / 2 : top + static_cast<int>(std::lround(k * (bottom - top) / static_cast<double>(rows)));
+    const int y =
+        rows == 0
+            ? (top + bottom) / 2
+            : top + static_cast<int>(std::lround(k * (bottom - top) / static_cast<double>(rows)));
     for (int x = 0; x < image.width; ++x) {
       if (!inner.At(x, y) || inner.At(x - 1, y)) continue;
       int end = x;
       while (inner.At(end + 1, y)) ++end;
-      strokes.push_back(StrokePath{{{x + 0.5, y + 0.5}, {end + 0.5, y + 0.5}}, false, false, false});
+      strokes.push_back(
+          StrokePath{{{x + 0.5, y + 0.5}, {end + 0.5, y + 0.5}}, false, false, false});
     }
   }
 }
@@ -194,7 +201,8 @@ std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules
   constexpr int kBorder = 2;
   left -= kBorder;
   top -= kBorder;
-  const BilevelImage source = image.Crop(left, top, right - left + 1 + 2 * kBorder, bottom - top + 1 + 2 * kBorder);
+  const BilevelImage source =
+      image.Crop(left, top, right - left + 1 + 2 * kBorder, bottom - top + 1 + 2 * kBorder);
 
   const std::vector<int> distance = DistanceToPaper(source);
   BilevelImage skeleton = ThinToSkeleton(source);
@@ -207,7 +215,8 @@ std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules
   CSkeletonGraph graph = CSkeletonGraph::Trace(skeleton, distance);
   graph.Clean(rules.skeleton);
   std::vector<StrokePath> strokes = graph.Strokes(rules.skeleton);
-  for (StrokePath& stroke : strokes) ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
+  for (StrokePath& stroke : strokes)
+    ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
   strokes.insert(strokes.end(), solids.begin(), solids.end());
   const PointF offset{static_cast<double>(left), static_cast<double>(top)};
   for (StrokePath& stroke : strokes)
@@ -274,7 +283,8 @@ bool MakeGlyphs(const GeneratorOptions& options, const std::vector<int>& codes,
           (*missing)[i] = 1;
           return;
         }
-        (*glyphs)[static_cast<std::size_t>(CellOf(codes[i]))] = MakeGlyph(rasterizer.Render(c), mapping, rules);
+        (*glyphs)[static_cast<std::size_t>(CellOf(codes[i]))] =
+            MakeGlyph(rasterizer.Render(c), mapping, rules);
       });
   if (!made) *error = sources.Error();
   return made;
@@ -282,8 +292,8 @@ bool MakeGlyphs(const GeneratorOptions& options, const std::vector<int>& codes,
 
 // Each glyph of the set drawn by the engine against its source rendered at
 // the same size, summed.
-bool MeasureInk(const GeneratorOptions& options, const std::vector<int>& codes, const CGlyphSet& set,
-                InkComparison* total, std::string* error) {
+bool MeasureInk(const GeneratorOptions& options, const std::vector<int>& codes,
+                const CGlyphSet& set, InkComparison* total, std::string* error) {
   const int margin = kMeasureCellPixels / 8;
   CRasterizerPool sources(options.font, kMeasureCellPixels, margin);
   std::vector<InkComparison> comparisons(codes.size());
@@ -302,7 +312,8 @@ bool MeasureInk(const GeneratorOptions& options, const std::vector<int>& codes, 
       },
       [&](Measurer& m, std::size_t i) {
         if (!m.font.SelectGlyph(codes[i])) return;
-        comparisons[i] = CompareInk(m.source->Render(JisToUnicode(codes[i])), DrawWithEngine(m.font, codes[i], margin));
+        comparisons[i] = CompareInk(m.source->Render(JisToUnicode(codes[i])),
+                                    DrawWithEngine(m.font, codes[i], margin));
       });
   if (!measured) {
     *error = sources.Error();
@@ -350,6 +361,7 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
   if (options.measure && !MeasureInk(options, codes, *set, &report->ink, error)) return false;
 
   *file = std::move(bytes);
-  report->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  report->seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return true;
 }

@@ -32,14 +32,14 @@ struct GeneratorOptions {
 };
 
 struct GeneratorReport {
-  int characters = 0;  // characters asked for
-  int glyphs = 0;      // glyphs made
-  int missing = 0;     // characters the font has no glyph for
+  int characters = 0;             // characters asked for
+  int glyphs = 0;                 // glyphs made
+  int missing = 0;                // characters the font has no glyph for
   std::vector<int> missingCodes;  // their JIS X 0208 codes
-  int blank = 0;       // characters without ink (no glyph either)
+  int blank = 0;                  // characters without ink (no glyph either)
   std::size_t strokeDataSize = 0;
   std::size_t fileSize = 0;
-  InkComparison ink;   // over every glyph made, at kMeasureCellPixels
+  InkComparison ink;  // over every glyph made, at kMeasureCellPixels
   double seconds = 0;
 };
 

@@ -13,7 +13,8 @@ std::uint8_t Byte(int v, bool flag) {
 
 // Twice the area of the triangle a, b, c: 0 when they lie on one line.
 long long Area2(GridPoint a, GridPoint b, GridPoint c) {
-  return static_cast<long long>(b.x - a.x) * (c.y - a.y) - static_cast<long long>(b.y - a.y) * (c.x - a.x);
+  return static_cast<long long>(b.x - a.x) * (c.y - a.y) -
+         static_cast<long long>(b.y - a.y) * (c.x - a.x);
 }
 
 bool ControlsOnChord(const GridSegment& s) {

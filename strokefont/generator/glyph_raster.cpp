@@ -46,9 +46,11 @@ bool ResolveFont(const std::string& name, FontSource* source, std::string* error
   // The family asked for, unless it is a generic one.
   std::string wanted;
   FcChar8* asked = nullptr;
-  if (FcPatternGetString(pattern, FC_FAMILY, 0, &asked) == FcResultMatch && asked) wanted = reinterpret_cast<const char*>(asked);
+  if (FcPatternGetString(pattern, FC_FAMILY, 0, &asked) == FcResultMatch && asked)
+    wanted = reinterpret_cast<const char*>(asked);
   for (const char* generic : {"sans-serif", "serif", "monospace", "sans", "mono"})
-    if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(wanted.c_str()), reinterpret_cast<const FcChar8*>(generic)) == 0)
+    if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(wanted.c_str()),
+                           reinterpret_cast<const FcChar8*>(generic)) == 0)
       wanted.clear();
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -72,7 +74,8 @@ bool ResolveFont(const std::string& name, FontSource* source, std::string* error
     source->asked = false;
     FcChar8* matched = nullptr;
     for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &matched) == FcResultMatch; ++i)
-      if (FcStrCmpIgnoreCase(matched, reinterpret_cast<const FcChar8*>(wanted.c_str())) == 0) source->asked = true;
+      if (FcStrCmpIgnoreCase(matched, reinterpret_cast<const FcChar8*>(wanted.c_str())) == 0)
+        source->asked = true;
   }
   FcPatternDestroy(match);
   return true;
@@ -122,8 +125,8 @@ BilevelImage CGlyphRasterizer::Render(char32_t c) const {
   // Outline space has y upwards with the baseline at 0; the bitmap's bottom
   // row is outline y 0 after this move.
   const auto toEmLeft = static_cast<FT_Pos>(margin_) * 64;
-  const auto toEmBottom =
-      static_cast<FT_Pos>(margin_) * 64 + static_cast<FT_Pos>(std::lround(descentShare_ * em_ * 64));
+  const auto toEmBottom = static_cast<FT_Pos>(margin_) * 64 +
+                          static_cast<FT_Pos>(std::lround(descentShare_ * em_ * 64));
   FT_Outline_Translate(outline, toEmLeft, toEmBottom);
 
   const int pitch = (side + 7) / 8;

@@ -34,8 +34,8 @@ bool ResolveFont(const std::string& name, FontSource* source, std::string* error
 // each thread opens its own.
 class CGlyphRasterizer {
  public:
-  static std::unique_ptr<CGlyphRasterizer> Open(const FontSource& source, int emPixels,
-                                                int margin, std::string* error);
+  static std::unique_ptr<CGlyphRasterizer> Open(const FontSource& source, int emPixels, int margin,
+                                                std::string* error);
   ~CGlyphRasterizer();
   CGlyphRasterizer(const CGlyphRasterizer&) = delete;
   CGlyphRasterizer& operator=(const CGlyphRasterizer&) = delete;

@@ -40,7 +40,8 @@ bool LayOutGlyphSet(const std::vector<std::vector<std::uint8_t>>& glyphs, GlyphS
   std::vector<std::uint8_t>& data = tables->strokeData;
   data.clear();
   // Cell 1 without a glyph lies in bank 0: only a glyph can open a bank.
-  if (glyphs[kCell2122].empty()) data.assign(std::begin(kInvisibleGlyph), std::end(kInvisibleGlyph));
+  if (glyphs[kCell2122].empty())
+    data.assign(std::begin(kInvisibleGlyph), std::end(kInvisibleGlyph));
 
   std::size_t bank = 0;
   for (std::size_t cell = 0; cell < kCells; ++cell) {
@@ -67,7 +68,8 @@ bool LayOutGlyphSet(const std::vector<std::vector<std::uint8_t>>& glyphs, GlyphS
   return true;
 }
 
-bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* error) {
+bool WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes,
+                        std::string* error) {
   std::string temp = path + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 struct GlyphSetTables {
-  std::vector<std::uint8_t> codeIndex;   // 94 x 94 big-endian offsets
-  std::vector<std::uint8_t> bankTable;   // 16 big-endian cell numbers
+  std::vector<std::uint8_t> codeIndex;  // 94 x 94 big-endian offsets
+  std::vector<std::uint8_t> bankTable;  // 16 big-endian cell numbers
   std::vector<std::uint8_t> strokeData;
 };
 

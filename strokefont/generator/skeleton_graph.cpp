@@ -37,11 +37,13 @@ int CSkeletonGraph::AddEdge(int from, int to, std::vector<PointF> points) {
 }
 
 int CSkeletonGraph::LiveNodeCount() const {
-  return static_cast<int>(std::count_if(nodes_.begin(), nodes_.end(), [](const SkeletonNode& n) { return !n.removed; }));
+  return static_cast<int>(std::count_if(nodes_.begin(), nodes_.end(),
+                                        [](const SkeletonNode& n) { return !n.removed; }));
 }
 
 int CSkeletonGraph::LiveEdgeCount() const {
-  return static_cast<int>(std::count_if(edges_.begin(), edges_.end(), [](const SkeletonEdge& e) { return !e.removed; }));
+  return static_cast<int>(std::count_if(edges_.begin(), edges_.end(),
+                                        [](const SkeletonEdge& e) { return !e.removed; }));
 }
 
 // The skeleton's pixels with what tracing asks of them.
@@ -55,7 +57,8 @@ struct SkeletonPixels {
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) {
         if (!image.At(x, y)) continue;
-        for (int k = 0; k < 8; ++k) neighbours[image.Index(x, y)] += image.At(x + kDx[k], y + kDy[k]);
+        for (int k = 0; k < 8; ++k)
+          neighbours[image.Index(x, y)] += image.At(x + kDx[k], y + kDy[k]);
       }
   }
 
@@ -64,7 +67,8 @@ struct SkeletonPixels {
   // A pixel that ends or joins runs: other than two neighbours.
   bool IsNode(int x, int y) const { return At(x, y) && neighbours[Index(x, y)] != 2; }
   int DistanceAt(int x, int y) const {
-    return distance.size() == skeleton.ink.size() && skeleton.Inside(x, y) ? distance[Index(x, y)] : 0;
+    return distance.size() == skeleton.ink.size() && skeleton.Inside(x, y) ? distance[Index(x, y)]
+                                                                           : 0;
   }
   double RadiusAt(int x, int y) const { return std::max(1.0, DistanceAt(x, y) - 0.5); }
   // Half the widest stroke near a pixel: the largest distance to the paper
@@ -74,7 +78,8 @@ struct SkeletonPixels {
     const int reach = 2 * DistanceAt(x, y) + 2;
     int widest = 1;
     for (int dy = -reach; dy <= reach; ++dy)
-      for (int dx = -reach; dx <= reach; ++dx) widest = std::max(widest, DistanceAt(x + dx, y + dy));
+      for (int dx = -reach; dx <= reach; ++dx)
+        widest = std::max(widest, DistanceAt(x + dx, y + dy));
     return widest - 0.5;
   }
   // The neighbour of (x, y) that is not (fromX, fromY), or false: the next
@@ -92,7 +97,8 @@ struct SkeletonPixels {
   }
 };
 
-CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::vector<int>& distance) {
+CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton,
+                                     const std::vector<int>& distance) {
   CSkeletonGraph g;
   const SkeletonPixels pixels(skeleton, distance);
   std::vector<int> nodeOf(skeleton.ink.size(), -1);
@@ -102,7 +108,8 @@ CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton, const std::ve
   g.TraceRings(pixels, visited);
   for (std::size_t e = 0; e < g.edges_.size(); ++e) {
     const SkeletonEdge& edge = g.edges_[e];
-    if (edge.from == edge.to && PolylineLength(edge.points) < kMinLoopLength) g.RemoveEdge(static_cast<int>(e));
+    if (edge.from == edge.to && PolylineLength(edge.points) < kMinLoopLength)
+      g.RemoveEdge(static_cast<int>(e));
   }
   g.MergeThroughNodes();
   return g;
@@ -129,7 +136,8 @@ void CSkeletonGraph::TraceNodes(const SkeletonPixels& pixels, std::vector<int>& 
       for (auto [px, py] : cluster) sum = sum + PixelCentre(px, py);
       const PointF centre = sum * (1.0 / static_cast<double>(cluster.size()));
       const auto [cx, cy] = *std::min_element(cluster.begin(), cluster.end(), [&](auto a, auto b) {
-        return Distance(PixelCentre(a.first, a.second), centre) < Distance(PixelCentre(b.first, b.second), centre);
+        return Distance(PixelCentre(a.first, a.second), centre) <
+               Distance(PixelCentre(b.first, b.second), centre);
       });
       const int node = AddNode(centre, pixels.RadiusAt(cx, cy));
       nodes_[node].widest = pixels.WidestAt(cx, cy);
@@ -154,7 +162,8 @@ void CSkeletonGraph::TraceRuns(const SkeletonPixels& pixels, const std::vector<i
           visited[pixels.Index(cx, cy)] = 1;
           points.push_back(PixelCentre(cx, cy));
           int nx = -1, ny = -1;
-          if (!pixels.Onward(cx, cy, px, py, &nx, &ny) || (!pixels.IsNode(nx, ny) && visited[pixels.Index(nx, ny)])) {
+          if (!pixels.Onward(cx, cy, px, py, &nx, &ny) ||
+              (!pixels.IsNode(nx, ny) && visited[pixels.Index(nx, ny)])) {
             // Nowhere new to go: the run ends here.
             points.pop_back();
             end = AddNode(PixelCentre(cx, cy), pixels.RadiusAt(cx, cy));
@@ -269,7 +278,8 @@ bool CSkeletonGraph::IsEndFork(int node, int branchA, int branchB) const {
   if (body < 0) return false;
   const PointF onward = DirectionAt(body, 2 * nodes_[node].widest) * -1.0;
   const double within80 = std::cos(80 * std::numbers::pi / 180);
-  return Dot(a, onward) > within80 && Dot(b, onward) > within80 && Cross(onward, a) * Cross(onward, b) <= 0;
+  return Dot(a, onward) > within80 && Dot(b, onward) > within80 &&
+         Cross(onward, a) * Cross(onward, b) <= 0;
 }
 
 int CSkeletonGraph::FarNode(int end) const {
@@ -277,22 +287,27 @@ int CSkeletonGraph::FarNode(int end) const {
   return end % 2 == 0 ? e.to : e.from;
 }
 
-std::vector<std::pair<double, int>> CSkeletonGraph::SpursAt(int junction, const SkeletonRules& rules) const {
+std::vector<std::pair<double, int>> CSkeletonGraph::SpursAt(int junction,
+                                                            const SkeletonRules& rules) const {
   const SkeletonNode& node = nodes_[junction];
   // The branches that end free, with their lengths.
   std::vector<std::pair<double, int>> free;
   for (int end : node.ends) {
     const int tip = FarNode(end);
-    if (tip != junction && Degree(tip) == 1) free.emplace_back(PolylineLength(edges_[EdgeOf(end)].points), EdgeOf(end));
+    if (tip != junction && Degree(tip) == 1)
+      free.emplace_back(PolylineLength(edges_[EdgeOf(end)].points), EdgeOf(end));
   }
   std::vector<std::pair<double, int>> spurs;
   for (const auto& [length, edge] : free) {
-    const SkeletonNode& tip = nodes_[edges_[edge].from == junction ? edges_[edge].to : edges_[edge].from];
+    const SkeletonNode& tip =
+        nodes_[edges_[edge].from == junction ? edges_[edge].to : edges_[edge].from];
     // Into a corner: the ink at its tip is thin, and it is short.
-    const bool intoCorner = tip.radius <= rules.cornerTipRadius && length <= rules.spurFactor * node.radius + rules.spurSlack;
+    const bool intoCorner = tip.radius <= rules.cornerTipRadius &&
+                            length <= rules.spurFactor * node.radius + rules.spurSlack;
     // Its ink hardly reaches out of the junction's.
     const double protrusion = length + tip.radius - node.radius;
-    const bool hidden = protrusion <= rules.protrusionFactor * node.widest && length <= rules.spurFactor * 2 * node.widest;
+    const bool hidden = protrusion <= rules.protrusionFactor * node.widest &&
+                        length <= rules.spurFactor * 2 * node.widest;
     if (intoCorner || hidden) spurs.emplace_back(length, edge);
   }
   // A stroke's end cut at a slant forks into two branches into its
@@ -300,7 +315,8 @@ std::vector<std::pair<double, int>> CSkeletonGraph::SpursAt(int junction, const 
   if (node.ends.size() == 3 && spurs.size() < 2 && free.size() >= 2) {
     std::vector<std::pair<double, int>> forks;
     for (const auto& [length, edge] : free)
-      if (length <= rules.forkFactor * node.widest + rules.spurSlack) forks.emplace_back(length, edge);
+      if (length <= rules.forkFactor * node.widest + rules.spurSlack)
+        forks.emplace_back(length, edge);
     if (forks.size() == 2 && IsEndFork(junction, forks[0].second, forks[1].second)) spurs = forks;
   }
   // A junction made of spurs alone keeps its longest branch.
@@ -446,7 +462,8 @@ std::vector<StrokePath> CSkeletonGraph::Strokes(const SkeletonRules& rules) cons
     while (true) {
       used[EdgeOf(end)] = 1;
       const std::vector<PointF> points = trimmedFrom(end);
-      path.points.insert(path.points.end(), points.begin() + (path.points.empty() ? 0 : 1), points.end());
+      path.points.insert(path.points.end(), points.begin() + (path.points.empty() ? 0 : 1),
+                         points.end());
       const int far = OtherEnd(end);
       const int next = partner[far];
       if (next < 0) {
@@ -491,7 +508,8 @@ double InkRun(const BilevelImage& source, PointF from, PointF direction, double 
 // The distance to the paper at a point of the line.
 int DistanceAt(PointF p, const BilevelImage& source, const std::vector<int>& distance) {
   const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
-  return distance.size() == source.ink.size() && source.Inside(x, y) ? distance[source.Index(x, y)] : 0;
+  return distance.size() == source.ink.size() && source.Inside(x, y) ? distance[source.Index(x, y)]
+                                                                     : 0;
 }
 
 // Half the stroke width near the end of points: the largest distance to
@@ -509,8 +527,8 @@ int EndRadius(const std::vector<PointF>& points, const BilevelImage& source,
 }
 
 // points with the end straightened and lengthened (see ExtendFreeEnds).
-void ExtendEnd(std::vector<PointF>& points, const BilevelImage& source, const std::vector<int>& distance,
-               double penRadius, double reach) {
+void ExtendEnd(std::vector<PointF>& points, const BilevelImage& source,
+               const std::vector<int>& distance, double penRadius, double reach) {
   // The stretch where the stroke narrows is a branch into a corner of the
   // stroke's end: cut it, keeping at least two thirds of the line.
   double length = PolylineLength(points);
@@ -537,8 +555,8 @@ void ExtendEnd(std::vector<PointF>& points, const BilevelImage& source, const st
 
 }  // namespace
 
-void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source, const std::vector<int>& distance,
-                    double penRadius, double reach) {
+void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source,
+                    const std::vector<int>& distance, double penRadius, double reach) {
   if (stroke.closed || stroke.points.size() < 2) return;
   if (stroke.freeEnd) ExtendEnd(stroke.points, source, distance, penRadius, reach);
   if (stroke.freeStart) {

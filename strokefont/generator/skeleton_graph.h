@@ -28,8 +28,8 @@ struct SkeletonEdge {
 // One stroke: a centre line to draw with one pen movement.
 struct StrokePath {
   std::vector<PointF> points;
-  bool closed = false;      // ends where it starts
-  bool freeStart = false;   // starts at a stroke end (not at a junction)
+  bool closed = false;     // ends where it starts
+  bool freeStart = false;  // starts at a stroke end (not at a junction)
   bool freeEnd = false;
 };
 
@@ -89,7 +89,8 @@ class CSkeletonGraph {
   // Trace's steps: a node for each cluster of pixels that end or join runs,
   // an edge for each run between nodes, an edge for each ring without one.
   void TraceNodes(const SkeletonPixels& pixels, std::vector<int>& nodeOf);
-  void TraceRuns(const SkeletonPixels& pixels, const std::vector<int>& nodeOf, std::vector<std::uint8_t>& visited);
+  void TraceRuns(const SkeletonPixels& pixels, const std::vector<int>& nodeOf,
+                 std::vector<std::uint8_t>& visited);
   void TraceRings(const SkeletonPixels& pixels, std::vector<std::uint8_t>& visited);
   int AddNode(PointF centre, double radius);
   int AddEdge(int from, int to, std::vector<PointF> points);
@@ -118,5 +119,5 @@ class CSkeletonGraph {
 // half width there (from distance, see DistanceToPaper), is cut off, and the
 // line goes on in its direction before that stretch (measured over `reach`
 // pixels) up to where a pen of penRadius pixels reaches the end of the ink.
-void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source, const std::vector<int>& distance,
-                    double penRadius, double reach);
+void ExtendFreeEnds(StrokePath& stroke, const BilevelImage& source,
+                    const std::vector<int>& distance, double penRadius, double reach);
