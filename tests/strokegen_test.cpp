@@ -255,6 +255,25 @@ TEST(CurveFitting, AStraightLineIsOneLineAndACornerSplitsIt) {
   EXPECT_EQ(FindCorners(ell, false, rules), std::vector<std::size_t>{40});
 }
 
+TEST(CurveFitting, ARoundedCornerIsMadeSharp) {
+  // Down from (10, 10), a quarter circle of radius 6 round (16, 44), then
+  // right to (50, 50): the centre lines meet at (10, 50).
+  std::vector<PointF> bend;
+  for (int k = 0; k <= 34; ++k) bend.push_back({10.0, 10.0 + k});
+  for (int k = 1; k < 10; ++k) {
+    const double a = std::numbers::pi - k * (std::numbers::pi / 2) / 10;
+    bend.push_back({16 + 6 * std::cos(a), 44 + 6 * std::sin(a)});
+  }
+  for (int k = 0; k <= 34; ++k) bend.push_back({16.0 + k, 50.0});
+  FitRules rules;
+  rules.tolerance = 1.0;
+  const std::vector<FitSegment> fit = FitCentreLine(bend, false, rules);
+  ASSERT_EQ(fit.size(), 2u);
+  EXPECT_FALSE(fit[0].curve || fit[1].curve);
+  EXPECT_LT(Distance(fit[0].p3, {10, 50}), 0.5);
+  EXPECT_EQ(fit[1].p0, fit[0].p3);
+}
+
 TEST(GlyphEncoding, RecordsOnTheGrid) {
   // One pixel per grid unit, y turned upwards from the bottom of the em.
   const CGridMapping mapping(128, 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace {
@@ -181,6 +182,55 @@ double BendAt(const Points& points, std::size_t i, bool closed, double reach) {
   return std::acos(std::clamp(Dot(in, out), -1.0, 1.0));
 }
 
+// A line along the centre line leading away from a corner (points run
+// from the corner outwards): through the points cornerReach and
+// 2.5 x cornerReach from it, past the stretch thinning rounds off.
+bool LineFromCorner(const Points& outwards, const FitRules& rules, PointF* near, PointF* far) {
+  const PointF corner = outwards.front();
+  const PointF* a = nullptr;
+  const PointF* b = nullptr;
+  for (const PointF& p : outwards) {
+    const double d = Distance(p, corner);
+    if (!a && d >= rules.cornerReach) a = &p;
+    if (d >= 2.5 * rules.cornerReach) {
+      b = &p;
+      break;
+    }
+  }
+  if (!a) return false;
+  if (!b) b = &outwards.back();
+  if (Distance(*a, *b) < rules.cornerReach / 2) return false;
+  *near = *a;
+  *far = *b;
+  return true;
+}
+
+// Thinning rounds a corner off: the pieces on either side of it (before
+// ends at the corner, after starts there) are made to meet where the lines
+// of their centre lines cross, when that lies within cornerReach of the
+// corner; the rounded stretch goes.
+void SharpenCorner(Points& before, Points& after, const FitRules& rules) {
+  if (before.size() < 2 || after.size() < 2) return;
+  const PointF corner = after.front();
+  const Points backwards(before.rbegin(), before.rend());
+  PointF nearIn, farIn, nearOut, farOut;
+  if (!LineFromCorner(backwards, rules, &nearIn, &farIn) ||
+      !LineFromCorner(after, rules, &nearOut, &farOut))
+    return;
+  const PointF in = nearIn - farIn, out = farOut - nearOut;
+  const double turn = Cross(in, out);
+  if (std::abs(turn) < 1e-9 * Length(in) * Length(out)) return;
+  const PointF meet = farIn + in * (Cross(nearOut - farIn, out) / turn);
+  if (Distance(meet, corner) > rules.cornerReach) return;
+  auto rounded = [&](const PointF& p) { return Distance(p, corner) < rules.cornerReach; };
+  while (before.size() > 1 && rounded(before.back())) before.pop_back();
+  before.push_back(meet);
+  std::size_t skip = 0;
+  while (skip + 1 < after.size() && rounded(after[skip])) ++skip;
+  after.erase(after.begin(), after.begin() + static_cast<std::ptrdiff_t>(skip));
+  after.insert(after.begin(), meet);
+}
+
 }  // namespace
 
 PointF SegmentPoint(const FitSegment& segment, double t) {
@@ -234,30 +284,50 @@ std::vector<FitSegment> FitCentreLine(const std::vector<PointF>& input, bool clo
   if (points.empty()) return {};
 
   std::vector<std::size_t> cuts = FindCorners(points, closed, rules);
+  std::vector<std::uint8_t> corner(cuts.size(), 1);
   if (closed) {
     // A closed line is cut open at its corners, or at two far-apart points.
-    if (cuts.empty()) cuts.push_back(0);
+    if (cuts.empty()) {
+      cuts.push_back(0);
+      corner.push_back(0);
+    }
     if (cuts.size() == 1) {
       std::size_t far = cuts[0];
       for (std::size_t i = 0; i < points.size(); ++i)
         if (Distance(points[i], points[cuts[0]]) > Distance(points[far], points[cuts[0]])) far = i;
       cuts.push_back(far);
-      std::sort(cuts.begin(), cuts.end());
+      corner.push_back(0);
+      if (far < cuts[0]) {
+        std::swap(cuts[0], cuts[1]);
+        std::swap(corner[0], corner[1]);
+      }
     }
   } else {
     cuts.insert(cuts.begin(), 0);
+    corner.insert(corner.begin(), 0);
     cuts.push_back(points.size() - 1);
+    corner.push_back(0);
+  }
+
+  const std::size_t count = closed ? cuts.size() : cuts.size() - 1;
+  std::vector<Points> pieces(count);
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::size_t from = cuts[k], to = cuts[(k + 1) % cuts.size()];
+    for (std::size_t i = from;; i = (i + 1) % points.size()) {
+      pieces[k].push_back(points[i]);
+      if (i == to && pieces[k].size() > 1) break;
+    }
+  }
+  for (std::size_t k = 0; k < cuts.size(); ++k) {
+    if (!corner[k]) continue;
+    // The corner joins the piece ending at it and the piece starting there.
+    Points& before = pieces[(k + count - 1) % count];
+    Points& after = pieces[k % count];
+    SharpenCorner(before, after, rules);
   }
 
   std::vector<FitSegment> out;
-  const std::size_t pieces = closed ? cuts.size() : cuts.size() - 1;
-  for (std::size_t k = 0; k < pieces; ++k) {
-    Points piece;
-    const std::size_t from = cuts[k], to = cuts[(k + 1) % cuts.size()];
-    for (std::size_t i = from;; i = (i + 1) % points.size()) {
-      piece.push_back(points[i]);
-      if (i == to && piece.size() > 1) break;
-    }
+  for (Points& piece : pieces) {
     piece = Smoothed(piece, rules.smoothingPasses);
     const std::size_t last = piece.size() - 1;
     const double reach = rules.cornerReach / 2;
