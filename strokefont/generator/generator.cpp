@@ -191,7 +191,7 @@ std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules
   int left = image.width, top = image.height, right = -1, bottom = -1;
   for (int y = 0; y < image.height; ++y)
     for (int x = 0; x < image.width; ++x)
-      if (image.At(x, y)) {
+      if (image.ink[image.Index(x, y)]) {
         left = std::min(left, x);
         right = std::max(right, x);
         top = std::min(top, y);

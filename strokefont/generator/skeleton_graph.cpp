@@ -50,13 +50,15 @@ int CSkeletonGraph::LiveEdgeCount() const {
 struct SkeletonPixels {
   const BilevelImage& skeleton;
   const std::vector<int>& distance;
-  std::vector<int> neighbours;  // per pixel, its skeleton neighbours
+  std::vector<int> neighbours;                  // per pixel, its skeleton neighbours
+  std::vector<std::pair<int, int>> inRowOrder;  // the skeleton's pixels, rows top down
 
   SkeletonPixels(const BilevelImage& image, const std::vector<int>& distanceToPaper)
       : skeleton(image), distance(distanceToPaper), neighbours(image.ink.size(), 0) {
     for (int y = 0; y < image.height; ++y)
       for (int x = 0; x < image.width; ++x) {
-        if (!image.At(x, y)) continue;
+        if (!image.ink[image.Index(x, y)]) continue;
+        inRowOrder.emplace_back(x, y);
         for (int k = 0; k < 8; ++k)
           neighbours[image.Index(x, y)] += image.At(x + kDx[k], y + kDy[k]);
       }
@@ -116,96 +118,90 @@ CSkeletonGraph CSkeletonGraph::Trace(const BilevelImage& skeleton,
 }
 
 void CSkeletonGraph::TraceNodes(const SkeletonPixels& pixels, std::vector<int>& nodeOf) {
-  const BilevelImage& skeleton = pixels.skeleton;
   constexpr int kQueued = -2;
-  for (int y = 0; y < skeleton.height; ++y)
-    for (int x = 0; x < skeleton.width; ++x) {
-      if (!pixels.IsNode(x, y) || nodeOf[pixels.Index(x, y)] != -1) continue;
-      // One node for each 8-connected cluster of node pixels, at its centre.
-      std::vector<std::pair<int, int>> cluster{{x, y}};
-      nodeOf[pixels.Index(x, y)] = kQueued;
-      for (std::size_t i = 0; i < cluster.size(); ++i)
-        for (int k = 0; k < 8; ++k) {
-          const int nx = cluster[i].first + kDx[k], ny = cluster[i].second + kDy[k];
-          if (pixels.IsNode(nx, ny) && nodeOf[pixels.Index(nx, ny)] == -1) {
-            nodeOf[pixels.Index(nx, ny)] = kQueued;
-            cluster.emplace_back(nx, ny);
-          }
+  for (const auto& [x, y] : pixels.inRowOrder) {
+    if (!pixels.IsNode(x, y) || nodeOf[pixels.Index(x, y)] != -1) continue;
+    // One node for each 8-connected cluster of node pixels, at its centre.
+    std::vector<std::pair<int, int>> cluster{{x, y}};
+    nodeOf[pixels.Index(x, y)] = kQueued;
+    for (std::size_t i = 0; i < cluster.size(); ++i)
+      for (int k = 0; k < 8; ++k) {
+        const int nx = cluster[i].first + kDx[k], ny = cluster[i].second + kDy[k];
+        if (pixels.IsNode(nx, ny) && nodeOf[pixels.Index(nx, ny)] == -1) {
+          nodeOf[pixels.Index(nx, ny)] = kQueued;
+          cluster.emplace_back(nx, ny);
         }
-      PointF sum;
-      for (auto [px, py] : cluster) sum = sum + PixelCentre(px, py);
-      const PointF centre = sum * (1.0 / static_cast<double>(cluster.size()));
-      const auto [cx, cy] = *std::min_element(cluster.begin(), cluster.end(), [&](auto a, auto b) {
-        return Distance(PixelCentre(a.first, a.second), centre) <
-               Distance(PixelCentre(b.first, b.second), centre);
-      });
-      const int node = AddNode(centre, pixels.RadiusAt(cx, cy));
-      nodes_[node].widest = pixels.WidestAt(cx, cy);
-      for (auto [px, py] : cluster) nodeOf[pixels.Index(px, py)] = node;
-    }
+      }
+    PointF sum;
+    for (auto [px, py] : cluster) sum = sum + PixelCentre(px, py);
+    const PointF centre = sum * (1.0 / static_cast<double>(cluster.size()));
+    const auto [cx, cy] = *std::min_element(cluster.begin(), cluster.end(), [&](auto a, auto b) {
+      return Distance(PixelCentre(a.first, a.second), centre) <
+             Distance(PixelCentre(b.first, b.second), centre);
+    });
+    const int node = AddNode(centre, pixels.RadiusAt(cx, cy));
+    nodes_[node].widest = pixels.WidestAt(cx, cy);
+    for (auto [px, py] : cluster) nodeOf[pixels.Index(px, py)] = node;
+  }
 }
 
 void CSkeletonGraph::TraceRuns(const SkeletonPixels& pixels, const std::vector<int>& nodeOf,
                                std::vector<std::uint8_t>& visited) {
-  const BilevelImage& skeleton = pixels.skeleton;
-  for (int y = 0; y < skeleton.height; ++y)
-    for (int x = 0; x < skeleton.width; ++x) {
-      if (!pixels.IsNode(x, y)) continue;
-      const int start = nodeOf[pixels.Index(x, y)];
-      for (int k = 0; k < 8; ++k) {
-        int cx = x + kDx[k], cy = y + kDy[k];
-        if (!pixels.At(cx, cy) || pixels.IsNode(cx, cy) || visited[pixels.Index(cx, cy)]) continue;
-        // Follow the run of two-neighbour pixels to the node it reaches.
-        std::vector<PointF> points{nodes_[start].centre};
-        int px = x, py = y, end = -1;
-        while (end < 0) {
-          visited[pixels.Index(cx, cy)] = 1;
-          points.push_back(PixelCentre(cx, cy));
-          int nx = -1, ny = -1;
-          if (!pixels.Onward(cx, cy, px, py, &nx, &ny) ||
-              (!pixels.IsNode(nx, ny) && visited[pixels.Index(nx, ny)])) {
-            // Nowhere new to go: the run ends here.
-            points.pop_back();
-            end = AddNode(PixelCentre(cx, cy), pixels.RadiusAt(cx, cy));
-          } else if (pixels.IsNode(nx, ny)) {
-            end = nodeOf[pixels.Index(nx, ny)];
-          } else {
-            px = cx;
-            py = cy;
-            cx = nx;
-            cy = ny;
-          }
-        }
-        points.push_back(nodes_[end].centre);
-        AddEdge(start, end, std::move(points));
-      }
-    }
-}
-
-void CSkeletonGraph::TraceRings(const SkeletonPixels& pixels, std::vector<std::uint8_t>& visited) {
-  const BilevelImage& skeleton = pixels.skeleton;
-  for (int y = 0; y < skeleton.height; ++y)
-    for (int x = 0; x < skeleton.width; ++x) {
-      if (!pixels.At(x, y) || pixels.IsNode(x, y) || visited[pixels.Index(x, y)]) continue;
-      // A closed ring with no node on it: a node where it is first met.
-      const int node = AddNode(PixelCentre(x, y), pixels.RadiusAt(x, y));
-      std::vector<PointF> points{PixelCentre(x, y)};
-      visited[pixels.Index(x, y)] = 1;
-      int px = x, py = y, cx = -1, cy = -1;
-      pixels.Onward(x, y, -1, -1, &cx, &cy);
-      while (cx >= 0 && !(cx == x && cy == y) && !visited[pixels.Index(cx, cy)]) {
+  for (const auto& [x, y] : pixels.inRowOrder) {
+    if (!pixels.IsNode(x, y)) continue;
+    const int start = nodeOf[pixels.Index(x, y)];
+    for (int k = 0; k < 8; ++k) {
+      int cx = x + kDx[k], cy = y + kDy[k];
+      if (!pixels.At(cx, cy) || pixels.IsNode(cx, cy) || visited[pixels.Index(cx, cy)]) continue;
+      // Follow the run of two-neighbour pixels to the node it reaches.
+      std::vector<PointF> points{nodes_[start].centre};
+      int px = x, py = y, end = -1;
+      while (end < 0) {
         visited[pixels.Index(cx, cy)] = 1;
         points.push_back(PixelCentre(cx, cy));
         int nx = -1, ny = -1;
-        pixels.Onward(cx, cy, px, py, &nx, &ny);
-        px = cx;
-        py = cy;
-        cx = nx;
-        cy = ny;
+        if (!pixels.Onward(cx, cy, px, py, &nx, &ny) ||
+            (!pixels.IsNode(nx, ny) && visited[pixels.Index(nx, ny)])) {
+          // Nowhere new to go: the run ends here.
+          points.pop_back();
+          end = AddNode(PixelCentre(cx, cy), pixels.RadiusAt(cx, cy));
+        } else if (pixels.IsNode(nx, ny)) {
+          end = nodeOf[pixels.Index(nx, ny)];
+        } else {
+          px = cx;
+          py = cy;
+          cx = nx;
+          cy = ny;
+        }
       }
-      points.push_back(PixelCentre(x, y));
-      AddEdge(node, node, std::move(points));
+      points.push_back(nodes_[end].centre);
+      AddEdge(start, end, std::move(points));
     }
+  }
+}
+
+void CSkeletonGraph::TraceRings(const SkeletonPixels& pixels, std::vector<std::uint8_t>& visited) {
+  for (const auto& [x, y] : pixels.inRowOrder) {
+    if (pixels.IsNode(x, y) || visited[pixels.Index(x, y)]) continue;
+    // A closed ring with no node on it: a node where it is first met.
+    const int node = AddNode(PixelCentre(x, y), pixels.RadiusAt(x, y));
+    std::vector<PointF> points{PixelCentre(x, y)};
+    visited[pixels.Index(x, y)] = 1;
+    int px = x, py = y, cx = -1, cy = -1;
+    pixels.Onward(x, y, -1, -1, &cx, &cy);
+    while (cx >= 0 && !(cx == x && cy == y) && !visited[pixels.Index(cx, cy)]) {
+      visited[pixels.Index(cx, cy)] = 1;
+      points.push_back(PixelCentre(cx, cy));
+      int nx = -1, ny = -1;
+      pixels.Onward(cx, cy, px, py, &nx, &ny);
+      px = cx;
+      py = cy;
+      cx = nx;
+      cy = ny;
+    }
+    points.push_back(PixelCentre(x, y));
+    AddEdge(node, node, std::move(points));
+  }
 }
 
 void CSkeletonGraph::RemoveEdge(int edge) {
