@@ -7,5 +7,9 @@ dir=${1:-build}
 shift || true
 if [[ ! -f "$dir/build.ninja" ]]; then
   cmake -S . -B "$dir" -G Ninja "$@"
+elif (($#)); then
+  # An existing build takes the arguments given now (a cache option such as
+  # SATIN_GLYPH_SET may have changed).
+  cmake -S . -B "$dir" "$@" >/dev/null
 fi
 cmake --build "$dir" --parallel "$(nproc)"

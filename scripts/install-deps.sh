@@ -8,6 +8,7 @@ packages=(
   libfreetype-dev libfontconfig-dev libpng-dev
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
+  libleptonica-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth imagemagick xdotool
   clang libclang-rt-14-dev

@@ -310,6 +310,24 @@ TEST(DeviceContext, PensDrawRoundAndWithoutSmoothing) {
   EXPECT_FALSE(dc.PolyBezierTo(curve, 2));
 }
 
+TEST(DeviceContext, PenStrokesOfLengthZeroDrawNothing) {
+  auto bm = Bitmap::Create(20, 20);
+  MemoryDC dc;
+  dc.SelectBitmap(bm.get());
+  dc.FillSolidRect(RECT{0, 0, 20, 20}, kWhite);
+  dc.SelectPen(plat::Pen{plat::PS_SOLID, 7, 0});
+  dc.MoveTo(10, 10);
+  dc.LineTo(10, 10);
+  const plat::POINT still[3] = {{10, 10}, {10, 10}, {10, 10}};
+  dc.PolyBezierTo(still, 3);
+  EXPECT_EQ(InkBox(*bm, kWhite), RECT{});
+  // A path that comes back to its start is drawn.
+  dc.MoveTo(5, 10);
+  const plat::POINT loop[3] = {{15, 4}, {15, 16}, {5, 10}};
+  dc.PolyBezierTo(loop, 3);
+  EXPECT_FALSE(InkBox(*bm, kWhite).IsEmpty());
+}
+
 TEST(DeviceContext, PenWidthFollowsTheMapping) {
   auto bm = Bitmap::Create(40, 40);
   MemoryDC dc;
