@@ -16,6 +16,7 @@
 #include "render/aa_static.h"
 #include "render/glyph_runs.h"
 #include "strokefont/glyph_set.h"
+#include "strokefont/stroke_glyph_cache.h"
 
 namespace {
 
@@ -66,7 +67,8 @@ void BM_FirstRedraw(benchmark::State& state) {
   }
 }
 
-// The stroke font: mode (99 draws at scale 1), win-optimize, over-type.
+// The stroke font: mode (99 draws at scale 1), win-optimize, over-type, and
+// whether each redraw is a first one (nothing drawn before to reuse).
 void BM_StrokeRedraw(benchmark::State& state) {
   const plat::SIZE size = DisplaySize();
   CAAStatic display;
@@ -77,7 +79,9 @@ void BM_StrokeRedraw(benchmark::State& state) {
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nOverType = static_cast<int>(state.range(2));
   if (!display.m_strokeFont.HasGlyphData()) state.SkipWithError("no glyph set");
+  const bool first = state.range(3) != 0;
   for (auto _ : state) {
+    if (first) CStrokeGlyphCache::Clear();
     display.Redraw();
     benchmark::DoNotOptimize(display.backing()->bits());
   }
@@ -129,11 +133,13 @@ void RegisterRedraws() {
     }
   for (int overType : {2, 5})
     for (int path : {0, 1}) {
-      const std::string name = std::string("Redraw/stroke_x") + std::to_string(1 << (overType + 1)) +
-                               "/20pt" + (path ? "/offscreen" : "/direct");
-      benchmark::RegisterBenchmark(name.c_str(), BM_StrokeRedraw)
-          ->Args({3, path, overType})
-          ->Unit(benchmark::kMillisecond);
+      for (int first : {0, 1}) {
+        const std::string name = std::string(first ? "FirstRedraw" : "Redraw") + "/stroke_x" +
+                                 std::to_string(1 << (overType + 1)) + "/20pt" + (path ? "/offscreen" : "/direct");
+        benchmark::RegisterBenchmark(name.c_str(), BM_StrokeRedraw)
+            ->Args({3, path, overType, first})
+            ->Unit(benchmark::kMillisecond);
+      }
     }
 }
 
