@@ -355,6 +355,7 @@ void FilterMemory(const MemoryView& v, const CDisplaySettings* owner, int left, 
   const std::int64_t percent = std::int64_t{level} * 10;
   const std::int64_t alpha = percent * 255 / 100;
   const Pixel back = SwapRedBlue(owner ? owner->m_clrBack : 0);
+  const bool identity = percent == 100 || alpha >= 255;  // the average is written as it is
   auto finish = [&](Pixel avg) -> Pixel {
     if (percent == 100 || alpha >= 255) return avg;
     if (alpha <= 0) return back;
@@ -404,14 +405,17 @@ void FilterMemory(const MemoryView& v, const CDisplaySettings* owner, int left, 
       }
       Pixel* p = v.bits + py * v.stride + px;
       const Pixel c1 = *p;
+      const std::uint64_t* col = cols.sums.data() + (px + kFrom - cols.first);
+      std::uint64_t sum = 0;
+      for (int c = 0; c < kTo - kFrom + 1; ++c) sum += col[c];
+      // A window whose sum is n times the pixel averages to the pixel: at
+      // full level the pixel stays as it is, whatever the edge test says.
+      if (identity && sum == kCount * Lanes(c1)) continue;
       const Pixel* above = p - v.stride;
       const Pixel* below = p + v.stride;
       if (!(bright(c1, above[-1]) || bright(c1, above[0]) || bright(c1, above[1]) || bright(c1, p[-1]) ||
             bright(c1, p[1]) || bright(c1, below[-1]) || bright(c1, below[0]) || bright(c1, below[1])))
         continue;
-      const std::uint64_t* col = cols.sums.data() + (px + kFrom - cols.first);
-      std::uint64_t sum = 0;
-      for (int c = 0; c < kTo - kFrom + 1; ++c) sum += col[c];
       // Rounded up: ceil(sum / n) of each lane.
       auto up = [](std::uint64_t lane) { return static_cast<Pixel>((lane + kCount - 1) / kCount); };
       const Pixel avg = up(sum & 0xFFFF) | up((sum >> 16) & 0xFFFF) << 8 | up((sum >> 32) & 0xFFFF) << 16;
