@@ -109,6 +109,15 @@ class FreeTypeInstance final : public FontInstance {
       stored.glyph.width = static_cast<int>(bm.width);
       stored.glyph.rows = static_cast<int>(bm.rows);
       stored.glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+      if (ppem_ > kCacheLimit && bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0 &&
+          bm.pitch > 0) {
+        // A large glyph is not kept: FreeType's own bitmap serves until the
+        // next call, without a copy of its megabytes.
+        stored.glyph.pitch = bm.pitch;
+        stored.glyph.bits = bm.buffer;
+        scratch_ = std::move(stored);
+        return scratch_.glyph;
+      }
       if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0) {
         // Copy with a positive pitch, whatever FreeType's sign.
         const int pitch = std::abs(bm.pitch);

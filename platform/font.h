@@ -122,7 +122,8 @@ class FontInstance {
 
   // Pen advance of one character (code point, or cp932::kInvalid).
   virtual int Advance(char32_t c) const = 0;
-  // The glyph of a character. The result stays valid until the next call.
+  // The glyph of a character. The result stays valid until the next call
+  // of Render or Advance on this instance.
   virtual Glyph Render(char32_t c) const = 0;
 
  protected:

@@ -1,6 +1,7 @@
 #include "render/glyph_runs.h"
 
 #include <algorithm>
+#include <cstring>
 #include <bit>
 #include <list>
 #include <map>
@@ -31,8 +32,19 @@ CGlyphRuns::CGlyphRuns(const plat::FontInstance::Glyph& g)
   for (int r = 0; r < rows; ++r) {
     rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
     const std::uint8_t* bits = g.bits + static_cast<std::ptrdiff_t>(r) * g.pitch;
-    std::fill(words.begin(), words.end(), 0);
-    for (std::size_t i = 0; i < bytes; ++i) words[i >> 3] |= std::uint64_t{bits[i]} << (56 - 8 * (i & 7));
+    // Eight bytes at a time, most significant first; the last word takes
+    // what is left.
+    const std::size_t whole = bytes / 8;
+    for (std::size_t k = 0; k < whole; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, bits + 8 * k, 8);
+      words[k] = __builtin_bswap64(w);
+    }
+    if (bytes % 8) {
+      std::uint64_t w = 0;
+      for (std::size_t i = whole * 8; i < bytes; ++i) w |= std::uint64_t{bits[i]} << (56 - 8 * (i & 7));
+      words[whole] = w;
+    }
     if (width > 0) words[static_cast<std::size_t>(width - 1) >> 6] &= ~std::uint64_t{0} << (63 - ((width - 1) & 63));
     for (int x = NextColumn(words, 0, width, true); x < width; x = NextColumn(words, x, width, true)) {
       const int end = NextColumn(words, x, width, false);
