@@ -40,11 +40,14 @@ std::shared_ptr<FontFile> LoadFile(const std::string& path) {
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return nullptr;
+  const std::streamoff size = in.tellg();
+  if (size <= 0) return nullptr;
   auto file = std::make_shared<FontFile>();
-  file->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (file->data.empty()) return nullptr;
+  file->data.resize(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(file->data.data()), size)) return nullptr;
   files[path] = file;
   return file;
 }
