@@ -43,6 +43,19 @@ int InkRows(const plat::Bitmap& bm, plat::Pixel background) {
   return rows;
 }
 
+// The bands of rows with ink, separated by rows of background only.
+int InkBands(const plat::Bitmap& bm, plat::Pixel background) {
+  int bands = 0;
+  bool inBand = false;
+  for (int y = 0; y < bm.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < bm.width() && !ink; ++x) ink = bm.row(y)[x] != background;
+    if (ink && !inBand) ++bands;
+    inBand = ink;
+  }
+  return bands;
+}
+
 // Whether an image is made of 2 x 2 blocks of one colour: a scaled-up image.
 bool MadeOfDoubledPixels(const plat::Bitmap& bm) {
   for (int y = 0; y + 1 < bm.height(); y += 2)
@@ -128,6 +141,17 @@ class HighDensityTest : public QObject {
     QCOMPARE(QSize(shown.width(), shown.height()), view->size() * 2);
     QVERIFY(!MadeOfDoubledPixels(shown));
     QVERIFY(ShowsItsWindowOneToOne(view));
+    // Margins, label column and gaps grow with the text: the view holds the
+    // lines it holds at scale 1.
+    plat::SetScreenDpiY(96);
+    CWaveProof single;
+    single.SetClientSize(view->width(), view->height());
+    ApplyWaterProofOption(single, dlg.m_option, dlg.StartSize());
+    plat::SetScreenDpiY(192);
+    const plat::Pixel background = SwapRedBlue(dlg.m_option.m_clrBack);
+    const int lines = InkBands(*single.backing(), background);
+    QVERIFY(lines > 3);
+    QCOMPARE(InkBands(shown, background), lines);
   }
 };
 
