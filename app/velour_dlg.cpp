@@ -590,8 +590,10 @@ void CVelourDlg::SetBlendLabel(const QString& text) {
   m_lblBlend->setText(text);
   // The slider keeps its name; the percentage in the parentheses describes it.
   m_lblBlend->setAccessibleName(SpokenName(text));
-  const qsizetype open = text.indexOf(QLatin1Char('(')), close = text.indexOf(QLatin1Char(')'), open);
-  m_sldBlend->setAccessibleDescription(open != -1 && close != -1 ? text.mid(open + 1, close - open - 1) : QString());
+  const qsizetype open = text.indexOf(QLatin1Char('('));
+  const qsizetype close = text.indexOf(QLatin1Char(')'), open);
+  m_sldBlend->setAccessibleDescription(open != -1 && close != -1 ? text.mid(open + 1, close - open - 1)
+                                                                 : QString());
 }
 
 void CVelourDlg::OnColourChange(int id) {

@@ -87,7 +87,8 @@ QAccessibleInterface* Factory(const QString& className, QObject* object) {
   if (className == QLatin1String("CBannerStatic"))
     return new CBannerAccessible(static_cast<CBannerStatic*>(widget));
   // The WaterProof dialog's frame picture.
-  if (className == QLatin1String("CPictureStatic")) return new QAccessibleWidget(widget, QAccessible::Graphic);
+  if (className == QLatin1String("CPictureStatic"))
+    return new QAccessibleWidget(widget, QAccessible::Graphic);
   return nullptr;
 }
 

@@ -99,9 +99,10 @@ void CWindowWidget::paintEvent(QPaintEvent* event) {
                QImage::Format_RGB32);
   const qreal ratio = devicePixelRatio();
   image.setDevicePixelRatio(ratio);
+  // The device pixels under the rectangle to repaint.
   const QRect r = event->rect();
-  const QRect source = QRect(QPoint(qFloor(r.left() * ratio), qFloor(r.top() * ratio)),
-                             QPoint(qCeil((r.right() + 1) * ratio) - 1, qCeil((r.bottom() + 1) * ratio) - 1))
-                           .intersected(image.rect());
+  const QPoint first(qFloor(r.left() * ratio), qFloor(r.top() * ratio));
+  const QPoint end(qCeil((r.right() + 1) * ratio), qCeil((r.bottom() + 1) * ratio));
+  const QRect source = QRect(first, end - QPoint(1, 1)).intersected(image.rect());
   p.drawImage(QPointF(source.topLeft()) / ratio, image, source);
 }
