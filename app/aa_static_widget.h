@@ -1,5 +1,7 @@
 // The text display on screen: shows the display's window one to one,
-// reports the mouse inside its margins and posts double-clicks.
+// reports the mouse inside its margins and posts double-clicks. The display
+// renders at the widget's size in device pixels and reports positions in
+// them.
 #pragma once
 
 #include "controls/window_widget.h"
@@ -12,6 +14,8 @@ class CAAStaticWidget : public CWindowWidget {
   CAAStaticWidget(CAAStatic* display, QWidget* parent);
 
   CAAStatic* Display() const { return m_display; }
+  // The text shown.
+  QString AccessibleDescription() const override;
 
  signals:
   // Sent synchronously while the mouse moves inside the margins; the device
@@ -23,6 +27,9 @@ class CAAStaticWidget : public CWindowWidget {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  // A new device size: the surface is made again at that size and the
+  // text rendered at the new resolution.
+  void SizeWindow(QSize deviceSize) override;
 
  private:
   CAAStatic* m_display;

@@ -11,10 +11,9 @@
 #include "strokefont/glyph_set.h"
 
 int main(int argc, char** argv) {
-  // satin shows rendered pixels one to one: no scaling of the whole
-  // interface on high-density screens, unless the user asks for it.
-  if (qEnvironmentVariableIsEmpty("QT_ENABLE_HIGHDPI_SCALING"))
-    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+  // The dialogs follow the desktop's scale (QT_ENABLE_HIGHDPI_SCALING=0
+  // turns that off); the display and the views render at their size in
+  // device pixels, so rendered pixels stay one to one at any scale.
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("satin"));
   QApplication::setApplicationName(QStringLiteral("satin"));

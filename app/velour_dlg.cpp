@@ -21,6 +21,7 @@
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
 #include "app/option_file.h"
+#include "controls/accessible.h"
 #include "controls/banner_static.h"
 #include "controls/colour_picker.h"
 #include "controls/font_combo.h"
@@ -49,11 +50,19 @@ QString CutToTextLimit(const QString& text) {
 }
 
 // A group box whose mnemonic gives the focus to the control after it, as
-// the dialog's tab order has it.
+// the dialog's tab order has it. That control is named by the title: its
+// text before a parenthesised hint, which describes it.
 class CGroupBox : public QGroupBox {
  public:
   CGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
-  void SetBuddy(QWidget* buddy) { m_buddy = buddy; }
+  void SetBuddy(QWidget* buddy) {
+    m_buddy = buddy;
+    const QString title = SpokenName(this->title());
+    const qsizetype hint = title.indexOf(QLatin1Char('('));
+    buddy->setAccessibleName(title.left(hint).trimmed());
+    if (hint != -1 && title.endsWith(QLatin1Char(')')))
+      buddy->setAccessibleDescription(title.mid(hint + 1, title.size() - hint - 2));
+  }
 
  protected:
   bool event(QEvent* e) override {
@@ -111,6 +120,8 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory)
   };
   for (int size : {128, 64, 48, 32, 24, 16})
     m_hIcon.addFile(QStringLiteral(":/res/icon128_%1.png").arg(size), QSize(size, size));
+  // Text is rendered at the resolution of the screen's device pixels.
+  FollowDevicePixels(this);
   CreateControls();
   OnInitDialog();
 }
@@ -131,12 +142,14 @@ QWidget* CVelourDlg::Control(int id) const {
   return it == m_controls.end() ? nullptr : it->second;
 }
 
-// Template 102, laid out in dialog units of the dialog font.
+// Template 102, laid out in dialog units of the dialog font, in logical
+// pixels: Qt scales them to the screen.
 void CVelourDlg::CreateControls() {
   setWindowTitle(QString::fromUtf8(res::kMainDialogCaption));
-  m_units = plat::MeasureDialogBaseUnits(res::kMainDialogFont, res::kMainDialogFontPoints * 10);
+  const int tenths = res::kMainDialogFontPoints * 10;
+  m_units = plat::MeasureDialogBaseUnits(res::kMainDialogFont, tenths, plat::kLogicalDpi);
   plat::Font dialogFont;
-  dialogFont.CreatePointFont(res::kMainDialogFontPoints * 10, res::kMainDialogFont);
+  plat::CreateDialogFont(dialogFont, res::kMainDialogFont, tenths, plat::kLogicalDpi);
   QFont font(QString::fromStdString(dialogFont.instance()->familyName()));
   font.setPixelSize(dialogFont.instance()->pixelHeight());
   setFont(font);
@@ -176,6 +189,7 @@ void CVelourDlg::CreateControls() {
         } else {
           b = new QPushButton(text, this);
         }
+        b->setAccessibleName(SpokenName(text));
         // No button is a default one: Enter presses only the button that
         // has the focus (keyPressEvent).
         b->setAutoDefault(false);
@@ -186,6 +200,7 @@ void CVelourDlg::CreateControls() {
         auto* l = new QLabel(text, this);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setTextFormat(Qt::PlainText);
+        l->setAccessibleName(SpokenName(text));
         w = l;
         pendingLabel = l;
         if (item.id == 1018) m_lblBlend = l;
@@ -208,6 +223,7 @@ void CVelourDlg::CreateControls() {
         break;
       case res::Kind::kCheckBox:
         w = m_chkAntiMode = new QCheckBox(text, this);
+        m_chkAntiMode->setAccessibleName(SpokenName(text));
         break;
       case res::Kind::kStatic:
         if (item.id == 1002) {
@@ -235,7 +251,12 @@ void CVelourDlg::CreateControls() {
     if (item.styles & res::kTabStop) {
       w->setFocusPolicy(Qt::StrongFocus);
       tabOrder.push_back(w);
-      if (pendingLabel) pendingLabel->setBuddy(w);
+      // A label names the control it leads to (a list box hears it as its
+      // label, and speaks its selection as its name).
+      if (pendingLabel) {
+        pendingLabel->setBuddy(w);
+        w->setAccessibleName(pendingLabel->accessibleName());
+      }
       if (pendingGroup) pendingGroup->SetBuddy(w);
       pendingLabel = nullptr;
       pendingGroup = nullptr;
@@ -261,15 +282,12 @@ void CVelourDlg::CreateControls() {
   // The template's list items.
   for (const res::ListItems& list : res::kMainDialogLists)
     for (int i = 0; i < list.count; ++i) combo(list.id)->addItem(QString::fromUtf8(list.items[i]));
-  // The display makes its surface at its client size.
-  if (!m_display.PreSubclassWindow(m_aaStatic->width(), m_aaStatic->height()))
+  // The display makes its surface at its client size in device pixels.
+  const QSize displaySize = m_aaStatic->DeviceSize();
+  if (!m_display.PreSubclassWindow(displaySize.width(), displaySize.height()))
     QMessageBox::information(this, QApplication::applicationName(), Q(plat::cp932::FromUtf8(kPictureFailedMessage)));
-  m_zoomStatic->Surface().SetClientSize(m_zoomStatic->width(), m_zoomStatic->height());
-  {
-    // Until the mouse first moves over the text, the view shows the dialog.
-    plat::ClientDC dc(&m_zoomStatic->Surface());
-    dc.FillSolidRect(m_zoomStatic->Surface().GetClientRect(), ToColorref(palette().color(QPalette::Window)));
-  }
+  // Until the mouse first moves over the text, the view shows the dialog.
+  m_zoomStatic->Clear();
 
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
   setFixedSize(client.size());
@@ -498,7 +516,7 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
     m_sldBlend->setValue(o.m_nGraLevel);
   }
   // In 64 bits: a level from a file may be any 32-bit value.
-  m_lblBlend->setText(QString::asprintf("ブレンド\t(%lld%%)", static_cast<long long>(o.m_nGraLevel) * 10));
+  SetBlendLabel(QString::asprintf("ブレンド\t(%lld%%)", static_cast<long long>(o.m_nGraLevel) * 10));
   OnChangeText();
 }
 
@@ -564,8 +582,18 @@ void CVelourDlg::OnTypeChange() {
 
 void CVelourDlg::OnBlendChange() {
   const int p = m_sldBlend->value();
-  m_lblBlend->setText(QString::asprintf("ブレンド\t(%d%%)\t", p * 10));
+  SetBlendLabel(QString::asprintf("ブレンド\t(%d%%)\t", p * 10));
   Apply();
+}
+
+void CVelourDlg::SetBlendLabel(const QString& text) {
+  m_lblBlend->setText(text);
+  // The slider keeps its name; the percentage in the parentheses describes it.
+  m_lblBlend->setAccessibleName(SpokenName(text));
+  const qsizetype open = text.indexOf(QLatin1Char('('));
+  const qsizetype close = text.indexOf(QLatin1Char(')'), open);
+  m_sldBlend->setAccessibleDescription(open != -1 && close != -1 ? text.mid(open + 1, close - open - 1)
+                                                                 : QString());
 }
 
 void CVelourDlg::OnColourChange(int id) {

@@ -105,6 +105,8 @@ class CVelourDlg : public QDialog {
   void KeepTextLimit();
   std::string OptionFilePath() const;
   void EnableAntialiasControls(bool ttfAntion, int type);
+  // The blend label's text, and the slider's description from it.
+  void SetBlendLabel(const QString& text);
 
   CAAStatic m_display;
   QPlainTextEdit* m_edtText = nullptr;

@@ -5,9 +5,14 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "controls/accessible.h"
+
 CBannerStatic::CBannerStatic(QWidget* parent) : QLabel(parent) {
+  InstallAccessibleInterfaces();
   setPixmap(QPixmap(QStringLiteral(":/res/logo135.png")));
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The logo's text.
+  setAccessibleName(QStringLiteral("satin"));
 }
 
 QString CBannerStatic::Address() {
@@ -18,12 +23,13 @@ void CBannerStatic::mousePressEvent(QMouseEvent* event) { event->accept(); }
 
 void CBannerStatic::mouseReleaseEvent(QMouseEvent* event) {
   // Released over the banner: the press may have started anywhere.
-  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-    const QString address = Address();
-    if (!address.isEmpty()) {
-      QDesktopServices::openUrl(QUrl(address));
-      emit opened(address);
-    }
-  }
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Open();
   event->accept();
+}
+
+void CBannerStatic::Open() {
+  const QString address = Address();
+  if (address.isEmpty()) return;
+  QDesktopServices::openUrl(QUrl(address));
+  emit opened(address);
 }

@@ -13,6 +13,8 @@ class CBannerStatic : public QLabel {
 
   // The page's address: the setting "banner/url" (empty: nothing opens).
   static QString Address();
+  // Opens the page, as a click does.
+  void Open();
 
  signals:
   void opened(const QString& address);

@@ -20,6 +20,7 @@ CColourPickerXP::CColourPickerXP(QWidget* parent)
     : QPushButton(parent),
       automaticColour(ToColorref(QApplication::palette().color(QPalette::Dark))) {
   setAttribute(Qt::WA_Hover);
+  Describe();
   connect(this, &QPushButton::clicked, this, &CColourPickerXP::OpenPopup);
 }
 
@@ -31,11 +32,18 @@ plat::COLORREF CColourPickerXP::GetColour(bool automaticAsReal) const {
 
 void CColourPickerXP::SetColour(plat::COLORREF c) {
   colour = c;
+  Describe();
   update();
+}
+
+void CColourPickerXP::Describe() {
+  // A screen reader hears the colour as the combo look writes it.
+  setAccessibleDescription(Caption(colour, automaticText, channelLabels, showChannelValues));
 }
 
 void CColourPickerXP::SetAutomaticText(const QString& text) {
   automaticText = text;
+  Describe();
   if (comboStyle && colour == CLR_AUTOMATIC) update();
 }
 
@@ -48,11 +56,13 @@ void CColourPickerXP::SetComboStyle(bool on) {
 void CColourPickerXP::SetChannelLabels(const QString& labels) {
   channelLabels = labels;
   while (channelLabels.size() < 3) channelLabels += QLatin1Char(' ');
+  Describe();
   if (comboStyle && colour != CLR_AUTOMATIC) update();
 }
 
 void CColourPickerXP::SetShowChannelValues(bool on) {
   showChannelValues = on;
+  Describe();
   if (comboStyle && colour != CLR_AUTOMATIC) update();
 }
 

@@ -74,6 +74,8 @@ class CColourPickerXP : public QPushButton {
 
  private:
   void Notify(int message, plat::COLORREF c) { emit notify(message, c, m_controlId); }
+  // The accessible description: the colour's caption.
+  void Describe();
   void PaintPushButton(QPainter& p);
   void PaintCombo(QPainter& p);
 

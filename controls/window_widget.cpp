@@ -1,11 +1,22 @@
 #include "controls/window_widget.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QtMath>
+
+#include "controls/accessible.h"
+
+int RenderingDpi(qreal devicePixelRatio) { return qRound(96 * devicePixelRatio); }
+
+void FollowDevicePixels(const QWidget* widget) {
+  plat::SetScreenDpiY(RenderingDpi(widget->devicePixelRatio()));
+}
 
 CWindowWidget::CWindowWidget(plat::Window* window, QWidget* parent)
     : QWidget(parent), m_window(nullptr) {
+  InstallAccessibleInterfaces();
   setAttribute(Qt::WA_OpaquePaintEvent);
   if (window) Attach(window);
 }
@@ -13,7 +24,11 @@ CWindowWidget::CWindowWidget(plat::Window* window, QWidget* parent)
 void CWindowWidget::Attach(plat::Window* window) {
   m_window = window;
   m_window->SetInvalidateHandler([this](const plat::RECT& r) {
-    update(QRect(r.left, r.top, r.Width(), r.Height()));
+    // The logical pixels the changed device pixels lie in.
+    const qreal ratio = devicePixelRatio();
+    const QPoint topLeft(qFloor(r.left / ratio), qFloor(r.top / ratio));
+    const QPoint end(qCeil(r.right / ratio), qCeil(r.bottom / ratio));
+    update(QRect(topLeft, end - QPoint(1, 1)));
   });
 }
 
@@ -24,22 +39,70 @@ void CWindowWidget::Detach() {
 
 CWindowWidget::~CWindowWidget() { Detach(); }
 
+QSize CWindowWidget::DeviceSize() const {
+  // Rounded up, so that the window covers every device pixel the widget
+  // touches; the small amount keeps 1.1 x 300 at 330.
+  const qreal ratio = devicePixelRatio();
+  return QSize(qCeil(width() * ratio - 1e-6), qCeil(height() * ratio - 1e-6));
+}
+
+QPoint CWindowWidget::ToDevice(const QPointF& position) const {
+  const qreal ratio = devicePixelRatio();
+  return QPoint(qFloor(position.x() * ratio), qFloor(position.y() * ratio));
+}
+
+void CWindowWidget::FitWindow() {
+  if (!m_window) return;
+  const QSize device = DeviceSize();
+  const plat::RECT rc = m_window->GetClientRect();
+  if (rc.Width() == device.width() && rc.Height() == device.height()) return;
+  FollowDevicePixels(this);
+  SizeWindow(device);
+}
+
+void CWindowWidget::SizeWindow(QSize deviceSize) {
+  m_window->SetClientSize(deviceSize.width(), deviceSize.height());
+}
+
+bool CWindowWidget::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    case QEvent::DevicePixelRatioChange:
+#endif
+      FitWindow();
+      break;
+    default:
+      break;
+  }
+  return handled;
+}
+
 void CWindowWidget::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!m_window) return;
-  const plat::RECT rc = m_window->GetClientRect();
-  if (rc.Width() != width() || rc.Height() != height()) m_window->SetClientSize(width(), height());
+  FitWindow();
 }
 
 void CWindowWidget::paintEvent(QPaintEvent* event) {
+  // A ratio that changed without telling the widget shows here first.
+  FitWindow();
   QPainter p(this);
   const plat::Bitmap* bm = m_window ? m_window->backing() : nullptr;
   if (!bm) {
     p.fillRect(event->rect(), palette().color(QPalette::Window));
     return;
   }
-  // Pixels are 0x00RRGGBB; RGB32 ignores the top byte.
-  const QImage image(reinterpret_cast<const uchar*>(bm->bits()), bm->width(), bm->height(),
-                     bm->stride(), QImage::Format_RGB32);
-  p.drawImage(event->rect().topLeft(), image, event->rect());
+  // Pixels are 0x00RRGGBB; RGB32 ignores the top byte. One pixel of the
+  // image covers one device pixel.
+  QImage image(reinterpret_cast<const uchar*>(bm->bits()), bm->width(), bm->height(), bm->stride(),
+               QImage::Format_RGB32);
+  const qreal ratio = devicePixelRatio();
+  image.setDevicePixelRatio(ratio);
+  // The device pixels under the rectangle to repaint.
+  const QRect r = event->rect();
+  const QPoint first(qFloor(r.left() * ratio), qFloor(r.top() * ratio));
+  const QPoint end(qCeil((r.right() + 1) * ratio), qCeil((r.bottom() + 1) * ratio));
+  const QRect source = QRect(first, end - QPoint(1, 1)).intersected(image.rect());
+  p.drawImage(QPointF(source.topLeft()) / ratio, image, source);
 }

@@ -1,10 +1,25 @@
 // A Qt widget that shows a platform window's backing bitmap one to one,
 // without scaling or smoothing, and repaints what the drawing code changed.
+//
+// One pixel of the window is one pixel of the screen: on a high-density
+// screen the window has the widget's size in device pixels (the widget's
+// size times the device pixel ratio), and text is rendered at the
+// resolution of the device pixels (RenderingDpi).
 #pragma once
 
+#include <QPoint>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include "platform/dc.h"
+
+// The resolution, in dots per inch, of a screen whose logical pixel is one
+// ninety-sixth of an inch at this device pixel ratio: 96 x ratio.
+int RenderingDpi(qreal devicePixelRatio);
+// Renders text from now on at the resolution of `widget`'s device pixels
+// (plat::SetScreenDpiY(RenderingDpi)).
+void FollowDevicePixels(const QWidget* widget);
 
 class CWindowWidget : public QWidget {
   Q_OBJECT
@@ -17,10 +32,28 @@ class CWindowWidget : public QWidget {
 
   plat::Window* PlatformWindow() const { return m_window; }
 
+  // The widget's area in device pixels, rounded up: the window's size.
+  QSize DeviceSize() const;
+  // A position in the widget as the window's pixel under it.
+  QPoint ToDevice(const QPointF& position) const;
+
+  // What a screen reader hears the widget shows (its accessible
+  // description); nothing by default.
+  virtual QString AccessibleDescription() const { return {}; }
+
  protected:
   void Attach(plat::Window* window);
   // A subclass that owns its window lets go of it before the window goes.
   void Detach();
+  // Gives the window the widget's device size where it has another: after
+  // a resize, and when the device pixel ratio changes (another screen, or a
+  // new scale). Text is then rendered at the new resolution.
+  void FitWindow();
+  // Makes the window this size; subclasses draw it again. The default only
+  // sizes the window.
+  virtual void SizeWindow(QSize deviceSize);
+
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -1,5 +1,6 @@
 // The magnified view beside the text display: a frame, and whatever the
-// dialog stretches into it.
+// dialog stretches into it. Its surface has the view's size in device
+// pixels.
 #pragma once
 
 #include "controls/window_widget.h"
@@ -15,6 +16,12 @@ class CZoomStatic : public CWindowWidget {
   plat::Window& Surface() { return m_surface; }
   // The one-pixel frame in the display's frame colour.
   void DrawFrame();
+  // The surface at the view's device size, showing the dialog's colour
+  // inside the frame until the mouse first moves over the text.
+  void Clear();
+
+ protected:
+  void SizeWindow(QSize deviceSize) override;
 
  private:
   plat::Window m_surface;

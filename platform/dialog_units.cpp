@@ -1,7 +1,10 @@
 #include "platform/dialog_units.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
 #include "platform/dc.h"
-#include "platform/font.h"
 
 namespace plat {
 namespace {
@@ -14,12 +17,25 @@ int MulDiv(int a, int b, int c) {
 }  // namespace
 
 DialogBaseUnits MeasureDialogBaseUnits(std::string_view face, int tenths) {
+  return MeasureDialogBaseUnits(face, tenths, ScreenDpiY());
+}
+
+DialogBaseUnits MeasureDialogBaseUnits(std::string_view face, int tenths, int dpi) {
   Font font;
-  if (!font.CreatePointFont(tenths, face)) return DialogBaseUnits{4, 8};
+  if (!CreateDialogFont(font, face, tenths, dpi)) return DialogBaseUnits{4, 8};
   MemoryDC dc;
   dc.SelectFont(font);
   const SIZE letters = dc.GetTextExtent("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   return DialogBaseUnits{(letters.cx / 26 + 1) / 2, letters.cy};
+}
+
+bool CreateDialogFont(Font& font, std::string_view face, int tenths, int dpi) {
+  const std::int64_t height = (std::llabs(tenths) * std::int64_t{dpi} + 360) / 720;
+  LOGFONT lf;
+  lf.lfHeight = -static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxCharHeight));
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.SetFaceName(face);
+  return font.CreateFontIndirect(lf);
 }
 
 RECT DialogUnitsToPixels(const DialogBaseUnits& units, const RECT& du) {

@@ -44,6 +44,12 @@ std::int64_t Trunc(std::int64_t v, double k) {
 int ClampInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
+// The glyph cell in pixels for a size in points times an oversampling
+// scale: kCellPerPoint pixels a point on a 96 dpi screen, in proportion on
+// others, as the platform's point fonts grow with the resolution.
+std::int64_t CellPixels(int size, int scale) {
+  return Trunc(std::int64_t{size} * scale, kCellPerPoint) * plat::ScreenDpiY() / 96;
+}
 // Font-unit positions stay where the device context can map them.
 int ClampUnits(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF));
@@ -320,7 +326,7 @@ plat::SIZE CStrokeFont::DrawGlyph(plat::DC* pMemDC, int x, int y, int code, int 
                                   bool bHalfWidth) {
   if (!pMemDC || !m_pFontData) return plat::SIZE{};
   const int em = m_nEm;
-  const std::int64_t cell = Trunc(std::int64_t{size} * scale, kCellPerPoint);
+  const std::int64_t cell = CellPixels(size, scale);
   const plat::SIZE result{bHalfWidth ? static_cast<int>(Trunc(em, kHalfAdvance)) : em, em + kLineGap};
   // A cell below one pixel shows nothing (a size of 0 or less).
   if (cell < 1) return result;
@@ -512,7 +518,7 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
 
   // Glyphs that cannot touch the blocks the output takes are not drawn (the
   // plain form draws them all); their advance is what DrawGlyph answers.
-  const std::int64_t cell = Trunc(std::int64_t{size} * scale, kCellPerPoint);
+  const std::int64_t cell = CellPixels(size, scale);
   const std::int64_t reach = std::max(m_nEm, 128) + PenWidth(m_nEm, m_nPenDivisor) + 1;
   auto outside = [&](std::int64_t px) {
     if (plain || cell < 1 || m_nEm < 1) return false;

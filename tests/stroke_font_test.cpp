@@ -256,6 +256,24 @@ TEST(StrokeFontGlyph, CellIsTruncatedSingleProduct) {
   }
 }
 
+// The cell is kCellPerPoint pixels a point at 96 dpi; on a screen of
+// another resolution (a scaled desktop) it grows in proportion, after the
+// truncation, so that scale 2 draws the glyph of scale 1 at twice the size.
+TEST(StrokeFontGlyph, CellGrowsWithTheResolution) {
+  GlyphSetBuilder b;
+  b.glyphs[kKanji] = Records({Move(0, 0), Line(0, 0, true)});
+  auto set = b.Build();
+  CStrokeFont f;
+  f.Attach(*set);
+  for (auto [dpi, cell] : {std::pair{96, 130}, {120, 162}, {144, 195}, {192, 260}}) {
+    plat::SetScreenDpiY(dpi);
+    Canvas c(300, 300, 0x123456);
+    f.DrawGlyph(&c.dc, 0, 0, 0x2121, 100, 1, false);
+    EXPECT_EQ(c.Count(0xFFFFFF), cell * cell) << dpi << " dpi";
+  }
+  plat::SetScreenDpiY(96);
+}
+
 TEST(StrokeFontGlyph, HalfWidthCompression) {
   GlyphSetBuilder b;
   b.glyphs[kFullA] = Records({Move(0, 64), Line(100, 64, true)});

@@ -19,6 +19,11 @@ int ClampToInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
 
+// The waterfall's pixel measures (margin, label column, gaps) are those of a
+// 96 dpi screen; at a higher resolution they grow with it, as the text does,
+// so that labels keep their room.
+int Px(int pixels) { return ClampToInt((std::int64_t{pixels} * plat::ScreenDpiY() + 48) / 96); }
+
 // v / 2 rounded toward minus infinity.
 int FloorHalf(std::int64_t v) { return ClampToInt(v >= 0 ? v / 2 : -((-v + 1) / 2)); }
 
@@ -55,7 +60,7 @@ int CWaveProof::LabelSize() const { return std::min(m_nFontSize, kLabelSize); }
 
 plat::RECT CWaveProof::WaterfallRect() const {
   plat::RECT rc = GetClientRect();
-  rc.Deflate(kMargin);
+  rc.Deflate(Px(kMargin));
   return rc;
 }
 
@@ -85,7 +90,7 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
   pDC->SetBkMode(plat::OPAQUE);
   pDC->SetBkColor(m_clrBack);
   pDC->SetTextColor(m_clrText);
-  const int tx = rc.left + kLabelColumn;
+  const int tx = rc.left + Px(kLabelColumn);
   m_strokeFont.m_bMultiLine = true;
   m_strokeFont.m_nPenDivisor = m_nStrokePenDivisor;
   // Each step moves y down by at least the gap, so the loop ends at the
@@ -98,9 +103,9 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
     const int h = DrawStrokeLines(m_strokeFont, pDC, tx, line, rc.Width() - tx, rc.bottom,
                                   m_strText, pt, f);
     // Labels are always oversampled, also when the text is not.
-    DrawStrokeLines(m_strokeFont, pDC, rc.left, ClampToInt(y + FloorHalf(std::int64_t{h} - labelH) - 1),
-                    tx - 2, ClampToInt(y + h), SizeLabel(pt), lp, factor);
-    y += std::int64_t{h} + kStrokeGap;
+    DrawStrokeLines(m_strokeFont, pDC, rc.left, ClampToInt(y + FloorHalf(std::int64_t{h} - labelH) - Px(1)),
+                    tx - Px(2), ClampToInt(y + h), SizeLabel(pt), lp, factor);
+    y += std::int64_t{h} + Px(kStrokeGap);
   }
   return lines;
 }
@@ -119,7 +124,7 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
   const int labelH = DrawProofLine(ls, &scratch, &m_picture, m_strFontFace, factor, 0, 0,
                                    rc.Width(), rc.Height(), "99", m_clrBack, m_clrText);
   const bool offscreen = m_nWinOptimize != 0;
-  const int tx = rc.left + (offscreen ? kLabelColumn : kLabelColumnDirect);
+  const int tx = rc.left + Px(offscreen ? kLabelColumn : kLabelColumnDirect);
   if (offscreen) m_picture.Fill(SwapRedBlue(m_clrBack));
 
   std::int64_t y = rc.top;
@@ -169,20 +174,20 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
                                       rc.Height(), m_strText, m_clrBack, m_clrText);
     } else {
       // Any other mode draws neither text nor label.
-      y += std::int64_t{h} + kTrueTypeGap;
+      y += std::int64_t{h} + Px(kTrueTypeGap);
       continue;
     }
     // The label, oversampled in every mode, centred on the line by the
     // height of "99".
-    const int labelY = ClampToInt(y + FloorHalf(std::int64_t{h} - labelH) + 1);
+    const int labelY = ClampToInt(y + FloorHalf(std::int64_t{h} - labelH) + Px(1));
     if (offscreen) {
-      DrawProofLine(ls, pDC, &m_picture, m_strFontFace, factor, rc.left, labelY, tx - 2,
+      DrawProofLine(ls, pDC, &m_picture, m_strFontFace, factor, rc.left, labelY, tx - Px(2),
                     rc.Height(), label, m_clrBack, m_clrText);
     } else {
-      DrawProofLineDC(ls, pDC, m_strFontFace, factor, rc.left, labelY, tx - 2, rc.Height(), label,
+      DrawProofLineDC(ls, pDC, m_strFontFace, factor, rc.left, labelY, tx - Px(2), rc.Height(), label,
                       m_clrBack, m_clrText);
     }
-    y += std::int64_t{h} + kTrueTypeGap;
+    y += std::int64_t{h} + Px(kTrueTypeGap);
   }
   font.DeleteObject();
   if (offscreen && m_picture.IsValid())

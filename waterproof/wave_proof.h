@@ -16,7 +16,8 @@ class CWaveProof : public plat::Window, public CDisplaySettings {
   // The margin inside the client area, the label columns before the text
   // (stroke font and off-screen path; direct path), the size step and the
   // size the waterfall stops before (tenths of a point), the largest label
-  // size, and the gaps below a TrueType and a stroke-font line.
+  // size, and the gaps below a TrueType and a stroke-font line. The pixel
+  // measures are at 96 dpi and grow with the screen's resolution.
   static constexpr int kMargin = 3;
   static constexpr int kLabelColumn = 16;
   static constexpr int kLabelColumnDirect = 20;

@@ -8,10 +8,13 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QtMath>
 #include <vector>
 
 #include "app/apply_option.h"
 #include "app/option_file.h"
+#include "controls/accessible.h"
+#include "controls/window_widget.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
 #include "res/waterproof_dialog.h"
@@ -25,26 +28,30 @@ std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdS
 QString StartSizeItem(int points) { return QString::asprintf("%02dpoint", points); }
 
 // A static picture control: the bitmap stretched over the control's
-// rectangle, each pixel taking the bitmap pixel nearest to it (no
-// smoothing), as a stretching block copy does.
+// rectangle in device pixels, each pixel taking the bitmap pixel nearest to
+// it (no smoothing), as a stretching block copy does.
 class CPictureStatic : public QWidget {
+  Q_OBJECT
+
  public:
   CPictureStatic(const QString& resource, QWidget* parent)
       : QWidget(parent), m_image(resource) {
+    InstallAccessibleInterfaces();
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 
  protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    m_scaled = m_image.isNull() ? QImage()
-                                : m_image.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    if (m_scaled.isNull()) {
+    if (m_image.isNull()) {
       p.fillRect(rect(), palette().color(QPalette::Window));
       return;
+    }
+    const qreal ratio = devicePixelRatio();
+    const QSize device(qCeil(width() * ratio - 1e-6), qCeil(height() * ratio - 1e-6));
+    if (m_scaled.size() != device || m_scaled.devicePixelRatio() != ratio) {
+      m_scaled = m_image.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      m_scaled.setDevicePixelRatio(ratio);
     }
     p.drawImage(0, 0, m_scaled);
   }
@@ -62,6 +69,8 @@ CZelkDemoDlg::CZelkDemoDlg(QWidget* parent)
   showMessage = [this](const QString& text, const QString& title) {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
   };
+  // Text is rendered at the resolution of the screen's device pixels.
+  FollowDevicePixels(this);
   CreateControls();
 }
 
@@ -87,13 +96,15 @@ QWidget* CZelkDemoDlg::Control(int id) const {
   }
 }
 
-// Template 130, laid out in dialog units of the dialog font.
+// Template 130, laid out in dialog units of the dialog font, in logical
+// pixels: Qt scales them to the screen.
 void CZelkDemoDlg::CreateControls() {
   setWindowTitle(QString::fromUtf8(res::kWaterProofDialogCaption));
   const int tenths = res::kWaterProofDialogFontPoints * 10;
-  m_units = plat::MeasureDialogBaseUnits(res::kWaterProofDialogFont, tenths);
+  m_units = plat::MeasureDialogBaseUnits(res::kWaterProofDialogFont, tenths, plat::kLogicalDpi);
   plat::Font dialogFont;
-  if (dialogFont.CreatePointFont(tenths, res::kWaterProofDialogFont) && dialogFont.instance()) {
+  if (plat::CreateDialogFont(dialogFont, res::kWaterProofDialogFont, tenths, plat::kLogicalDpi) &&
+      dialogFont.instance()) {
     QFont font(QString::fromStdString(dialogFont.instance()->familyName()));
     font.setPixelSize(dialogFont.instance()->pixelHeight());
     setFont(font);
@@ -110,6 +121,7 @@ void CZelkDemoDlg::CreateControls() {
         auto* l = new QLabel(text, this);
         l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         l->setTextFormat(Qt::PlainText);
+        l->setAccessibleName(SpokenName(text));
         w = m_lblStartSize = l;
         pendingLabel = l;
         // The label keeps its whole text legible where the font needs more
@@ -129,6 +141,7 @@ void CZelkDemoDlg::CreateControls() {
       }
       case res::Kind::kPushButton: {
         auto* b = new QPushButton(text, this);
+        b->setAccessibleName(SpokenName(text));
         b->setAutoDefault(false);
         b->setDefault(item.styles & res::kDefaultButton);
         w = m_btnClose = b;
@@ -136,6 +149,8 @@ void CZelkDemoDlg::CreateControls() {
       }
       case res::Kind::kBitmap:
         w = m_picture = new CPictureStatic(QString::fromUtf8(res::kWaterProofBitmap), this);
+        // What the picture says.
+        m_picture->setAccessibleName(QStringLiteral("antialiasing WaterProof IMAGE"));
         break;
       case res::Kind::kStatic:
         w = m_proofWidget = new CWaveProofWidget(&m_wndProof, this);
@@ -148,16 +163,20 @@ void CZelkDemoDlg::CreateControls() {
     if (item.styles & res::kTabStop) {
       w->setFocusPolicy(Qt::StrongFocus);
       tabOrder.push_back(w);
-      if (pendingLabel) pendingLabel->setBuddy(w);
+      if (pendingLabel) {
+        pendingLabel->setBuddy(w);
+        w->setAccessibleName(pendingLabel->accessibleName());
+      }
       pendingLabel = nullptr;
     } else if (item.kind != res::Kind::kLabel) {
       w->setFocusPolicy(Qt::NoFocus);
     }
   }
   for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
-  // The waterfall has its client size from the start; its surface is made
-  // at the first paint.
-  m_wndProof.SetClientSize(m_proofWidget->width(), m_proofWidget->height());
+  // The waterfall has its client size in device pixels from the start; its
+  // surface is made at the first paint.
+  const QSize proofSize = m_proofWidget->DeviceSize();
+  m_wndProof.SetClientSize(proofSize.width(), proofSize.height());
 
   const QRect client =
       DialogUnitsToPixels(0, 0, res::kWaterProofDialogWidth, res::kWaterProofDialogHeight);
@@ -242,3 +261,5 @@ void CZelkDemoDlg::keyPressEvent(QKeyEvent* event) {
   }
   QDialog::keyPressEvent(event);
 }
+
+#include "zelk_demo_dlg.moc"
