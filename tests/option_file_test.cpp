@@ -294,6 +294,22 @@ TEST_F(OptionFile, SavingThroughALinkKeepsTheLink) {
   EXPECT_NE(Read(real).find("<caption>"), std::string::npos);
 }
 
+// A name near the longest a folder takes could not be saved: the temporary
+// file's name beside it, longer by eight bytes, was refused.
+TEST_F(OptionFile, SavesUnderTheLongestNames) {
+  for (std::size_t length : {200, 247, 248, 255}) {
+    const std::string path = (dir_ / std::string(length, 'n')).string();
+    COptionItem record;
+    record.m_strCaption = "long name";
+    EXPECT_TRUE(SaveOptionFile(path, record)) << length;
+    COptionItem back;
+    EXPECT_TRUE(LoadOptionFile(path, back)) << length;
+    EXPECT_EQ(back.m_strCaption, "long name") << length;
+    fs::remove(path);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 // Files of any bytes load without crashing and stay within their bounds.
 TEST_F(OptionFile, MalformedFilesLoad) {
   std::vector<std::string> files = {
