@@ -236,12 +236,20 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
     return false;
   };
   if (path.empty()) return fail("no file name");
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail(std::strerror(errno));
+  // Opened without waiting: a named pipe that nobody writes to would hold
+  // the open for ever. Reads of a regular file never wait either way.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  File file(fdopen(fd, "rb"));
+  if (!file) {
+    const int e = errno;
+    close(fd);
+    return fail(std::strerror(e));
+  }
   // Only a regular file of a sensible size: not a device, a pipe or a
   // folder, nothing that never ends.
   struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0) return fail(std::strerror(errno));
+  if (fstat(fd, &st) != 0) return fail(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   if (st.st_size > kMaxOptionFileSize) return fail("larger than " + std::to_string(kMaxOptionFileSize) + " bytes");
 
