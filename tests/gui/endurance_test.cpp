@@ -6,9 +6,11 @@
 //
 //   SATIN_ENDURANCE_SEED     the seed (default: taken from the clock)
 //   SATIN_ENDURANCE_SECONDS  how long the session runs (default 20)
+//   SATIN_ENDURANCE_TRACE    set: every action and the state after each
+//                            step go to the standard error
 //
-// A failing run prints its seed and step; the same seed repeats the same
-// steps.
+// A failing run prints its seed, its step and the last actions; the same
+// seed repeats the same steps.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -908,13 +910,26 @@ QString Session::CheckDisplayFollowsControls() {
   return QStringLiteral("after rendering from the controls the display differs in: ") + wrong.join(", ");
 }
 
+// Qt Test's own message handler, behind the filter below.
+QtMessageHandler testMessageHandler = nullptr;
+
+// The offscreen platform can neither raise a window nor grab the keyboard,
+// and says so for every popup: thousands of lines in a long session.
+void DropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (type == QtWarningMsg && message.startsWith(QLatin1String("This plugin does not support"))) return;
+  testMessageHandler(type, context, message);
+}
+
 class EnduranceTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir config;
 
  private slots:
+  void cleanupTestCase() { qInstallMessageHandler(testMessageHandler); }
+
   void initTestCase() {
+    testMessageHandler = qInstallMessageHandler(DropPlatformNotes);
     // Qt's own dialogs would write their settings here.
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     // No animated lists, menus or tips: what input does must not depend on
@@ -973,5 +988,14 @@ class EnduranceTest : public QObject {
   }
 };
 
-QTEST_MAIN(EnduranceTest)
+int main(int argc, char** argv) {
+  // The session runs as long as it is asked to: Qt Test's limit for one test
+  // function (five minutes) is set well above that.
+  qputenv("QTEST_FUNCTION_TIMEOUT", QByteArray::number(static_cast<qint64>((SecondsFromEnvironment() + 600) * 1000)));
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  EnduranceTest test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "endurance_test.moc"
