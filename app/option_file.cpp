@@ -86,32 +86,99 @@ std::size_t FindAtCharacter(std::string_view text, std::string_view needle) {
   return std::string_view::npos;
 }
 
-// Writes the whole text; false on any error.
-bool WriteAll(int fd, std::string_view text) {
-  const char* p = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t w = write(fd, p, left);
+// The error of the first call that failed: the calls that clean up after
+// it may change errno, but not what the caller is told.
+struct Failure {
+  int error = 0;
+  bool Set(int e) {
+    if (error == 0) error = e != 0 ? e : EIO;
+    return false;
+  }
+};
+
+// Writes the whole text at the file's position; a write that stops short is
+// continued, one interrupted before writing anything is repeated.
+bool WriteAll(const OptionFileCalls& f, int fd, std::string_view text, Failure& failure) {
+  while (!text.empty()) {
+    const ssize_t w = f.write(fd, text.data(), text.size());
     if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    left -= static_cast<std::size_t>(w);
+    if (w < 0) return failure.Set(errno);
+    if (w == 0) return failure.Set(ENOSPC);  // a write that takes nothing: no room
+    if (static_cast<std::size_t>(w) > text.size()) return failure.Set(EIO);
+    text.remove_prefix(static_cast<std::size_t>(w));
   }
   return true;
 }
 
+bool Sync(const OptionFileCalls& f, int fd, Failure& failure) {
+  while (f.fsync(fd) != 0)
+    if (errno != EINTR) return failure.Set(errno);
+  return true;
+}
+
+// The descriptor is gone afterwards whatever the result. An interrupted
+// close has released it too (Linux), after a sync that succeeded.
+bool Close(const OptionFileCalls& f, int fd, Failure& failure) {
+  if (f.close(fd) == 0 || errno == EINTR) return true;
+  return failure.Set(errno);
+}
+
+// The whole file, up to kMaxOptionFileSize bytes.
+bool ReadAll(const OptionFileCalls& f, int fd, std::string& bytes, Failure& failure) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = f.read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return failure.Set(errno);
+    if (n == 0) return true;
+    if (static_cast<std::size_t>(n) > sizeof buffer) return failure.Set(EIO);
+    if (static_cast<std::int64_t>(bytes.size()) + n > kMaxOptionFileSize) return failure.Set(EFBIG);
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// The file's content becomes `bytes`: written from the start over what is
+// there, cut to their length, synced.
+bool Rewrite(const OptionFileCalls& f, int fd, std::string_view bytes, Failure& failure) {
+  if (f.lseek(fd, 0, SEEK_SET) != 0) return failure.Set(errno);
+  if (!WriteAll(f, fd, bytes, failure)) return false;
+  if (f.ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return failure.Set(errno);
+  return Sync(f, fd, failure);
+}
+
 bool IsPermissionError(int error) { return error == EACCES || error == EPERM || error == EROFS; }
 
-// The existing file truncated and written again: for a file in a folder that
-// takes no new file. Not atomic: a failure while writing leaves it cut.
-bool WriteInPlace(const std::string& target, std::string_view text) {
-  const int fd = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, text);
-  ok = fsync(fd) == 0 && ok;
-  ok = (close(fd) == 0) && ok;
-  return ok;
+// The existing file written again in place: for a file in a folder that
+// takes no new file. The new text is written over the old one, never after
+// a cut, so that blocks the file holds stay its own; on any failure the old
+// bytes are written back.
+bool WriteInPlace(const OptionFileCalls& f, const std::string& target, std::string_view text, Failure& failure) {
+  const int fd = f.open(target.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return failure.Set(errno);
+  std::string old;
+  if (!ReadAll(f, fd, old, failure)) {
+    Failure ignored;
+    Close(f, fd, ignored);
+    return false;
+  }
+  Failure ignored;
+  if (!Rewrite(f, fd, text, failure)) {
+    Rewrite(f, fd, old, ignored);
+    Close(f, fd, ignored);
+    return false;
+  }
+  if (Close(f, fd, failure)) return true;
+  // The descriptor is gone: the old text goes back through a new one.
+  const int again = f.open(target.c_str(), O_WRONLY | O_CLOEXEC);
+  if (again >= 0) {
+    Rewrite(f, again, old, ignored);
+    Close(f, again, ignored);
+  }
+  return false;
 }
+
+// The longest name a folder entry may have on the usual file systems.
+constexpr std::size_t kMaxNameLength = 255;
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -169,12 +236,20 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
     return false;
   };
   if (path.empty()) return fail("no file name");
-  File file(std::fopen(path.c_str(), "rb"));
-  if (!file) return fail(std::strerror(errno));
+  // Opened without waiting: a named pipe that nobody writes to would hold
+  // the open for ever. Reads of a regular file never wait either way.
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail(std::strerror(errno));
+  File file(fdopen(fd, "rb"));
+  if (!file) {
+    const int e = errno;
+    close(fd);
+    return fail(std::strerror(e));
+  }
   // Only a regular file of a sensible size: not a device, a pipe or a
   // folder, nothing that never ends.
   struct stat st {};
-  if (fstat(fileno(file.get()), &st) != 0) return fail(std::strerror(errno));
+  if (fstat(fd, &st) != 0) return fail(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return fail(S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file");
   if (st.st_size > kMaxOptionFileSize) return fail("larger than " + std::to_string(kMaxOptionFileSize) + " bytes");
 
@@ -215,8 +290,38 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
   return true;
 }
 
-bool SaveOptionFile(const std::string& path, const COptionItem& record) {
-  if (path.empty()) return false;
+OptionFileCalls SystemFileCalls() {
+  OptionFileCalls c;
+  c.realpath = [](const char* path, char* resolved) { return ::realpath(path, resolved); };
+  c.stat = [](const char* path, struct ::stat* st) { return ::stat(path, st); };
+  c.mkstemp = [](char* pattern) { return ::mkstemp(pattern); };
+  c.fchmod = [](int fd, mode_t mode) { return ::fchmod(fd, mode); };
+  c.open = [](const char* path, int flags) { return ::open(path, flags); };
+  c.read = [](int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); };
+  c.write = [](int fd, const void* buffer, std::size_t size) { return ::write(fd, buffer, size); };
+  c.lseek = [](int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); };
+  c.ftruncate = [](int fd, off_t length) { return ::ftruncate(fd, length); };
+  c.fsync = [](int fd) { return ::fsync(fd); };
+  c.close = [](int fd) { return ::close(fd); };
+  c.rename = [](const char* from, const char* to) { return std::rename(from, to); };
+  c.unlink = [](const char* path) { return ::unlink(path); };
+  return c;
+}
+
+OptionFileCalls& SaveFileCalls() {
+  static OptionFileCalls calls = SystemFileCalls();
+  return calls;
+}
+
+bool SaveOptionFile(const std::string& path, const COptionItem& record, std::string* error) {
+  Failure failure;
+  auto fail = [&](const char* why = nullptr) {
+    if (error) *error = why ? why : std::strerror(failure.error);
+    if (!why) errno = failure.error;
+    return false;
+  };
+  if (path.empty()) return fail("no file name");
+  const OptionFileCalls& f = SaveFileCalls();
 
   // The bytes of the file: every line feed of the formatted lines becomes
   // CR LF, as a text-mode stream writes it.
@@ -245,40 +350,70 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record) {
 
   // Write beside the target and move over it: a failure at any point leaves
   // the old file as it was. A link is followed, so the link stays a link.
+  // A name that does not exist yet is taken as it is; one that cannot be
+  // resolved for any other reason is not written at all.
   std::string target = path;
-  if (char* real = realpath(path.c_str(), nullptr)) {
+  errno = 0;
+  if (char* real = f.realpath(path.c_str(), nullptr)) {
     target = real;
     std::free(real);
+  } else if (errno != ENOENT) {
+    failure.Set(errno);
+    return fail();
   }
   // Only a regular file is ever replaced: anything else at the path (a
-  // folder, a device, a pipe) is refused.
-  struct stat st;
-  const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode)) return false;
+  // folder, a device, a pipe) is refused, and so is a file whose kind
+  // cannot be learnt.
+  struct stat st {};
+  bool exists = true;
+  if (f.stat(target.c_str(), &st) != 0) {
+    if (errno != ENOENT) {
+      failure.Set(errno);
+      return fail();
+    }
+    exists = false;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    if (S_ISDIR(st.st_mode)) {
+      failure.Set(EISDIR);
+      return fail();
+    }
+    return fail("not a regular file");
+  }
   const std::size_t slash = target.rfind('/');
   const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." + base + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
+  // The temporary name stays within the longest name a folder takes, however
+  // long the target's name is.
+  const std::string suffix = ".XXXXXX";
+  std::string temp = dir + (dir.back() == '/' ? "" : "/") + "." +
+                     base.substr(0, kMaxNameLength - 1 - suffix.size()) + suffix;
+  const int fd = f.mkstemp(temp.data());
   if (fd < 0) {
     // A folder that takes no new file may still hold a file we can write.
-    return exists && IsPermissionError(errno) && WriteInPlace(target, text);
+    const int mkstempError = errno;
+    if (exists && IsPermissionError(mkstempError)) return WriteInPlace(f, target, text, failure) || fail();
+    failure.Set(mkstempError);
+    return fail();
   }
   const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
-  (void)fchmod(fd, mode);  // a mode that cannot be kept is no reason to fail
-  bool ok = WriteAll(fd, text);
-  ok = fsync(fd) == 0 && ok;
-  ok = (close(fd) == 0) && ok;
+  // A mode that cannot be kept is no reason to fail: file systems without
+  // modes refuse every change of mode.
+  (void)f.fchmod(fd, mode);
+  bool ok = WriteAll(f, fd, text, failure) && Sync(f, fd, failure);
+  ok = Close(f, fd, failure) && ok;
   if (!ok) {
-    unlink(temp.c_str());
-    return false;
+    f.unlink(temp.c_str());
+    return fail();
   }
-  if (std::rename(temp.c_str(), target.c_str()) == 0) return true;
+  if (f.rename(temp.c_str(), target.c_str()) == 0) return true;
   // A folder may let us make a file but not replace one we do not own (the
   // sticky bit): the file itself may still be writable.
   const int renameError = errno;
-  unlink(temp.c_str());
-  return exists && IsPermissionError(renameError) && WriteInPlace(target, text);
+  f.unlink(temp.c_str());
+  if (exists && IsPermissionError(renameError)) return WriteInPlace(f, target, text, failure) || fail();
+  failure.Set(renameError);
+  return fail();
 }
 
 std::string GetModuleDirectory() { return plat::ExecutableDirectory(); }

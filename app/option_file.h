@@ -2,7 +2,11 @@
 // field, code page 932 bytes with CR LF line ends.
 #pragma once
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,11 +22,42 @@ constexpr std::int64_t kMaxOptionFileSize = 16 * 1024 * 1024;
 // unchanged and `error` (when given) says why.
 bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error = nullptr);
 
-// Writes the 14 lines of the record. The previous file is replaced only once
-// the new one is completely on disk: on any failure it is left as it was and
-// the result is false. Where the folder takes no new file but the file itself
-// is writable, the file is truncated and written in place instead.
-bool SaveOptionFile(const std::string& path, const COptionItem& record);
+// Writes the 14 lines of the record. The new text goes to a temporary file
+// beside the target, which replaces the target only once it is completely on
+// disk: on any failure the previous file is left as it was (and no new file
+// is left behind), the result is false and `error` (when given) says why.
+//
+// Where the folder takes no new file (or lets us replace no file of another
+// owner) but the file itself is readable and writable, the file is written
+// in place instead: its old bytes are read first, the new ones written over
+// them, the length set, the file synced. When any of that fails the old
+// bytes are written back the same way. The old text is lost only when
+// writing it back fails as well (a device that takes no write at all), or
+// when the program dies half way.
+bool SaveOptionFile(const std::string& path, const COptionItem& record, std::string* error = nullptr);
+
+// The system calls through which SaveOptionFile reaches the file system,
+// each the system's own unless replaced. Tests replace them to make each
+// call fail in turn.
+struct OptionFileCalls {
+  std::function<char*(const char* path, char* resolved)> realpath;
+  std::function<int(const char* path, struct ::stat* st)> stat;
+  std::function<int(char* pattern)> mkstemp;
+  std::function<int(int fd, mode_t mode)> fchmod;
+  std::function<int(const char* path, int flags)> open;
+  std::function<ssize_t(int fd, void* buffer, std::size_t size)> read;
+  std::function<ssize_t(int fd, const void* buffer, std::size_t size)> write;
+  std::function<off_t(int fd, off_t offset, int whence)> lseek;
+  std::function<int(int fd, off_t length)> ftruncate;
+  std::function<int(int fd)> fsync;
+  std::function<int(int fd)> close;
+  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* path)> unlink;
+};
+// The system's own calls.
+OptionFileCalls SystemFileCalls();
+// The calls SaveOptionFile uses now.
+OptionFileCalls& SaveFileCalls();
 
 // The value of `key` in `line`: the text between "<key>="" and the next
 // double quote, or empty.

@@ -14,8 +14,6 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "app/aa_static_widget.h"
@@ -647,10 +645,9 @@ void CVelourDlg::OnSave() {
   GetOptionFromControls(m_option);
   const QString path = chooseFile(true, QString::fromStdString(OptionFilePath()));
   if (path.isEmpty()) return;
-  errno = 0;
-  if (!SaveOptionFile(path.toStdString(), m_option)) {
-    const QString reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
-    showMessage(QStringLiteral("オプションファイルを保存できませんでした。\n%1\n%2").arg(path, reason),
+  std::string reason;
+  if (!SaveOptionFile(path.toStdString(), m_option, &reason)) {
+    showMessage(QStringLiteral("オプションファイルを保存できませんでした。\n%1\n%2").arg(path, QString::fromLocal8Bit(reason.c_str())),
                 QStringLiteral("Error Info"));
   }
 }

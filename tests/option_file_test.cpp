@@ -224,6 +224,26 @@ int AsUnprivileged(const std::function<int()>& check) {
 // Saving over a writable file in a folder that takes no new file once
 // failed, because the temporary file could not be made beside it: the file
 // is now written in place.
+// Loading a named pipe that nobody wrote to never returned: the open waited
+// for a writer. It is refused at once, like every other file that is not a
+// regular one. The load runs in a child that an alarm ends should it wait.
+TEST_F(OptionFile, LoadRefusesAPipeWithoutWaiting) {
+  const std::string fifo = Path("pipe.dat");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    alarm(60);
+    COptionItem r;
+    std::string why;
+    const bool loaded = LoadOptionFile(fifo, r, &why);
+    _exit(!loaded && why == "not a regular file" && r == COptionItem{} ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+}
+
 TEST_F(OptionFile, SaveReplacesAWritableFileInAFolderThatTakesNoNewFile) {
   const std::string old = "<anti-type>=\"1\"\r\n";
   const std::string writable = Write("writable.dat", old);
@@ -292,6 +312,22 @@ TEST_F(OptionFile, SavingThroughALinkKeepsTheLink) {
   ASSERT_TRUE(SaveOptionFile(link, COptionItem{}));
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_NE(Read(real).find("<caption>"), std::string::npos);
+}
+
+// A name near the longest a folder takes could not be saved: the temporary
+// file's name beside it, longer by eight bytes, was refused.
+TEST_F(OptionFile, SavesUnderTheLongestNames) {
+  for (std::size_t length : {200, 247, 248, 255}) {
+    const std::string path = (dir_ / std::string(length, 'n')).string();
+    COptionItem record;
+    record.m_strCaption = "long name";
+    EXPECT_TRUE(SaveOptionFile(path, record)) << length;
+    COptionItem back;
+    EXPECT_TRUE(LoadOptionFile(path, back)) << length;
+    EXPECT_EQ(back.m_strCaption, "long name") << length;
+    fs::remove(path);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // Files of any bytes load without crashing and stay within their bounds.

@@ -15,7 +15,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 
 #include "app/aa_static_widget.h"
@@ -327,6 +331,41 @@ class VelourDlgTest : public QObject {
     f.nextFile.clear();
     f.Click(1015);
     QCOMPARE(f.messages.size(), 1);
+  }
+
+  // Saving over a file in a folder that takes no new file writes it in
+  // place; on a full disk the old text goes back and the dialog says why.
+  void saveInPlaceOnAFullDiskSaysSo() {
+    Fixture f;
+    const QString path = f.dir.filePath("kept.dat");
+    const std::string old = "<anti-type>=\"1\"\r\n";
+    std::ofstream(path.toStdString(), std::ios::binary) << old;
+    struct Restore {
+      ~Restore() { SaveFileCalls() = SystemFileCalls(); }
+    } restore;
+    OptionFileCalls calls = SystemFileCalls();
+    calls.mkstemp = [](char*) {
+      errno = EACCES;
+      return -1;
+    };
+    // What the file holds can be written over; nothing beyond.
+    calls.write = [room = static_cast<off_t>(old.size())](int fd, const void* data, std::size_t size) -> ssize_t {
+      const off_t at = lseek(fd, 0, SEEK_CUR);
+      if (at >= room) {
+        errno = ENOSPC;
+        return -1;
+      }
+      return write(fd, data, std::min(size, static_cast<std::size_t>(room - at)));
+    };
+    SaveFileCalls() = calls;
+    f.Type("new text");
+    f.nextFile = path;
+    f.Click(1013);
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].contains("kept.dat") && f.messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(f.messages[0]));
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(in), {}), old);
   }
 
   // Load refused a name that does not exist; it takes it, the file reads as
