@@ -365,6 +365,7 @@ FaceMatch MatchFace(std::string_view face) {
   // Japanese.
   FaceMatch match = Match(utf8, false);
   const Identity id = Identify(match, utf8);
+  match.installed = id.named;
   if (!id.named) {
     // A Windows face that is not installed: its usual stand-in, if there is
     // one; else an alias, unless it leads away from Japanese.
