@@ -34,7 +34,7 @@ function(satin_man_page target description)
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
             ${HELP2MAN} --no-info --section=1 --name=${description}
-            --version-string=${PROJECT_VERSION} --output=${page} $<TARGET_FILE:${target}>
+            --version-string=${PROJECT_VERSION} --locale=C.UTF-8 --output=${page} $<TARGET_FILE:${target}>
     COMMAND ${GZIP} -9nf ${page}
     DEPENDS ${target}
     COMMENT "Manual page of ${target}"
