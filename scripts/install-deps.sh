@@ -9,7 +9,8 @@ packages=(
   qt6-base-dev libgl-dev qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
+  help2man desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
