@@ -5,7 +5,6 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -101,7 +100,8 @@ int main(int argc, char** argv) {
     COptionItem record;
     std::string why;
     if (!LoadOptionFile(path, record, &why))
-      std::fprintf(stderr, "satin: cannot read option file '%s': %s; starting with the default settings\n",
+      std::fprintf(stderr,
+                   "satin: cannot read option file '%s': %s; starting with the default settings\n",
                    path.c_str(), why.c_str());
     start = record;
   }

@@ -27,7 +27,9 @@ int Fail(int status, const std::string& message) {
   return status;
 }
 
-void Warn(const std::string& message) { std::fprintf(stderr, "satin-render: %s\n", message.c_str()); }
+void Warn(const std::string& message) {
+  std::fprintf(stderr, "satin-render: %s\n", message.c_str());
+}
 
 // What the output cannot show as asked: characters of the caption that
 // became "?", a face that is not installed or a stroke font without glyphs.
@@ -43,12 +45,15 @@ void WarnAboutText(const std::string& unheld, const COptionItem& option) {
       if (++characters == kShown + 1) end = i;
     }
     const std::string shown = characters > kShown ? unheld.substr(0, end) : unheld;
-    Warn("code page 932 cannot hold these characters of the caption; they are drawn as '?': " + shown +
-         (characters > kShown ? " and " + std::to_string(characters - kShown) + " more" : std::string()));
+    Warn("code page 932 cannot hold these characters of the caption; they are drawn as '?': " +
+         shown +
+         (characters > kShown ? " and " + std::to_string(characters - kShown) + " more"
+                              : std::string()));
   }
   const std::string& face = option.m_strFontFace;
   if (face == kStrokeFontFace) {
-    if (!DefaultGlyphSet()) Warn("the stroke font has no glyph set (give one with --stroke-font): no text is drawn");
+    if (!DefaultGlyphSet())
+      Warn("the stroke font has no glyph set (give one with --stroke-font): no text is drawn");
     return;
   }
   if (face.empty()) return;
@@ -57,7 +62,8 @@ void WarnAboutText(const std::string& unheld, const COptionItem& option) {
   const plat::FaceMatch match = plat::MatchFace(lf.lfFaceName);
   if (!match.installed)
     Warn("the font '" + plat::cp932::ToUtf8(lf.lfFaceName) + "' is not installed; " +
-         (match.family.empty() ? std::string("no font is found") : "'" + match.family + "' is used instead"));
+         (match.family.empty() ? std::string("no font is found")
+                               : "'" + match.family + "' is used instead"));
 }
 
 // The size of the view being rendered at 96 dpi: the WaterProof control in
@@ -69,10 +75,12 @@ void DefaultSize(bool waterfall, int& width, int& height) {
         res::kWaterProofDialogFont, res::kWaterProofDialogFontPoints * 10);
     for (const res::DialogItem& item : res::kWaterProofDialog) {
       if (item.id == res::kWaveProofId)
-        px = plat::DialogUnitsToPixels(units, plat::RECT{item.x, item.y, item.x + item.w, item.y + item.h});
+        px = plat::DialogUnitsToPixels(
+            units, plat::RECT{item.x, item.y, item.x + item.w, item.y + item.h});
     }
   } else {
-    const plat::DialogBaseUnits units = plat::MeasureDialogBaseUnits(kDialogFontFace, kDialogFontSize);
+    const plat::DialogBaseUnits units =
+        plat::MeasureDialogBaseUnits(kDialogFontFace, kDialogFontSize);
     px = plat::DialogUnitsToPixels(units, plat::RECT{0, 0, kDisplayWidthDu, kDisplayHeightDu});
   }
   width = px.Width();
@@ -115,7 +123,8 @@ int Render(const RenderOptions& o) {
     shown.m_strCaption = WaterProofCaption(shown.m_strCaption);
     CWaveProof proof;
     if (!proof.SetClientSize(width, height))
-      return Fail(kFileError, "cannot make a view of " + std::to_string(width) + "x" + std::to_string(height));
+      return Fail(kFileError,
+                  "cannot make a view of " + std::to_string(width) + "x" + std::to_string(height));
     ApplyWaterProofOption(proof, shown, o.waterfall * 10);
     if (!saveOption()) return kFileError;
     return writeImage(*proof.backing());
@@ -145,7 +154,8 @@ int main(int argc, char** argv) {
   // of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   const auto parsed = ParseRenderArguments(argc, argv);
-  if (const auto* error = std::get_if<RenderArgumentError>(&parsed)) return Fail(error->status, error->message);
+  if (const auto* error = std::get_if<RenderArgumentError>(&parsed))
+    return Fail(error->status, error->message);
   const RenderOptions& options = std::get<RenderOptions>(parsed);
   switch (options.action) {
     case RenderOptions::Action::kHelp:

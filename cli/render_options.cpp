@@ -20,12 +20,14 @@ struct Key {
   Kind kind;
 };
 constexpr Key kKeys[] = {
-    {"caption", Kind::kText},       {"fontface", Kind::kText},       {"font-size", Kind::kInteger},
-    {"text-color", Kind::kColour},  {"back-color", Kind::kColour},   {"anti-type", Kind::kInteger},
-    {"sikii-level", Kind::kInteger}, {"range-type", Kind::kInteger}, {"gra-level", Kind::kInteger},
-    {"win-optimize", Kind::kInteger}, {"abst-range", Kind::kInteger}, {"after-draw", Kind::kInteger},
-    {"over-type", Kind::kInteger},  {"sf-antion", Kind::kInteger},   {"ttf-antion", Kind::kInteger},
-    {"line-level", Kind::kInteger},
+    {"caption", Kind::kText},        {"fontface", Kind::kText},
+    {"font-size", Kind::kInteger},   {"text-color", Kind::kColour},
+    {"back-color", Kind::kColour},   {"anti-type", Kind::kInteger},
+    {"sikii-level", Kind::kInteger}, {"range-type", Kind::kInteger},
+    {"gra-level", Kind::kInteger},   {"win-optimize", Kind::kInteger},
+    {"abst-range", Kind::kInteger},  {"after-draw", Kind::kInteger},
+    {"over-type", Kind::kInteger},   {"sf-antion", Kind::kInteger},
+    {"ttf-antion", Kind::kInteger},  {"line-level", Kind::kInteger},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
@@ -38,7 +40,15 @@ const Key* FindKey(std::string_view name) {
 // getopt_long's values of the long options without a short form; the keys
 // follow from kFirstKey on.
 enum : int {
-  kOption = 256, kSet, kSize, kDpi, kWaterfall, kSaveOption, kStrokeFont, kFormat, kVersion,
+  kOption = 256,
+  kSet,
+  kSize,
+  kDpi,
+  kWaterfall,
+  kSaveOption,
+  kStrokeFont,
+  kFormat,
+  kVersion,
   kFirstKey,
 };
 
@@ -46,7 +56,9 @@ struct LongOptions {
   option list[kFirstKey - kOption + kKeyCount + 3];
   LongOptions() {
     int n = 0;
-    auto add = [&](const char* name, int hasArg, int val) { list[n++] = option{name, hasArg, nullptr, val}; };
+    auto add = [&](const char* name, int hasArg, int val) {
+      list[n++] = option{name, hasArg, nullptr, val};
+    };
     add("option", required_argument, kOption);
     add("set", required_argument, kSet);
     add("size", required_argument, kSize);
@@ -113,7 +125,7 @@ bool EndsWith(std::string_view s, std::string_view suffix) {
 }
 
 // What getopt_long saw wrong in argv[at], in words.
-std::string OptionProblem(const option* longOptions, int argc, char** argv, int at, int optopt_,
+std::string OptionProblem(const option* longOptions, int argc, char** argv, int at, int shortOption,
                           bool missingValue) {
   const std::string arg = at > 0 && at < argc && argv[at] ? argv[at] : "";
   if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
@@ -132,7 +144,8 @@ std::string OptionProblem(const option* longOptions, int argc, char** argv, int 
     if (count == 1) return "option '" + matches + "' takes no value";
     return "unknown option '--" + name + "' (try --help)";
   }
-  const std::string shortName = optopt_ > 0 && optopt_ < 256 ? std::string(1, static_cast<char>(optopt_)) : "?";
+  const std::string shortName =
+      shortOption > 0 && shortOption < 256 ? std::string(1, static_cast<char>(shortOption)) : "?";
   if (missingValue) return "option '-" + shortName + "' needs a value";
   return "unknown option '-" + shortName + "' (try --help)";
 }
@@ -165,7 +178,8 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
         break;
       case kSet: {
         const std::size_t eq = value.find('=');
-        if (eq == std::string::npos || eq == 0) return bad("--set wants KEY=VALUE, not '" + value + "'");
+        if (eq == std::string::npos || eq == 0)
+          return bad("--set wants KEY=VALUE, not '" + value + "'");
         const std::string key = value.substr(0, eq);
         const Key* known = FindKey(key);
         if (!known) return bad("unknown key '" + key + "' (try --help)");
@@ -176,11 +190,14 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
       case kSize: {
         const std::size_t x = value.find_first_of("xX");
         const std::string_view v(value);
-        const auto w = x == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, x), 1, kMaxImageSide);
-        const auto h = x == std::string::npos ? std::nullopt : ParseNumber(v.substr(x + 1), 1, kMaxImageSide);
+        const auto w =
+            x == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, x), 1, kMaxImageSide);
+        const auto h =
+            x == std::string::npos ? std::nullopt : ParseNumber(v.substr(x + 1), 1, kMaxImageSide);
         if (!w || !h || *w * *h > plat::Bitmap::kMaxPixels)
-          return bad("--size wants WxH, each 1 to " + std::to_string(kMaxImageSide) + " and at most " +
-                     std::to_string(plat::Bitmap::kMaxPixels) + " pixels in all, not '" + value + "'");
+          return bad("--size wants WxH, each 1 to " + std::to_string(kMaxImageSide) +
+                     " and at most " + std::to_string(plat::Bitmap::kMaxPixels) +
+                     " pixels in all, not '" + value + "'");
         o.width = static_cast<int>(*w);
         o.height = static_cast<int>(*h);
         break;
@@ -232,7 +249,8 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
 
   // The operands: at most one, an option file.
   if (optind < argc - 1)
-    return bad(std::string("more than one option file: '") + argv[optind] + "' and '" + argv[optind + 1] + "'");
+    return bad(std::string("more than one option file: '") + argv[optind] + "' and '" +
+               argv[optind + 1] + "'");
   if (optind == argc - 1) {
     if (optionFlag)
       return bad("two option files: '" + *optionFlag + "' and '" + argv[optind] + "'");
@@ -250,12 +268,14 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
   } else if (EndsWith(o.output, ".ppm")) {
     o.format = ImageFormat::kPpm;
   } else {
-    return bad("the output name must end in .png or .ppm, or give --format, not '" + o.output + "'");
+    return bad("the output name must end in .png or .ppm, or give --format, not '" + o.output +
+               "'");
   }
   return o;
 }
 
-void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r, std::string* unheld) {
+void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r,
+                   std::string* unheld) {
   for (const RenderSetting& s : settings) {
     const Key* key = FindKey(s.key);
     if (!key) continue;  // checked when parsed
@@ -268,7 +288,8 @@ void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r, s
       r.m_strFontFace = plat::cp932::FromUtf8(s.value);
       continue;
     }
-    const auto number = ParseNumber(s.value, INT32_MIN, key->kind == Kind::kColour ? UINT32_MAX : INT32_MAX);
+    const auto number =
+        ParseNumber(s.value, INT32_MIN, key->kind == Kind::kColour ? UINT32_MAX : INT32_MAX);
     if (!number) continue;  // checked when parsed
     if (key->kind == Kind::kColour) {
       const auto c = static_cast<plat::COLORREF>(static_cast<std::uint32_t>(*number));
@@ -276,18 +297,30 @@ void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r, s
       continue;
     }
     const auto v = static_cast<std::int32_t>(*number);
-    if (name == "font-size") r.m_nFontSize = v;
-    else if (name == "anti-type") r.m_nAntiType = v;
-    else if (name == "sikii-level") r.m_nSikiiLevel = v;
-    else if (name == "range-type") r.m_nRangeType = v;
-    else if (name == "gra-level") r.m_nGraLevel = v;
-    else if (name == "win-optimize") r.m_nWinOptimize = v;
-    else if (name == "abst-range") r.m_nAbstRange = v;
-    else if (name == "after-draw") r.m_nAfterDraw = v;
-    else if (name == "over-type") r.m_nOverType = v;
-    else if (name == "sf-antion") r.m_nSfAntion = v;
-    else if (name == "ttf-antion") r.m_nTtfAntion = v;
-    else if (name == "line-level") r.m_nLineLevel = v;
+    if (name == "font-size")
+      r.m_nFontSize = v;
+    else if (name == "anti-type")
+      r.m_nAntiType = v;
+    else if (name == "sikii-level")
+      r.m_nSikiiLevel = v;
+    else if (name == "range-type")
+      r.m_nRangeType = v;
+    else if (name == "gra-level")
+      r.m_nGraLevel = v;
+    else if (name == "win-optimize")
+      r.m_nWinOptimize = v;
+    else if (name == "abst-range")
+      r.m_nAbstRange = v;
+    else if (name == "after-draw")
+      r.m_nAfterDraw = v;
+    else if (name == "over-type")
+      r.m_nOverType = v;
+    else if (name == "sf-antion")
+      r.m_nSfAntion = v;
+    else if (name == "ttf-antion")
+      r.m_nTtfAntion = v;
+    else if (name == "line-level")
+      r.m_nLineLevel = v;
   }
 }
 

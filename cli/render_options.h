@@ -29,8 +29,8 @@ struct RenderOptions {
   std::string strokeFont;                 // --stroke-font FILE; empty: the installed one
   std::string output;                     // -o FILE; "-" is standard output
   ImageFormat format = ImageFormat::kPng;
-  std::vector<RenderSetting> settings;    // in the order given
-  int width = 0, height = 0;              // --size; 0: the view's own size
+  std::vector<RenderSetting> settings;  // in the order given
+  int width = 0, height = 0;            // --size; 0: the view's own size
   int dpi = 96;
   int waterfall = 0;  // --waterfall START in points; 0: the main display
 };

@@ -33,10 +33,11 @@ std::string Describe(const std::variant<RenderOptions, RenderArgumentError>& r) 
     return "error " + std::to_string(e->status) + ": " + e->message;
   const RenderOptions& o = std::get<RenderOptions>(r);
   std::string s = "action " + std::to_string(static_cast<int>(o.action)) + " option-file " +
-                  (o.optionFile ? "[" + *o.optionFile + "]" : "none") + " output [" + o.output + "] " +
-                  (o.format == ImageFormat::kPng ? "png" : "ppm") + " size " + std::to_string(o.width) +
-                  "x" + std::to_string(o.height) + " dpi " + std::to_string(o.dpi) + " waterfall " +
-                  std::to_string(o.waterfall) + " save [" + o.saveOption + "] stroke [" + o.strokeFont + "]";
+                  (o.optionFile ? "[" + *o.optionFile + "]" : "none") + " output [" + o.output +
+                  "] " + (o.format == ImageFormat::kPng ? "png" : "ppm") + " size " +
+                  std::to_string(o.width) + "x" + std::to_string(o.height) + " dpi " +
+                  std::to_string(o.dpi) + " waterfall " + std::to_string(o.waterfall) + " save [" +
+                  o.saveOption + "] stroke [" + o.strokeFont + "]";
   for (const RenderSetting& set : o.settings) s += " " + set.key + "=" + set.value;
   return s;
 }
@@ -49,10 +50,14 @@ TEST(RenderArguments, ConventionalForms) {
   const Args forms[] = {
       {"--option", "in.dat", "--size", "120x50", "--dpi", "120", "--set", "font-size=300", "--set",
        "caption=a", "-o", "out.png"},
-      {"--option=in.dat", "--size=120x50", "--dpi=120", "--set=font-size=300", "--caption=a", "-oout.png"},
-      {"--font-size", "300", "--caption", "a", "--output", "out.png", "--size=120x50", "--dpi=120", "in.dat"},
-      {"in.dat", "--output=out.png", "--siz=120x50", "--dp", "120", "--font-s=300", "--cap=a"},  // abbreviations
-      {"-o", "out.png", "--size", "120x50", "--dpi", "120", "--font-size=300", "--caption=a", "--", "in.dat"},
+      {"--option=in.dat", "--size=120x50", "--dpi=120", "--set=font-size=300", "--caption=a",
+       "-oout.png"},
+      {"--font-size", "300", "--caption", "a", "--output", "out.png", "--size=120x50", "--dpi=120",
+       "in.dat"},
+      {"in.dat", "--output=out.png", "--siz=120x50", "--dp", "120", "--font-s=300",
+       "--cap=a"},  // abbreviations
+      {"-o", "out.png", "--size", "120x50", "--dpi", "120", "--font-size=300", "--caption=a", "--",
+       "in.dat"},
   };
   for (const Args& args : forms) EXPECT_EQ(Describe(Parse(args)), expected) << Join(args);
 }
@@ -144,16 +149,18 @@ TEST(RenderArguments, Mistakes) {
 TEST(RenderArguments, EachCallStartsAfresh) {
   const Args good = {"--size=10x10", "-o", "x.png"};
   const std::string expected = Describe(Parse(good));
-  for (const Args& first : {Args{"-hq"}, Args{"-qh"}, Args{"-o"}, Args{"--", "a", "b", "c"}, good}) {
+  for (const Args& first :
+       {Args{"-hq"}, Args{"-qh"}, Args{"-o"}, Args{"--", "a", "b", "c"}, good}) {
     (void)Parse(first);
     EXPECT_EQ(Describe(Parse(good)), expected) << "after " << Join(first);
   }
 }
 
 TEST(RenderArguments, SettingsApplyInOrder) {
-  const auto r = Parse({"--set", "caption=a\nb", "--caption=x\xC3\xBC\xF0\x9F\x98\x80y\nz",
-                        "--fontface=IPAGothic", "--text-color=0x0000FF", "--back-color=4294967295",
-                        "--font-size=-5", "--set", "font-size=250", "--over-type=0x5", "-o", "a.png"});
+  const auto r =
+      Parse({"--set", "caption=a\nb", "--caption=x\xC3\xBC\xF0\x9F\x98\x80y\nz",
+             "--fontface=IPAGothic", "--text-color=0x0000FF", "--back-color=4294967295",
+             "--font-size=-5", "--set", "font-size=250", "--over-type=0x5", "-o", "a.png"});
   ASSERT_TRUE(std::holds_alternative<RenderOptions>(r)) << Describe(r);
   COptionItem record;
   std::string unheld;

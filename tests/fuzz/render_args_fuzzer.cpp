@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (first.index() != second.index()) std::abort();
   if (const auto* error = std::get_if<RenderArgumentError>(&first)) {
     const auto& again = std::get<RenderArgumentError>(second);
-    if (error->status != 2 || error->message.empty() || error->message != again.message) std::abort();
+    if (error->status != 2 || error->message.empty() || error->message != again.message)
+      std::abort();
     return 0;
   }
   const RenderOptions& o = std::get<RenderOptions>(first);

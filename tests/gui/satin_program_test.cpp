@@ -34,7 +34,8 @@ class SatinProgramTest : public QObject {
     QVERIFY(satin.waitForFinished(30000));
     QCOMPARE(satin.exitStatus(), QProcess::NormalExit);
     QCOMPARE(satin.exitCode(), status);
-    const QString out = QString::fromUtf8(satin.readAllStandardOutput() + satin.readAllStandardError());
+    const QString out =
+        QString::fromUtf8(satin.readAllStandardOutput() + satin.readAllStandardError());
     QVERIFY2(out.contains(says), qPrintable(out));
   }
 
