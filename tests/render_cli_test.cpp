@@ -315,8 +315,9 @@ TEST_F(RenderCli, FailedWriteLeavesNoPartialFile) {
 // A pipe cannot be replaced by renaming: it is written as it is.
 TEST_F(RenderCli, WritesIntoAPipe) {
   ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
-  const Outcome r = Render("--size 30x10 -o " + Path("pipe") + " & cat " + Path("pipe") + " >" +
-                           Path("got.ppm") + "; wait $!");
+  // The reader gives up after a while, should satin-render never open the pipe.
+  const Outcome r = Render("--size 30x10 --format ppm -o " + Path("pipe") + " & timeout 60 cat " +
+                           Path("pipe") + " >" + Path("got.ppm") + "; wait $!");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(fs::status(Path("pipe")).type(), fs::file_type::fifo);
   EXPECT_EQ(ReadAll(Path("got.ppm")).substr(0, 9), "P6\n30 10\n");
