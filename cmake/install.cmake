@@ -5,9 +5,13 @@ install(TARGETS satin-render RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET satin)
   install(TARGETS satin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# The stroke font's generator and the glyph set it makes beside the programs.
+# The stroke font's generator, and the glyph set that the build makes beside
+# the programs (target satin_glyph_set), installed where the programs look
+# for it (plat::InstalledDataDirectory()).
 if(TARGET satin-strokegen)
   install(TARGETS satin-strokegen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
+if(TARGET satin_glyph_set)
   install(FILES ${CMAKE_BINARY_DIR}/satin-gothic.ssf DESTINATION ${CMAKE_INSTALL_DATADIR}/satin)
 endif()
 

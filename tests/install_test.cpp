@@ -65,9 +65,11 @@ const char* const kInstalled[] = {
     "share/icons/hicolor/128x128/apps/satin.png",
     "share/icons/hicolor/256x256/apps/satin.png",
 #endif
-#ifdef SATIN_GLYPH_SET_INSTALLED
+#ifdef SATIN_STROKEGEN_INSTALLED
     "bin/satin-strokegen",
     "share/man/man1/satin-strokegen.1.gz",
+#endif
+#ifdef SATIN_GLYPH_SET_INSTALLED
     "share/satin/satin-gothic.ssf",
 #endif
     "share/doc/satin/LICENSE",
