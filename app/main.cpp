@@ -1,38 +1,107 @@
 // satin: the application shows its main dialog and ends when it closes.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
-
 #include <cstdio>
+#include <optional>
+#include <string>
 
+#include "app/option_file.h"
 #include "app/velour_dlg.h"
 #include "strokefont/glyph_set.h"
 
+namespace {
+
+struct CommandLine {
+  QCommandLineOption strokeFont{
+      QStringLiteral("stroke-font"),
+      QStringLiteral("Use the stroke font's glyph set in <file> instead of the installed one."),
+      QStringLiteral("file")};
+
+  void Configure(QCommandLineParser& parser) const {
+    parser.setApplicationDescription(QStringLiteral(
+        "Shows how text looks under satin's anti-aliasing algorithms.\n"
+        "Starts with the settings of option-file when one is given, else with those\n"
+        "of the default option file: option.dat beside the program when it is there,\n"
+        "else $XDG_CONFIG_HOME/satin/option.dat (~/.config/satin/option.dat)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption(strokeFont);
+    parser.addPositionalArgument(QStringLiteral("option-file"),
+                                 QStringLiteral("The option file to start with."),
+                                 QStringLiteral("[option-file]"));
+  }
+};
+
+void SetNames() {
+  QCoreApplication::setOrganizationName(QStringLiteral("satin"));
+  QCoreApplication::setApplicationName(QStringLiteral("satin"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(SATIN_VERSION));
+}
+
+// Whether the arguments ask only for the help or the version, which need
+// no screen.
+bool AsksForInformation(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v" ||
+        arg == "--version")
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const CommandLine commandLine;
+  SetNames();
+  if (AsksForInformation(argc, argv)) {
+    QCoreApplication core(argc, argv);
+    QCommandLineParser parser;
+    commandLine.Configure(parser);
+    parser.process(core);  // prints the help or the version and exits
+  }
+
   // The dialogs follow the desktop's scale (QT_ENABLE_HIGHDPI_SCALING=0
   // turns that off); the display and the views render at their size in
   // device pixels, so rendered pixels stay one to one at any scale.
   QApplication app(argc, argv);
-  QApplication::setOrganizationName(QStringLiteral("satin"));
-  QApplication::setApplicationName(QStringLiteral("satin"));
-  QApplication::setApplicationVersion(QStringLiteral(SATIN_VERSION));
+  SetNames();
+  QGuiApplication::setDesktopFileName(QStringLiteral(SATIN_APP_ID));
 
   QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral(
-      "Shows how text looks under satin's anti-aliasing algorithms."));
-  parser.addHelpOption();
-  parser.addVersionOption();
-  const QCommandLineOption strokeFont(
-      QStringLiteral("stroke-font"),
-      QStringLiteral("Use the stroke font's glyph set in <file> instead of the installed one."),
-      QStringLiteral("file"));
-  parser.addOption(strokeFont);
+  commandLine.Configure(parser);
   parser.process(app);
-  if (parser.isSet(strokeFont)) SetGlyphSetPath(parser.value(strokeFont).toStdString());
+  const QStringList files = parser.positionalArguments();
+  if (files.size() > 1) {
+    std::fprintf(stderr, "satin: more than one option file: '%s' and '%s' (try --help)\n",
+                 files[0].toLocal8Bit().constData(), files[1].toLocal8Bit().constData());
+    return 2;
+  }
+  if (parser.isSet(commandLine.strokeFont))
+    SetGlyphSetPath(parser.value(commandLine.strokeFont).toStdString());
   if (!DefaultGlyphSet() && !GlyphSetError().empty())
     std::fprintf(stderr, "satin: %s; the stroke font is not offered\n", GlyphSetError().c_str());
+
+  // The option file given on the command line replaces the default one; one
+  // that cannot be read leaves the built-in defaults.
+  std::optional<COptionItem> start;
+  if (!files.isEmpty()) {
+    const std::string path = files[0].toLocal8Bit().toStdString();
+    COptionItem record;
+    std::string why;
+    if (!LoadOptionFile(path, record, &why))
+      std::fprintf(stderr,
+                   "satin: cannot read option file '%s': %s; starting with the default settings\n",
+                   path.c_str(), why.c_str());
+    start = record;
+  }
+
   // The interface is Japanese, the standard dialogs included.
   QTranslator qtJapanese;
   if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -40,7 +109,7 @@ int main(int argc, char** argv) {
     QApplication::installTranslator(&qtJapanese);
   // The dialog is the program's one application window; closing it ends
   // the program.
-  CVelourDlg dialog;
+  CVelourDlg dialog(nullptr, {}, start);
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
   dialog.show();
   app.exec();

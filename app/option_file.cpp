@@ -1,6 +1,7 @@
 #include "app/option_file.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -417,3 +418,29 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record, std::str
 }
 
 std::string GetModuleDirectory() { return plat::ExecutableDirectory(); }
+
+std::string UserOptionDirectory() {
+  auto folder = [](std::string base, const char* below) {
+    if (base.back() != '/') base += '/';
+    return base + below;
+  };
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && config[0] == '/') return folder(config, "satin/");
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') {
+    const passwd* pw = getpwuid(getuid());
+    home = pw ? pw->pw_dir : nullptr;
+  }
+  if (!home || home[0] != '/') return {};
+  return folder(home, ".config/satin/");
+}
+
+std::string DefaultOptionFilePath(const std::string& programDirectory) {
+  std::string dir = programDirectory;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  const std::string beside = dir + "option.dat";
+  struct stat st {};
+  if (::stat(beside.c_str(), &st) == 0) return beside;
+  const std::string user = UserOptionDirectory();
+  return user.empty() ? beside : user + "option.dat";
+}

@@ -70,6 +70,18 @@ std::string FormatOptionLine(std::string_view key, std::int32_t value);
 // The folder of the running program, with its trailing separator.
 std::string GetModuleDirectory();
 
+// satin's folder in the user's configuration: $XDG_CONFIG_HOME/satin/, or
+// ~/.config/satin/ when XDG_CONFIG_HOME is unset, empty or not an absolute
+// path. With its trailing separator; empty when there is no home folder.
+std::string UserOptionDirectory();
+
+// The default option file, read at start-up and by Default, and where Load
+// and Save start: "option.dat" beside the program when it is there (a
+// build tree, a program kept in a folder of its own), else "option.dat" in
+// UserOptionDirectory() (an installed program, whose folder is not the
+// user's), else beside the program.
+std::string DefaultOptionFilePath(const std::string& programDirectory = GetModuleDirectory());
+
 // The decimal value of a text as the run time's atoi reads it: leading
 // blanks, an optional sign, digits up to the first other character; no
 // digits give 0. A value beyond 32 bits gives INT_MAX or INT_MIN.

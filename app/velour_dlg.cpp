@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -91,13 +92,19 @@ QString WindowText(const QComboBox* combo) { return combo->currentText(); }
 
 }  // namespace
 
-CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory)
+CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
+                       std::optional<COptionItem> startRecord)
     // An application window of its own, with a task-bar button and a
     // minimise box, not a dialog that window managers keep off the task bar.
     : QDialog(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      m_optionDirectory(optionDirectory.empty() ? GetModuleDirectory() : optionDirectory) {
+      m_optionDirectory(optionDirectory),
+      m_startRecord(std::move(startRecord)) {
+  if (m_optionDirectory.empty()) {
+    const std::string path = DefaultOptionFilePath();
+    m_optionDirectory = path.substr(0, path.rfind('/') + 1);
+  }
   if (!m_optionDirectory.empty() && m_optionDirectory.back() != '/') m_optionDirectory += '/';
   showMessage = [this](const QString& text, const QString& title) {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
@@ -343,9 +350,13 @@ void CVelourDlg::CreateControls() {
 }
 
 void CVelourDlg::OnInitDialog() {
-  // The record from "option.dat" beside the program; a missing file leaves
-  // the defaults.
-  LoadOptionFile(OptionFilePath(), m_option);
+  // The record given to start with, else the default option file's; a
+  // missing file leaves the defaults.
+  if (m_startRecord) {
+    m_option = *m_startRecord;
+  } else {
+    LoadOptionFile(OptionFilePath(), m_option);
+  }
   m_option.m_nAbstRange = 1;
   m_cmbFont->FillFontList();
   SetTextBoxCaption(m_option.m_strCaption);
@@ -643,6 +654,8 @@ void CVelourDlg::OnLoad() {
 
 void CVelourDlg::OnSave() {
   GetOptionFromControls(m_option);
+  // The user's configuration folder may not be there yet.
+  QDir().mkpath(QString::fromStdString(m_optionDirectory));
   const QString path = chooseFile(true, QString::fromStdString(OptionFilePath()));
   if (path.isEmpty()) return;
   std::string reason;

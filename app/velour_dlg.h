@@ -7,6 +7,7 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "app/option_item.h"
@@ -31,8 +32,10 @@ class CVelourDlg : public QDialog {
 
  public:
   // optionDirectory: where "option.dat" is read from and proposed; empty
-  // means the program's folder.
-  explicit CVelourDlg(QWidget* parent = nullptr, const std::string& optionDirectory = {});
+  // means the default option file's folder (DefaultOptionFilePath()).
+  // startRecord: the settings to start with instead of that file's.
+  explicit CVelourDlg(QWidget* parent = nullptr, const std::string& optionDirectory = {},
+                      std::optional<COptionItem> startRecord = std::nullopt);
   ~CVelourDlg() override;
 
   // Moving settings between a record, the controls and the display.
@@ -141,4 +144,5 @@ class CVelourDlg : public QDialog {
   std::map<int, QWidget*> m_controls;
   plat::DialogBaseUnits m_units;
   std::string m_optionDirectory;
+  std::optional<COptionItem> m_startRecord;
 };

@@ -151,14 +151,10 @@ std::string ToUtf8(std::string_view sjis) {
   return out;
 }
 
-std::string FromUtf8(std::string_view utf8) {
+std::string FromUtf8(std::string_view utf8, std::string* unheld) {
   std::string out;
   out.reserve(utf8.size());
   Iconv cd("CP932", "UTF-8");
-  if (!cd.ok()) {
-    for (char c : utf8) out += static_cast<unsigned char>(c) < 0x80 ? c : '?';
-    return out;
-  }
   std::size_t i = 0;
   while (i < utf8.size()) {
     const auto b = static_cast<std::uint8_t>(utf8[i]);
@@ -173,6 +169,7 @@ std::string FromUtf8(std::string_view utf8) {
       wellFormed = (static_cast<std::uint8_t>(utf8[i + k]) & 0xC0) == 0x80;
     if (!wellFormed) {
       out += '?';
+      if (unheld) unheld->append("\xEF\xBF\xBD");
       ++i;
       continue;
     }
@@ -180,12 +177,17 @@ std::string FromUtf8(std::string_view utf8) {
     char buf[8];
     char* dst = buf;
     std::size_t inLeft = n, outLeft = sizeof buf;
-    cd.reset();
-    if (iconv(cd.get(), &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1) ||
-        inLeft != 0) {
-      out += '?';
-    } else {
+    bool held = cd.ok();
+    if (held) {
+      cd.reset();
+      held = iconv(cd.get(), &src, &inLeft, &dst, &outLeft) != static_cast<std::size_t>(-1) &&
+             inLeft == 0;
+    }
+    if (held) {
       out.append(buf, static_cast<std::size_t>(dst - buf));
+    } else {
+      out += '?';
+      if (unheld) unheld->append(utf8.substr(i, n));
     }
     i += n;
   }

@@ -39,8 +39,9 @@ inline constexpr char32_t kInvalid = 0xFFFFFFFFu;
 char32_t Decode(const char* text, std::size_t size, std::size_t* length);
 
 // UTF-8 to code page 932. A character the code page cannot hold becomes "?",
-// as does an invalid UTF-8 sequence.
-std::string FromUtf8(std::string_view utf8);
+// as does an invalid UTF-8 sequence; when `unheld` is given, each such
+// character is appended to it (in UTF-8; an invalid byte as U+FFFD).
+std::string FromUtf8(std::string_view utf8, std::string* unheld = nullptr);
 
 // Code page 932 to UTF-8. A byte sequence without a meaning becomes U+FFFD.
 std::string ToUtf8(std::string_view sjis);

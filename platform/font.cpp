@@ -421,6 +421,7 @@ FaceMatch MatchFace(std::string_view face) {
   // Japanese.
   FaceMatch match = Match(utf8, false);
   const Identity id = Identify(match, utf8);
+  match.installed = id.named;
   if (!id.named) {
     // A family whose name is too long for a face name comes here cut.
     if (const std::string full = FamilyOfCutName(face); !full.empty()) {

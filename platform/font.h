@@ -146,6 +146,7 @@ struct FaceMatch {
   std::string path;
   int index = 0;
   std::string family;
+  bool installed = false;  // the face asked for itself, not a stand-in
 };
 FaceMatch MatchFace(std::string_view face);
 

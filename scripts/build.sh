@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds satin into the given folder (default: build).
 # Usage: scripts/build.sh [BUILD_DIR] [extra cmake arguments...]
+# TARGETS="a b" builds only those targets (default: everything).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -12,4 +13,6 @@ elif (($#)); then
   # SATIN_GLYPH_SET may have changed).
   cmake -S . -B "$dir" "$@" >/dev/null
 fi
-cmake --build "$dir" --parallel "$(nproc)"
+targets=()
+for t in ${TARGETS:-}; do targets+=(--target "$t"); done
+cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"

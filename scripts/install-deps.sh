@@ -12,6 +12,7 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth imagemagick xdotool
   clang libclang-rt-14-dev
+  help2man desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()

@@ -237,7 +237,7 @@ const CGlyphSet* DefaultGlyphSet() {
   if (path.empty()) {
     const std::string dir = plat::ExecutableDirectory();
     for (const std::string& candidate :
-         {dir + kGlyphSetFileName, dir + "../share/satin/" + kGlyphSetFileName}) {
+         {dir + kGlyphSetFileName, plat::InstalledDataDirectory() + kGlyphSetFileName}) {
       struct stat st {};
       if (::stat(candidate.c_str(), &st) == 0) {
         path = candidate;

@@ -85,8 +85,8 @@ class CGlyphSet {
 };
 
 // The glyph set the program uses: the file given with SetGlyphSetPath, else
-// the one installed with the program (beside it in a build, or in
-// ../share/satin/ of an installed one). Loaded once; null when there is
+// the one installed with the program (beside it in a build, or in the
+// installed data folder, plat::InstalledDataDirectory()). Loaded once; null when there is
 // none, or when it cannot be used: GlyphSetError() then says why (it is
 // empty when no set is installed and none was given).
 const CGlyphSet* DefaultGlyphSet();

@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
+#include <string>
 
 #include "test_util.h"
 
@@ -391,3 +393,51 @@ TEST(ModuleDirectory, IsTheFolderOfTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sets an environment variable for one scope (unset for nullptr) and puts
+// back what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    value ? setenv(name, value, 1) : unsetenv(name);
+  }
+  ~ScopedEnv() { old_ ? setenv(name_, old_->c_str(), 1) : unsetenv(name_); }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+}  // namespace
+
+// An installed program's folder is not the user's: its option file lives in
+// the user's configuration unless one lies beside the program.
+TEST_F(OptionFile, DefaultFileBesideTheProgramOrInTheUsersConfiguration) {
+  const std::string bare = Path("bin-bare") + "/", kept = Path("bin-kept") + "/";
+  fs::create_directories(bare);
+  fs::create_directories(kept);
+  Write("bin-kept/option.dat", "<anti-type>=\"1\"");
+  struct Case {
+    std::string program;
+    const char* configHome;
+    const char* home;
+    std::string expected;
+  } cases[] = {
+      {kept, "/cfg", "/home/u", kept + "option.dat"},         // beside the program first
+      {bare, "/cfg", "/home/u", "/cfg/satin/option.dat"},
+      {bare, "/cfg/", "/home/u", "/cfg/satin/option.dat"},
+      {bare, nullptr, "/home/u", "/home/u/.config/satin/option.dat"},
+      {bare, "", "/home/u/", "/home/u/.config/satin/option.dat"},
+      {bare, "relative/cfg", "/home/u", "/home/u/.config/satin/option.dat"},  // not absolute: ignored
+      {Path("bin-bare"), "/cfg", "/home/u", "/cfg/satin/option.dat"},  // no trailing separator
+  };
+  for (const Case& c : cases) {
+    ScopedEnv config("XDG_CONFIG_HOME", c.configHome);
+    ScopedEnv home("HOME", c.home);
+    EXPECT_EQ(DefaultOptionFilePath(c.program), c.expected)
+        << c.program << " XDG_CONFIG_HOME=" << (c.configHome ? c.configHome : "(unset)");
+  }
+}

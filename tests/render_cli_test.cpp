@@ -1,6 +1,7 @@
 // satin-render run as a user runs it.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -64,6 +65,14 @@ TEST_F(RenderCli, ExitCodes) {
       {"--option " + Path("missing.dat") + " -o " + Path("a.png"), 1},
       {"-o " + Path("no/such/folder/a.png"), 1},
       {"-o " + Path("b.png") + " --save-option " + Path("no/such/x.dat"), 1},
+      {"--size=10x10 -o" + Path("c.png"), 0},                   // -oFILE, --key=value
+      {"--font-size 300 --caption=abc --output=" + Path("c.png"), 0},
+      {"--format=ppm -o " + Path("c.out"), 0},
+      {"-o " + Path("c.png") + " -- " + Path("missing.dat"), 1},  // the operand is an option file
+      {"-o " + Path("c.png") + " --s 1", 2},                    // ambiguous
+      {"-o " + Path("c.png") + " a.dat b.dat", 2},
+      {"-o " + Path("c.png") + " --format gif", 2},
+      {"-o", 2},
   };
   for (const Case& c : cases) {
     const Outcome r = Render(c.args);
@@ -246,6 +255,129 @@ TEST_F(RenderCli, WaterfallIsTheViewOfTheDialog) {
     const plat::Bitmap& bm = *proof.backing();
     EXPECT_TRUE(std::equal(img.pixels.begin(), img.pixels.end(), bm.bits())) << c.args;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+TEST_F(RenderCli, StandardOutput) {
+  const std::string args = "--size 60x20 --caption=abc";
+  ASSERT_EQ(Render(args + " -o " + Path("file.ppm")).status, 0);
+  const Outcome ppm = Render(args + " -o - --format ppm >" + Path("out.ppm"));
+  ASSERT_EQ(ppm.status, 0) << ppm.err;
+  EXPECT_EQ(ReadAll(Path("out.ppm")), ReadAll(Path("file.ppm")));
+  const Outcome png = Render(args + " -o - >" + Path("out.png"));  // PNG unless told otherwise
+  ASSERT_EQ(png.status, 0) << png.err;
+  EXPECT_EQ(ReadAll(Path("out.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(ppm.err + png.err, "");
+}
+
+// The image goes to a temporary file beside the target, renamed over it
+// when complete: a write that fails leaves the earlier file as it was and
+// no stray file.
+TEST_F(RenderCli, FailedWriteLeavesNoPartialFile) {
+  {
+    std::ofstream(Path("keep.ppm"), std::ios::binary) << "earlier";
+  }
+  // A file size limit of a few blocks: the 12 MB image cannot be written.
+  const std::string big = "--size 2000x2000 --set win-optimize=1 -o " + Path("keep.ppm");
+  const Outcome r = Render("--help >/dev/null; ulimit -f 4; " + std::string(SATIN_RENDER) + " " + big);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("satin-render: cannot write '" + Path("keep.ppm") + "': File too large"),
+            std::string::npos) << r.err;
+  EXPECT_EQ(ReadAll(Path("keep.ppm")), "earlier");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"keep.ppm"});
+
+  // A complete write replaces the file and keeps its permissions; a new file
+  // gets those of the umask; a link stays a link.
+  fs::permissions(Path("keep.ppm"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(Path("keep.ppm"), Path("link.ppm"));
+  ASSERT_EQ(Render("--size 30x10 -o " + Path("link.ppm")).status, 0);
+  EXPECT_TRUE(fs::is_symlink(Path("link.ppm")));
+  EXPECT_EQ(ReadAll(Path("keep.ppm")).substr(0, 9), "P6\n30 10\n");
+  EXPECT_EQ(fs::status(Path("keep.ppm")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const Outcome masked = Render("--help >/dev/null; umask 027; " + std::string(SATIN_RENDER) +
+                                " --size 30x10 -o " + Path("masked.ppm"));
+  ASSERT_EQ(masked.status, 0) << masked.err;
+  EXPECT_EQ(fs::status(Path("masked.ppm")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+// A pipe cannot be replaced by renaming: it is written as it is.
+TEST_F(RenderCli, WritesIntoAPipe) {
+  ASSERT_EQ(mkfifo(Path("pipe").c_str(), 0600), 0);
+  // The reader gives up after a while, should satin-render never open the pipe.
+  const Outcome r = Render("--size 30x10 --format ppm -o " + Path("pipe") + " & timeout 60 cat " +
+                           Path("pipe") + " >" + Path("got.ppm") + "; wait $!");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(fs::status(Path("pipe")).type(), fs::file_type::fifo);
+  EXPECT_EQ(ReadAll(Path("got.ppm")).substr(0, 9), "P6\n30 10\n");
+}
+
+// A satin-render with no glyph set beside it or in its data folder says
+// that the stroke font draws nothing.
+TEST_F(RenderCli, StrokeFontWithoutAGlyphSetIsWarnedOf) {
+  const fs::path alone = dir_ / "bin" / "satin-render";
+  fs::create_directories(alone.parent_path());
+  fs::copy_file(SATIN_RENDER, alone);
+  const std::string command = alone.string() + " --fontface='*ストロークフォント*' --size 50x20 -o " +
+                              Path("s.png") + " 2>" + Path("err.txt");
+  const int raw = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 0);
+  EXPECT_NE(ReadAll(Path("err.txt")).find("the stroke font has no glyph set"), std::string::npos)
+      << ReadAll(Path("err.txt"));
+}
+
+// Warnings go to standard error and leave the exit status alone.
+TEST_F(RenderCli, Warnings) {
+  struct Case {
+    std::string args;
+    const char* says;  // empty: no warning
+  } cases[] = {
+      {"--caption='abc いろは'", ""},
+      {"--caption='a\xC3\xBC b\xF0\x9F\x98\x80'",
+       "code page 932 cannot hold these characters of the caption; they are drawn as '?': "
+       "\xC3\xBC\xF0\x9F\x98\x80\n"},
+      {"--caption=\"$(printf '\\303\\274%.0s' $(seq 20))\"", "\xC3\xBC and 4 more\n"},
+      {"--fontface=IPAGothic", ""},
+      {"--fontface='No Such Face'", "the font 'No Such Face' is not installed; '"},
+      {"--fontface='ＭＳ Ｐゴシック'", "the font 'ＭＳ Ｐゴシック' is not installed; 'IPAPGothic' is used instead"},
+      {"--fontface='*ストロークフォント*'", ""},  // the build makes a glyph set
+      {"--waterfall 6 --fontface='No Such Face'", "is not installed"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Render(c.args + " --size 100x30 -o " + Path("w.png"));
+    EXPECT_EQ(r.status, 0) << c.args << "\n" << r.err;
+    if (*c.says) {
+      EXPECT_NE(r.err.find(std::string("satin-render: ")), std::string::npos) << c.args;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << c.args;
+    }
+  }
+}
+
+// --help says what the values mean.
+TEST_F(RenderCli, HelpExplainsTheValues) {
+  const Outcome r = Render("--help >" + Path("help.txt"));
+  ASSERT_EQ(r.status, 0);
+  const std::string help = ReadAll(Path("help.txt"));
+  for (const char* text :
+       {"caption=", "fontface=", "font-size=", "text-color=", "back-color=", "anti-type=", "sikii-level=",
+        "range-type=", "gra-level=", "win-optimize=", "abst-range=", "after-draw=", "over-type=",
+        "sf-antion=", "ttf-antion=", "line-level=", "0x00BBGGRR", "tenths of a point", "1 TYPE I",
+        "5 64x", "--output=FILE", "standard output"})
+    EXPECT_NE(help.find(text), std::string::npos) << text;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +23,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #include "app/aa_static_widget.h"
 #include "app/option_file.h"
@@ -52,9 +55,9 @@ class VelourDlgTest : public QObject {
     QString nextFile;
     int fileQuestions = 0;
     std::function<QString(bool, const QString&)> realChooseFile;
-    explicit Fixture(const std::string& optionDat = {}) {
+    explicit Fixture(const std::string& optionDat = {}, std::optional<COptionItem> start = std::nullopt) {
       if (!optionDat.empty()) std::ofstream(dir.filePath("option.dat").toStdString(), std::ios::binary) << optionDat;
-      dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString());
+      dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString(), start);
       dlg->showMessage = [this](const QString& text, const QString& title) { messages << title + ": " + text; };
       realChooseFile = dlg->chooseFile;
       dlg->chooseFile = [this](bool, const QString&) {
@@ -179,6 +182,50 @@ class VelourDlgTest : public QObject {
     QCOMPARE(w->transientParent(), nullptr);
     QVERIFY(w->flags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(!(w->flags() & Qt::WindowMaximizeButtonHint));
+  }
+
+  // satin's option-file argument: its record replaces the default option
+  // file's at start-up; the default file stays what Default and the file
+  // dialogs use.
+  void startUpWithAGivenRecord() {
+    COptionItem given;
+    given.m_strCaption = "given";
+    given.m_nAntiType = 2;
+    given.m_nFontSize = 300;
+    Fixture f("<caption>=\"default file\"\r\n<anti-type>=\"1\"\r\n", given);
+    QCOMPARE(f.Text()->toPlainText(), QString("given"));
+    QCOMPARE(f.Combo(1010)->currentText(), QString("TYPE II"));
+    QCOMPARE(f.Combo(1007)->currentText(), QString("30point"));
+    QCOMPARE(f.Display().m_strText, std::string("given"));
+    f.dlg->OnDefault();
+    QCOMPARE(f.Text()->toPlainText(), QString("default file"));
+    QString proposed;
+    f.dlg->chooseFile = [&](bool, const QString& initial) {
+      proposed = initial;
+      return QString();
+    };
+    f.dlg->OnLoad();
+    QCOMPARE(proposed, f.dir.filePath("option.dat"));
+  }
+
+  // Without a folder given, the dialog uses the default option file: beside
+  // the program when it is there, else in the user's configuration, where
+  // Save makes the folder before asking.
+  void defaultOptionFileOfAnInstalledProgram() {
+    // XDG_CONFIG_HOME is the test's own folder, `config` (initTestCase).
+    const QString besideProgram = QCoreApplication::applicationDirPath() + "/option.dat";
+    QVERIFY(!QFile::exists(besideProgram));
+    CVelourDlg dlg;
+    QString proposed;
+    dlg.chooseFile = [&](bool, const QString& initial) {
+      proposed = initial;
+      return QString();
+    };
+    dlg.OnSave();
+    QCOMPARE(proposed, config.path() + "/satin/option.dat");
+    QVERIFY(QFileInfo(config.path() + "/satin").isDir());
+    dlg.OnLoad();
+    QCOMPARE(proposed, config.path() + "/satin/option.dat");
   }
 
   void enterAndCtrlEnter() {

@@ -1,0 +1,401 @@
+#include "cli/render_options.h"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/bitmap.h"
+#include "platform/cp932.h"
+
+namespace {
+
+// The option-file keys that can be set, with what their values are.
+enum class Kind { kText, kInteger, kColour };
+struct Key {
+  const char* name;
+  Kind kind;
+};
+constexpr Key kKeys[] = {
+    {"caption", Kind::kText},        {"fontface", Kind::kText},
+    {"font-size", Kind::kInteger},   {"text-color", Kind::kColour},
+    {"back-color", Kind::kColour},   {"anti-type", Kind::kInteger},
+    {"sikii-level", Kind::kInteger}, {"range-type", Kind::kInteger},
+    {"gra-level", Kind::kInteger},   {"win-optimize", Kind::kInteger},
+    {"abst-range", Kind::kInteger},  {"after-draw", Kind::kInteger},
+    {"over-type", Kind::kInteger},   {"sf-antion", Kind::kInteger},
+    {"ttf-antion", Kind::kInteger},  {"line-level", Kind::kInteger},
+};
+constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
+
+const Key* FindKey(std::string_view name) {
+  for (const Key& key : kKeys)
+    if (name == key.name) return &key;
+  return nullptr;
+}
+
+// getopt_long's values of the long options without a short form; the keys
+// follow from kFirstKey on.
+enum : int {
+  kOption = 256,
+  kSet,
+  kSize,
+  kDpi,
+  kWaterfall,
+  kSaveOption,
+  kStrokeFont,
+  kFormat,
+  kVersion,
+  kFirstKey,
+};
+
+struct LongOptions {
+  option list[kFirstKey - kOption + kKeyCount + 3];
+  LongOptions() {
+    int n = 0;
+    auto add = [&](const char* name, int hasArg, int val) {
+      list[n++] = option{name, hasArg, nullptr, val};
+    };
+    add("option", required_argument, kOption);
+    add("set", required_argument, kSet);
+    add("size", required_argument, kSize);
+    add("dpi", required_argument, kDpi);
+    add("waterfall", required_argument, kWaterfall);
+    add("save-option", required_argument, kSaveOption);
+    add("stroke-font", required_argument, kStrokeFont);
+    add("output", required_argument, 'o');
+    add("format", required_argument, kFormat);
+    add("help", no_argument, 'h');
+    add("version", no_argument, kVersion);
+    for (int k = 0; k < kKeyCount; ++k) add(kKeys[k].name, required_argument, kFirstKey + k);
+    list[n] = option{nullptr, 0, nullptr, 0};
+  }
+};
+
+// A whole number within [low, high]: decimal with an optional minus sign,
+// or hexadecimal after "0x"; nullopt for anything else.
+std::optional<long long> ParseNumber(std::string_view text, long long low, long long high) {
+  if (text.empty() || text.size() > 20) return std::nullopt;
+  int base = 10;
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  const char first = text[0];
+  const bool digit = (first >= '0' && first <= '9') || (first >= 'a' && first <= 'f') ||
+                     (first >= 'A' && first <= 'F');
+  if (!digit && !(base == 10 && first == '-' && text.size() > 1)) return std::nullopt;
+  const std::string s(text);
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), &end, base);
+  if (errno != 0 || end != s.c_str() + s.size() || v < low || v > high) return std::nullopt;
+  return v;
+}
+
+// The error of a value that a key cannot take, or nullopt.
+std::optional<std::string> CheckSetting(const Key& key, const std::string& value) {
+  if (key.kind == Kind::kText) return std::nullopt;
+  const long long high = key.kind == Kind::kColour ? UINT32_MAX : INT32_MAX;
+  if (ParseNumber(value, INT32_MIN, high)) return std::nullopt;
+  return "'" + value + "' is not a number for " + key.name;
+}
+
+// A caption as the text box holds it: lines end in CR LF.
+std::string ToTextBoxLines(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+  if (s.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i) {
+    char c = s[s.size() - suffix.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != suffix[i]) return false;
+  }
+  return true;
+}
+
+// What getopt_long saw wrong in argv[at], in words.
+std::string OptionProblem(const option* longOptions, int argc, char** argv, int at, int shortOption,
+                          bool missingValue) {
+  const std::string arg = at > 0 && at < argc && argv[at] ? argv[at] : "";
+  if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+    const std::string name = arg.substr(2, arg.find('=') - 2);
+    if (missingValue) return "option '--" + name + "' needs a value";
+    std::string matches;
+    int count = 0;
+    for (const option* o = longOptions; o->name; ++o) {
+      if (std::string_view(o->name).substr(0, name.size()) != name) continue;
+      if (name == o->name) {  // an exact name: a value given to an option that takes none
+        return "option '--" + name + "' takes no value";
+      }
+      matches += std::string(count++ ? ", --" : "--") + o->name;
+    }
+    if (count > 1) return "option '--" + name + "' is ambiguous: " + matches;
+    if (count == 1) return "option '" + matches + "' takes no value";
+    return "unknown option '--" + name + "' (try --help)";
+  }
+  const std::string shortName =
+      shortOption > 0 && shortOption < 256 ? std::string(1, static_cast<char>(shortOption)) : "?";
+  if (missingValue) return "option '-" + shortName + "' needs a value";
+  return "unknown option '-" + shortName + "' (try --help)";
+}
+
+}  // namespace
+
+std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, char** argv) {
+  static const LongOptions longOptions;
+  RenderOptions o;
+  auto bad = [](std::string message) { return RenderArgumentError{2, std::move(message)}; };
+  std::optional<std::string> optionFlag;
+  std::optional<ImageFormat> format;
+
+  // 0 makes glibc's getopt start afresh, forgetting any earlier argv.
+  optind = 0;
+  opterr = 0;
+  if (argc < 1 || !argv) return bad("no arguments");
+  int c;
+  while ((c = getopt_long(argc, argv, ":ho:", longOptions.list, nullptr)) != -1) {
+    const std::string value = optarg ? optarg : "";
+    switch (c) {
+      case 'h':
+        o.action = RenderOptions::Action::kHelp;
+        return o;
+      case kVersion:
+        o.action = RenderOptions::Action::kVersion;
+        return o;
+      case kOption:
+        optionFlag = value;
+        break;
+      case kSet: {
+        const std::size_t eq = value.find('=');
+        if (eq == std::string::npos || eq == 0)
+          return bad("--set wants KEY=VALUE, not '" + value + "'");
+        const std::string key = value.substr(0, eq);
+        const Key* known = FindKey(key);
+        if (!known) return bad("unknown key '" + key + "' (try --help)");
+        if (auto e = CheckSetting(*known, value.substr(eq + 1))) return bad(*e);
+        o.settings.push_back({key, value.substr(eq + 1)});
+        break;
+      }
+      case kSize: {
+        const std::size_t x = value.find_first_of("xX");
+        const std::string_view v(value);
+        const auto w =
+            x == std::string::npos ? std::nullopt : ParseNumber(v.substr(0, x), 1, kMaxImageSide);
+        const auto h =
+            x == std::string::npos ? std::nullopt : ParseNumber(v.substr(x + 1), 1, kMaxImageSide);
+        if (!w || !h || *w * *h > plat::Bitmap::kMaxPixels)
+          return bad("--size wants WxH, each 1 to " + std::to_string(kMaxImageSide) +
+                     " and at most " + std::to_string(plat::Bitmap::kMaxPixels) +
+                     " pixels in all, not '" + value + "'");
+        o.width = static_cast<int>(*w);
+        o.height = static_cast<int>(*h);
+        break;
+      }
+      case kDpi: {
+        const auto n = ParseNumber(value, 1, 9600);
+        if (!n) return bad("--dpi wants a number from 1 to 9600, not '" + value + "'");
+        o.dpi = static_cast<int>(*n);
+        break;
+      }
+      case kWaterfall: {
+        const auto n = ParseNumber(value, 6, 72);
+        if (!n) return bad("--waterfall wants a size in points from 6 to 72, not '" + value + "'");
+        o.waterfall = static_cast<int>(*n);
+        break;
+      }
+      case kSaveOption:
+        if (value.empty()) return bad("--save-option wants a file name");
+        o.saveOption = value;
+        break;
+      case kStrokeFont:
+        if (value.empty()) return bad("--stroke-font wants a file name");
+        o.strokeFont = value;
+        break;
+      case 'o':
+        o.output = value;
+        break;
+      case kFormat:
+        if (value == "png") {
+          format = ImageFormat::kPng;
+        } else if (value == "ppm") {
+          format = ImageFormat::kPpm;
+        } else {
+          return bad("--format wants png or ppm, not '" + value + "'");
+        }
+        break;
+      case ':':
+      case '?':
+        return bad(OptionProblem(longOptions.list, argc, argv, optind - 1, optopt, c == ':'));
+      default: {
+        const int k = c - kFirstKey;
+        if (k < 0 || k >= kKeyCount) return bad("unknown option (try --help)");
+        if (auto e = CheckSetting(kKeys[k], value)) return bad(*e);
+        o.settings.push_back({kKeys[k].name, value});
+        break;
+      }
+    }
+  }
+
+  // The operands: at most one, an option file.
+  if (optind < argc - 1)
+    return bad(std::string("more than one option file: '") + argv[optind] + "' and '" +
+               argv[optind + 1] + "'");
+  if (optind == argc - 1) {
+    if (optionFlag)
+      return bad("two option files: '" + *optionFlag + "' and '" + argv[optind] + "'");
+    o.optionFile = argv[optind];
+  } else {
+    o.optionFile = optionFlag;
+  }
+
+  if (o.output.empty()) return bad("no output file given (-o FILE, or -o - for standard output)");
+  // The format: --format, else the name's extension, else PNG on standard output.
+  if (format) {
+    o.format = *format;
+  } else if (o.output == "-" || EndsWith(o.output, ".png")) {
+    o.format = ImageFormat::kPng;
+  } else if (EndsWith(o.output, ".ppm")) {
+    o.format = ImageFormat::kPpm;
+  } else {
+    return bad("the output name must end in .png or .ppm, or give --format, not '" + o.output +
+               "'");
+  }
+  return o;
+}
+
+void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r,
+                   std::string* unheld) {
+  for (const RenderSetting& s : settings) {
+    const Key* key = FindKey(s.key);
+    if (!key) continue;  // checked when parsed
+    const std::string_view name = key->name;
+    if (name == "caption") {
+      r.m_strCaption = ToTextBoxLines(plat::cp932::FromUtf8(s.value, unheld));
+      continue;
+    }
+    if (name == "fontface") {
+      r.m_strFontFace = plat::cp932::FromUtf8(s.value);
+      continue;
+    }
+    const auto number =
+        ParseNumber(s.value, INT32_MIN, key->kind == Kind::kColour ? UINT32_MAX : INT32_MAX);
+    if (!number) continue;  // checked when parsed
+    if (key->kind == Kind::kColour) {
+      const auto c = static_cast<plat::COLORREF>(static_cast<std::uint32_t>(*number));
+      (name == "text-color" ? r.m_clrText : r.m_clrBack) = c;
+      continue;
+    }
+    const auto v = static_cast<std::int32_t>(*number);
+    if (name == "font-size")
+      r.m_nFontSize = v;
+    else if (name == "anti-type")
+      r.m_nAntiType = v;
+    else if (name == "sikii-level")
+      r.m_nSikiiLevel = v;
+    else if (name == "range-type")
+      r.m_nRangeType = v;
+    else if (name == "gra-level")
+      r.m_nGraLevel = v;
+    else if (name == "win-optimize")
+      r.m_nWinOptimize = v;
+    else if (name == "abst-range")
+      r.m_nAbstRange = v;
+    else if (name == "after-draw")
+      r.m_nAfterDraw = v;
+    else if (name == "over-type")
+      r.m_nOverType = v;
+    else if (name == "sf-antion")
+      r.m_nSfAntion = v;
+    else if (name == "ttf-antion")
+      r.m_nTtfAntion = v;
+    else if (name == "line-level")
+      r.m_nLineLevel = v;
+  }
+}
+
+void PrintRenderUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: satin-render [OPTION]... [OPTION-FILE] -o FILE\n"
+      "Renders satin's text display without a window, as the main window shows it,\n"
+      "and writes its pixels to FILE as PNG or binary PPM. With --waterfall it\n"
+      "renders the WaterProof view instead, as double-clicking the text opens it:\n"
+      "the caption's first line once per point size from START up to 72 points,\n"
+      "each line labelled with its size.\n"
+      "\n"
+      "The settings start from satin's defaults; OPTION-FILE (or --option FILE)\n"
+      "overlays a saved option file as the Load button does, then each setting on\n"
+      "the command line applies in the order given.\n"
+      "\n"
+      "Options:\n"
+      "  -o, --output=FILE       the image to write; - writes it to standard output.\n"
+      "                          A file is replaced only once the new image is\n"
+      "                          complete\n"
+      "      --format=FORMAT     png or ppm (default: from FILE's name; png for -)\n"
+      "      --option=FILE       the option file to start from (as OPTION-FILE)\n"
+      "      --set KEY=VALUE     one setting, as below; --KEY=VALUE is the same\n"
+      "      --size=WxH          the display's size in pixels, each side 1 to 16384\n"
+      "                          and at most 67108864 pixels in all (default: the\n"
+      "                          main window's display, or with --waterfall the\n"
+      "                          WaterProof view's)\n"
+      "      --dpi=N             the screen's resolution in dots per inch, 1 to 9600\n"
+      "                          (default 96)\n"
+      "      --waterfall=START   render the WaterProof view from START points, a\n"
+      "                          whole number from 6 to 72\n"
+      "      --save-option=FILE  also write the settings as an option file\n"
+      "      --stroke-font=FILE  the stroke font's glyph set (default: the one\n"
+      "                          installed with satin)\n"
+      "  -h, --help              show this help and exit\n"
+      "      --version           show the version and exit\n"
+      "\n"
+      "Settings:\n"
+      "The keys of the option file, set with --set KEY=VALUE or --KEY=VALUE.\n"
+      "Numbers are decimal, or hexadecimal after 0x. A COLOUR is the number\n"
+      "0x00BBGGRR: blue, green and red, red in the low byte (0x0000FF, or 255, is\n"
+      "red). Sizes are in tenths of a point.\n"
+      "  caption=TEXT            the text, in UTF-8; a line feed starts a new line.\n"
+      "                          Characters that code page 932 cannot hold are drawn\n"
+      "                          as ? (with a warning)\n"
+      "  fontface=NAME           the font's family name (default: the best Japanese\n"
+      "                          font installed; a face that is not installed is\n"
+      "                          replaced, with a warning); *ストロークフォント* draws\n"
+      "                          with the stroke font\n"
+      "  font-size=N             the size: 200 is 20 points (default 200)\n"
+      "  text-color=COLOUR       the text's colour (default 0, black)\n"
+      "  back-color=COLOUR       the background's colour (default 0xFFAAAD)\n"
+      "  ttf-antion=N            1: satin's own anti-aliasing, 0: the font's plain\n"
+      "                          bilevel text (default 1)\n"
+      "  anti-type=N             the algorithm: 1 TYPE I and 2 TYPE II, filters over\n"
+      "                          the drawn text; 3 TYPE III, oversampling (default 3)\n"
+      "  over-type=N             TYPE III's oversampling factor 2^(N+1): 0 2x, 1 4x,\n"
+      "                          2 8x, 3 16x, 4 32x, 5 64x (default 2)\n"
+      "  sikii-level=N           TYPE I and II: the threshold of the edge test\n"
+      "                          (default 0x24000)\n"
+      "  range-type=N            TYPE I and II: the sampling range, 0 2x2, 1 3x3,\n"
+      "                          2 5x5 (default 0)\n"
+      "  gra-level=N             TYPE I and II: the blend level in tens of per cent,\n"
+      "                          1 to 10 (default 10)\n"
+      "  after-draw=N            TYPE I and II: 1 draws the text again over the\n"
+      "                          filtered pixels, 0 does not (default 1)\n"
+      "  abst-range=N            the drawing passes; from the third on a pass repeats\n"
+      "                          the second exactly, so at most 2 are drawn (default 1)\n"
+      "  win-optimize=N          0: pixel by pixel on the window, 1: in an off-screen\n"
+      "                          surface copied in one block (default 0)\n"
+      "  line-level=N            the stroke font's line level, 1 to 32 (default 20)\n"
+      "  sf-antion=N             kept in the record; not used (default 1)\n"
+      "\n"
+      "Warnings go to standard error and do not change the exit status.\n"
+      "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a\n"
+      "bad argument.\n",
+      out);
+}

@@ -1,0 +1,57 @@
+// satin-render's command line: what it asks for, checked before anything is
+// read or drawn.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/option_item.h"
+#include "cli/image_file.h"
+
+// The largest side of a rendered image, in pixels.
+inline constexpr int kMaxImageSide = 16384;
+
+// One setting of the record given on the command line (--set KEY=VALUE or
+// --KEY=VALUE): an option-file key and its value, already checked.
+struct RenderSetting {
+  std::string key;
+  std::string value;  // UTF-8 text for caption and fontface, else a number
+};
+
+struct RenderOptions {
+  enum class Action { kRender, kHelp, kVersion };
+  Action action = Action::kRender;
+  std::optional<std::string> optionFile;  // --option FILE, or the operand
+  std::string saveOption;                 // --save-option FILE; empty: none
+  std::string strokeFont;                 // --stroke-font FILE; empty: the installed one
+  std::string output;                     // -o FILE; "-" is standard output
+  ImageFormat format = ImageFormat::kPng;
+  std::vector<RenderSetting> settings;  // in the order given
+  int width = 0, height = 0;            // --size; 0: the view's own size
+  int dpi = 96;
+  int waterfall = 0;  // --waterfall START in points; 0: the main display
+};
+
+// Why the command line cannot be used: a message of one line (without the
+// program's name) and the exit status, 2.
+struct RenderArgumentError {
+  int status = 2;
+  std::string message;
+};
+
+// Parses satin-render's arguments with getopt_long: --key=value and --key
+// value, -oFILE and -o FILE, "--" to end the options, one optional operand
+// (an option file). getopt may reorder argv's pointers. Prints nothing and
+// never exits; resets getopt's state first, so it can be called again.
+std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, char** argv);
+
+// Applies the settings to a record in order. Characters of the caption that
+// code page 932 cannot hold become "?" and are appended to `unheld` (UTF-8)
+// when it is given.
+void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& record,
+                   std::string* unheld = nullptr);
+
+void PrintRenderUsage(std::FILE* out);

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Takes the screenshots in docs/ from the real program: satin is started on
+# a virtual X display with an option file, the main dialog is captured, the
+# rendered text is double-clicked to open the WaterProof view, and that is
+# captured too. Before the first capture the anti-alias mode is ticked with
+# its key, as a user does, and the mouse rests on the text so that the
+# magnified view shows its pixels. Once at scale 1, once with
+# QT_SCALE_FACTOR=2.
+# Usage: scripts/screenshots.sh   (builds satin first; needs Xvfb, xdotool
+# and ImageMagick, which scripts/install-deps.sh installs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [[ "${1:-}" != --inner ]]; then
+  bash scripts/install-deps.sh
+  TARGETS=programs bash scripts/build.sh build
+  mkdir -p docs
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" --inner
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The settings shown (an option file holds a one-line caption): Japanese
+# and Latin text, TYPE III at 8x.
+printf '%s\r\n' '<caption>="いろはにほへと Satin"' '<fontface>="IPAPGothic"' '<font-size>="240"' \
+  '<anti-type>="3"' '<over-type>="2"' '<text-color>="0"' '<back-color>="16755373"' |
+  iconv -f UTF-8 -t CP932 >"$work/option.dat"
+
+# The display's size and place in the main dialog, in pixels at scale 1:
+# satin-render's default size is the display's; the display lies at 5, 102
+# in a 272 x 149 area of dialog units.
+./build/satin-render -o "$work/display.ppm"
+{ read -r _; read -r w h; } <"$work/display.ppm"
+cx=$(( w * 5 / 272 + w / 2 ))
+cy=$(( h * 102 / 149 + h / 2 ))
+tx=$(( w * 5 / 272 + 60 ))   # on the first characters of the text
+ty=$(( h * 102 / 149 + 20 ))
+
+shoot() {  # scale suffix
+  local scale=$1 suffix=$2
+  QT_SCALE_FACTOR=$scale XDG_CONFIG_HOME="$work/config" ./build/satin "$work/option.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  # Alt+P ticks アンチエイリアスモード: satin's own anti-aliasing on.
+  xdotool windowfocus --sync "$main" key alt+p
+  xdotool mousemove --window "$main" $(( tx * scale )) $(( ty * scale ))
+  sleep 1
+  import -window "$main" "docs/satin$suffix.png"
+  xdotool mousemove --window "$main" $(( cx * scale )) $(( cy * scale )) sleep 0.3 click --repeat 2 --delay 80 1
+  local proof=""
+  for _ in $(seq 50); do
+    proof=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -1 || true)
+    [[ -n "$proof" ]] && break
+    sleep 0.2
+  done
+  if [[ -z "$proof" ]]; then
+    echo "the WaterProof view did not open" >&2
+    kill "$pid"
+    return 1
+  fi
+  sleep 1
+  import -window "$proof" "docs/waterproof$suffix.png"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+shoot 1 ""
+shoot 2 "@2x"
+ls -l docs/*.png

@@ -1,0 +1,57 @@
+// libFuzzer target: satin-render's command line. The input is split at NUL
+// bytes into the arguments after the program's name. Whatever the parser
+// accepts must apply to a record, and a second parse of the same arguments
+// must give the same answer (getopt's state is reset each time).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/option_item.h"
+#include "cli/render_options.h"
+
+namespace {
+
+std::variant<RenderOptions, RenderArgumentError> Parse(const std::vector<std::string>& args) {
+  std::vector<std::string> copy = args;  // getopt may reorder the pointers, not the strings
+  std::vector<char*> argv;
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseRenderArguments(static_cast<int>(argv.size() - 1), argv.data());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::string> args{"satin-render"};
+  std::string arg;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      args.push_back(arg);
+      arg.clear();
+    } else {
+      arg += static_cast<char>(data[i]);
+    }
+  }
+  if (!arg.empty() || size == 0) args.push_back(arg);
+
+  const auto first = Parse(args);
+  const auto second = Parse(args);
+  if (first.index() != second.index()) std::abort();
+  if (const auto* error = std::get_if<RenderArgumentError>(&first)) {
+    const auto& again = std::get<RenderArgumentError>(second);
+    if (error->status != 2 || error->message.empty() || error->message != again.message)
+      std::abort();
+    return 0;
+  }
+  const RenderOptions& o = std::get<RenderOptions>(first);
+  if (o.action == RenderOptions::Action::kRender) {
+    if (o.output.empty() || o.width < 0 || o.height < 0 || o.dpi < 1) std::abort();
+    COptionItem record;
+    std::string unheld;
+    ApplySettings(o.settings, record, &unheld);
+  }
+  return 0;
+}
