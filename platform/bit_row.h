@@ -4,8 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace plat {
 
@@ -61,6 +64,43 @@ inline void AddBlockCounts(const std::uint64_t* words, std::int64_t span, std::i
     const std::int64_t b = std::min(a + f, span);
     if (a >= b) break;
     counts[i] += CountBitRange(words, a, b);
+  }
+}
+
+// Appends, as begin, end pairs moved right by `offset`, the runs of set
+// pixels of a one-bit row (most significant bit first) of `width` pixels.
+// `words` is scratch space.
+inline void AppendRowRuns(const std::uint8_t* bits, int width, int offset,
+                          std::vector<std::int32_t>& runs, std::vector<std::uint64_t>& words) {
+  if (width <= 0) return;
+  const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
+  words.assign((bytes + 7) / 8, 0);
+  // Eight bytes at a time, most significant first; the last word takes what
+  // is left, and nothing beyond the width.
+  const std::size_t whole = bytes / 8;
+  for (std::size_t k = 0; k < whole; ++k) {
+    std::uint64_t w;
+    std::memcpy(&w, bits + 8 * k, 8);
+    words[k] = __builtin_bswap64(w);
+  }
+  for (std::size_t i = whole * 8; i < bytes; ++i) words[whole] |= std::uint64_t{bits[i]} << (56 - 8 * (i & 7));
+  words[static_cast<std::size_t>(width - 1) >> 6] &= ~std::uint64_t{0} << (63 - ((width - 1) & 63));
+  // The first column at or after x whose bit is `set`; width when none.
+  auto next = [&](int x, bool set) {
+    std::size_t k = static_cast<std::size_t>(x) >> 6;
+    std::uint64_t m = (set ? words[k] : ~words[k]) & (~std::uint64_t{0} >> (x & 63));
+    while (m == 0) {
+      if (++k >= words.size()) return width;
+      m = set ? words[k] : ~words[k];
+    }
+    return std::min(static_cast<int>(k * 64) + std::countl_zero(m), width);
+  };
+  for (int x = next(0, true); x < width;) {
+    const int end = next(x, false);
+    runs.push_back(offset + x);
+    runs.push_back(offset + end);
+    if (end >= width) break;
+    x = next(end, true);
   }
 }
 

@@ -36,28 +36,11 @@ void CStrokeCoverage::FillMask(const plat::StrokeMask& mask, plat::Pixel colour)
   if (r.IsEmpty()) return;
   Recording& rec = *own_;
   const std::uint32_t first = static_cast<std::uint32_t>(rec.rowRuns.size());
+  std::vector<std::uint64_t> words;
   for (int row = 0; row < r.Height(); ++row) {
     rec.rowRuns.push_back(static_cast<std::uint32_t>(rec.runs.size()));
-    const std::uint8_t* bits = mask.bits.data() + static_cast<std::size_t>(row) * mask.pitch;
-    const int w = r.Width();
-    int x = 0;
-    while (x < w) {
-      if ((x & 7) == 0 && bits[x >> 3] == 0) {  // a whole byte of paper
-        x += 8;
-        continue;
-      }
-      if (!(bits[x >> 3] & (0x80u >> (x & 7)))) {
-        ++x;
-        continue;
-      }
-      const int begin = x;
-      while (x < w && (bits[x >> 3] & (0x80u >> (x & 7)))) {
-        x += ((x & 7) == 0 && bits[x >> 3] == 0xFF) ? 8 : 1;  // a whole byte of ink
-      }
-      x = std::min(x, w);
-      rec.runs.push_back(r.left + begin);
-      rec.runs.push_back(r.left + x);
-    }
+    plat::AppendRowRuns(mask.bits.data() + static_cast<std::size_t>(row) * mask.pitch, r.Width(), r.left,
+                        rec.runs, words);
   }
   rec.rowRuns.push_back(static_cast<std::uint32_t>(rec.runs.size()));
   rec.ops.push_back(Recording::Op{r.top, r.bottom, r.left, r.right, colour == 0, first});
