@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <memory>
@@ -190,6 +191,24 @@ std::string FromUtf8(std::string_view utf8, std::string* unheld) {
       if (unheld) unheld->append(utf8.substr(i, n));
     }
     i += n;
+  }
+  return out;
+}
+
+std::string ExpandTabs(std::string_view text, int tabWidth) {
+  std::string out;
+  out.reserve(text.size());
+  const std::size_t tab = static_cast<std::size_t>(std::max(tabWidth, 0));
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto b = static_cast<std::uint8_t>(text[i]);
+    if (IsLeadByte(b)) {
+      out += text[i];
+      if (i + 1 < text.size()) out += text[++i];
+    } else if (b == '\t') {
+      out.append(tab, ' ');
+    } else {
+      out += text[i];
+    }
   }
   return out;
 }

@@ -26,6 +26,11 @@ constexpr bool IsTrailByte(std::uint8_t b) {
   return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC);
 }
 
+// The text with every tab that is a character of its own (not the second
+// byte of a two-byte character, by the scanners' rule) replaced by
+// `tabWidth` spaces (a fixed count, not up to a tab stop).
+std::string ExpandTabs(std::string_view text, int tabWidth);
+
 // Shift_JIS code (lead byte << 8 | trail byte) to JIS X 0208 code (row byte
 // << 8 | cell byte, both 0x21..0x7E). 0 when the code is not a valid
 // two-byte code or lies outside the 94 x 94 JIS grid.

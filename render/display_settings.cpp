@@ -34,21 +34,7 @@ void CDisplaySettings::SetDrawText(std::string_view text) {
 }
 
 std::string CDisplaySettings::ExpandTabs(std::string_view text) const {
-  std::string out;
-  out.reserve(text.size());
-  const std::size_t tab = static_cast<std::size_t>(std::max(m_nTabWidth, 0));
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (plat::cp932::IsLeadByte(b)) {
-      out += text[i];
-      if (i + 1 < text.size()) out += text[++i];
-    } else if (b == '\t') {
-      out.append(tab, ' ');
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
+  return plat::cp932::ExpandTabs(text, m_nTabWidth);
 }
 
 int CDisplaySettings::OversamplingFactor() const {

@@ -35,9 +35,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <chrono>
-#include <cstdio>
 #include <array>
+#include <chrono>
+#include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -142,6 +143,7 @@ class Session {
   void PrepareFiles();
   void Open();
   void Close();
+  COptionItem startRecord_;
   std::string File(const char* name) const { return (fs::path(dir_.toStdString()) / name).string(); }
 
   // Where input goes now: the open popup, else the modal dialog, else the
@@ -301,6 +303,9 @@ void Session::PrepareFiles() {
 
 void Session::Open() {
   dlg_ = std::make_unique<CVelourDlg>(nullptr, dir_.toStdString());
+  // At start-up the display is given the option file's record as it is,
+  // after the controls have shown what they can of it.
+  startRecord_ = dlg_->Option();
   dlg_->showMessage = [this](const QString& text, const QString& title) {
     ++messages;
     messageLog_ << title + ": " + text;
@@ -870,13 +875,24 @@ QString Session::CheckControls() const {
   const CAAStatic& d = dlg_->Display();
   if (type != -1 && d.m_nAntiType != (checked ? type + 1 : 99))
     return QStringLiteral("display type %1, list row %2, check box %3").arg(d.m_nAntiType).arg(type).arg(checked);
-  if (const int s = combo(1017)->currentIndex(); s != -1 && d.m_nWinOptimize != s)
+  // A value no row of its list stands for (from the start-up option file)
+  // may stay on the display while the list shows another.
+  auto unlisted = [&](int id, std::int64_t onDisplay, std::int64_t fromFile) {
+    return onDisplay == fromFile && (fromFile < 0 || fromFile >= combo(id)->count());
+  };
+  if (const int s = combo(1017)->currentIndex();
+      s != -1 && d.m_nWinOptimize != s && !unlisted(1017, d.m_nWinOptimize, startRecord_.m_nWinOptimize))
     return QStringLiteral("display optimisation %1, list row %2").arg(d.m_nWinOptimize).arg(s);
-  if (const int s = combo(1012)->currentIndex(); s != -1 && d.m_nRangeType != s)
+  if (const int s = combo(1012)->currentIndex();
+      s != -1 && d.m_nRangeType != s && !unlisted(1012, d.m_nRangeType, startRecord_.m_nRangeType))
     return QStringLiteral("display range %1, list row %2").arg(d.m_nRangeType).arg(s);
-  if (const int s = combo(1022)->currentIndex(); s != -1 && d.m_nOverType != s)
+  if (const int s = combo(1022)->currentIndex();
+      s != -1 && d.m_nOverType != s && !unlisted(1022, d.m_nOverType, startRecord_.m_nOverType))
     return QStringLiteral("display oversampling %1, list row %2").arg(d.m_nOverType).arg(s);
-  if (const int s = combo(1025)->currentIndex(); s != -1 && d.m_nStrokePenDivisor != 40 - (s + 1))
+  const std::int64_t fileDivisor = std::clamp<std::int64_t>(40 - std::int64_t{startRecord_.m_nLineLevel}, INT_MIN, INT_MAX);
+  const bool fileLevelUnlisted = startRecord_.m_nLineLevel < 1 || startRecord_.m_nLineLevel > combo(1025)->count();
+  if (const int s = combo(1025)->currentIndex();
+      s != -1 && d.m_nStrokePenDivisor != 40 - (s + 1) && !(fileLevelUnlisted && d.m_nStrokePenDivisor == fileDivisor))
     return QStringLiteral("display pen divisor %1, line-level row %2").arg(d.m_nStrokePenDivisor).arg(s);
   // Nothing of the session's is left open.
   for (QWidget* w : QApplication::topLevelWidgets())
