@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "freetype_baseline.h"
+
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
 #include "platform/paths.h"
@@ -31,10 +33,10 @@ plat::SIZE DisplaySize() {
   return plat::SIZE{r.Width(), r.Height()};
 }
 
-// mode, win-optimize, over-type, size in tenths of a point
-void BM_Redraw(benchmark::State& state) {
+// The default display with the benchmark's text: mode, win-optimize,
+// over-type, size in tenths of a point from the benchmark's arguments.
+void SetUpDisplay(CAAStatic& display, const benchmark::State& state) {
   const plat::SIZE size = DisplaySize();
-  CAAStatic display;
   display.PreSubclassWindow(size.cx, size.cy);
   display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), static_cast<int>(state.range(3)));
   display.SetDrawText(plat::cp932::FromUtf8(kText));
@@ -42,6 +44,11 @@ void BM_Redraw(benchmark::State& state) {
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nOverType = static_cast<int>(state.range(2));
   display.m_nAfterDraw = 1;
+}
+
+void BM_Redraw(benchmark::State& state) {
+  CAAStatic display;
+  SetUpDisplay(display, state);
   for (auto _ : state) {
     display.Redraw();
     benchmark::DoNotOptimize(display.backing()->bits());
@@ -51,15 +58,8 @@ void BM_Redraw(benchmark::State& state) {
 // The first redraw after a change of face, size or factor: nothing made by
 // earlier redraws is there to reuse.
 void BM_FirstRedraw(benchmark::State& state) {
-  const plat::SIZE size = DisplaySize();
   CAAStatic display;
-  display.PreSubclassWindow(size.cx, size.cy);
-  display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), static_cast<int>(state.range(3)));
-  display.SetDrawText(plat::cp932::FromUtf8(kText));
-  display.m_nAntiType = static_cast<int>(state.range(0));
-  display.m_nWinOptimize = static_cast<int>(state.range(1));
-  display.m_nOverType = static_cast<int>(state.range(2));
-  display.m_nAfterDraw = 1;
+  SetUpDisplay(display, state);
   for (auto _ : state) {
     CGlyphRuns::ClearCache();
     display.Redraw();
@@ -171,23 +171,7 @@ void BM_FreeTypeBaseline(benchmark::State& state) {
         top += lineHeight;
         continue;
       }
-      FT_Load_Char(face, c, FT_LOAD_RENDER);  // FT_RENDER_MODE_NORMAL
-      const FT_Bitmap& bm = face->glyph->bitmap;
-      const int gx = penX + face->glyph->bitmap_left, gy = top + ascent - face->glyph->bitmap_top;
-      for (unsigned r = 0; r < bm.rows; ++r) {
-        const int y = gy + static_cast<int>(r);
-        if (y < 0 || y >= size.cy) continue;
-        for (unsigned col = 0; col < bm.width; ++col) {
-          const int x = gx + static_cast<int>(col);
-          if (x < 0 || x >= size.cx) continue;
-          const unsigned a = bm.buffer[r * static_cast<unsigned>(bm.pitch) + col];
-          std::uint32_t& px = buffer[static_cast<std::size_t>(y) * size.cx + static_cast<std::size_t>(x)];
-          const unsigned back = px & 0xFF;
-          const unsigned v = back * (255 - a) / 255;
-          px = v | (v << 8) | (v << 16);
-        }
-      }
-      penX += static_cast<int>(face->glyph->advance.x >> 6);
+      penX += BlendFreeTypeGlyph(face, c, penX, top + ascent, buffer, size);
     }
     benchmark::DoNotOptimize(buffer.data());
   }

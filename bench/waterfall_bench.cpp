@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "freetype_baseline.h"
+
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
 #include "res/waterproof_dialog.h"
@@ -87,23 +89,7 @@ void BM_FreeTypeBaseline(benchmark::State& state) {
         std::size_t n = 0;
         const char32_t c = plat::cp932::Decode(text.data() + i, text.size() - i, &n);
         i += n;
-        FT_Load_Char(face, c, FT_LOAD_RENDER);  // FT_RENDER_MODE_NORMAL
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        const int gx = penX + face->glyph->bitmap_left, gy = top + ascent - face->glyph->bitmap_top;
-        for (unsigned r = 0; r < bm.rows; ++r) {
-          const int y = gy + static_cast<int>(r);
-          if (y < 0 || y >= size.cy) continue;
-          for (unsigned col = 0; col < bm.width; ++col) {
-            const int x = gx + static_cast<int>(col);
-            if (x < 0 || x >= size.cx) continue;
-            const unsigned a = bm.buffer[r * static_cast<unsigned>(bm.pitch) + col];
-            std::uint32_t& px = buffer[static_cast<std::size_t>(y) * size.cx + static_cast<std::size_t>(x)];
-            const unsigned back = px & 0xFF;
-            const unsigned v = back * (255 - a) / 255;
-            px = v | (v << 8) | (v << 16);
-          }
-        }
-        penX += static_cast<int>(face->glyph->advance.x >> 6);
+        penX += BlendFreeTypeGlyph(face, c, penX, top + ascent, buffer, size);
         if (penX >= size.cx) break;  // the rest of the line is outside
       }
       top += lineHeight + 4;

@@ -36,18 +36,25 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
 
 CInkBlocks::~CInkBlocks() = default;
 
+bool CInkBlocks::Samples(std::int64_t row, std::int64_t firstColumn, std::size_t columns,
+                         std::int64_t& x0, std::int64_t& x1, std::int64_t& y0, std::int64_t& y1) const {
+  if (columns == 0 || row < 0 || firstColumn < 0) return false;
+  const std::int64_t f = factor_;
+  x0 = firstColumn * f;
+  x1 = std::min<std::int64_t>((firstColumn + static_cast<std::int64_t>(columns)) * f, width_);
+  y0 = row * f;
+  y1 = std::min<std::int64_t>(y0 + f, height_);
+  return x0 < x1 && y0 < y1;
+}
+
 // Coordinates: x0 .. x1 and y0 .. y1 are image samples; runs are kept
 // relative to x0, the left edge of the first block counted.
 void CInkBlocks::CountRow(std::int64_t row, std::int64_t firstColumn,
                           std::vector<std::uint32_t>& counts) {
   std::fill(counts.begin(), counts.end(), 0u);
-  if (counts.empty() || row < 0 || firstColumn < 0) return;
   const std::int64_t f = factor_;
-  const std::int64_t x0 = firstColumn * f;
-  const std::int64_t x1 = std::min<std::int64_t>((firstColumn + static_cast<std::int64_t>(counts.size())) * f, width_);
-  const std::int64_t y0 = row * f;
-  const std::int64_t y1 = std::min<std::int64_t>(y0 + f, height_);
-  if (x0 >= x1 || y0 >= y1) return;
+  std::int64_t x0, x1, y0, y1;
+  if (!Samples(row, firstColumn, counts.size(), x0, x1, y0, y1)) return;
 
   active_.clear();
   for (const Placed& p : placed_) {
@@ -108,13 +115,9 @@ void CInkBlocks::CountRow(std::int64_t row, std::int64_t firstColumn,
 void CInkBlocks::CountRowReference(std::int64_t row, std::int64_t firstColumn,
                                    std::vector<std::uint32_t>& counts) {
   std::fill(counts.begin(), counts.end(), 0u);
-  if (counts.empty() || row < 0 || firstColumn < 0) return;
   const std::int64_t f = factor_;
-  const std::int64_t x0 = firstColumn * f;
-  const std::int64_t x1 = std::min<std::int64_t>((firstColumn + static_cast<std::int64_t>(counts.size())) * f, width_);
-  const std::int64_t y0 = row * f;
-  const std::int64_t y1 = std::min<std::int64_t>(y0 + f, height_);
-  if (x0 >= x1 || y0 >= y1) return;
+  std::int64_t x0, x1, y0, y1;
+  if (!Samples(row, firstColumn, counts.size(), x0, x1, y0, y1)) return;
   const std::int64_t span = x1 - x0;
   rowBits_.assign(static_cast<std::size_t>((span + 63) / 64), 0);
 

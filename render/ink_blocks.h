@@ -40,6 +40,11 @@ class CInkBlocks {
                          std::vector<std::uint32_t>& counts);
 
  private:
+  // The samples x0 .. x1 - 1, y0 .. y1 - 1 that the blocks asked for cover
+  // within the image; false when they cover none.
+  bool Samples(std::int64_t row, std::int64_t firstColumn, std::size_t columns, std::int64_t& x0,
+               std::int64_t& x1, std::int64_t& y0, std::int64_t& y1) const;
+
   struct Placed {
     const CGlyphRuns* glyph;
     std::int64_t x;  // image position of the glyph bitmap's left column
