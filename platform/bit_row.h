@@ -69,38 +69,66 @@ inline void AddBlockCounts(const std::uint64_t* words, std::int64_t span, std::i
 
 // Appends, as begin, end pairs moved right by `offset`, the runs of set
 // pixels of a one-bit row (most significant bit first) of `width` pixels.
-// `words` is scratch space.
+// Eight bytes at a time: a word without a change of colour costs one test.
 inline void AppendRowRuns(const std::uint8_t* bits, int width, int offset,
-                          std::vector<std::int32_t>& runs, std::vector<std::uint64_t>& words) {
+                          std::vector<std::int32_t>& runs) {
   if (width <= 0) return;
   const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
-  words.assign((bytes + 7) / 8, 0);
-  // Eight bytes at a time, most significant first; the last word takes what
-  // is left, and nothing beyond the width.
   const std::size_t whole = bytes / 8;
-  for (std::size_t k = 0; k < whole; ++k) {
+  const std::size_t words = (bytes + 7) / 8;
+  auto raw = [bits](std::size_t k) {
     std::uint64_t w;
     std::memcpy(&w, bits + 8 * k, 8);
-    words[k] = __builtin_bswap64(w);
-  }
-  for (std::size_t i = whole * 8; i < bytes; ++i) words[whole] |= std::uint64_t{bits[i]} << (56 - 8 * (i & 7));
-  words[static_cast<std::size_t>(width - 1) >> 6] &= ~std::uint64_t{0} << (63 - ((width - 1) & 63));
-  // The first column at or after x whose bit is `set`; width when none.
-  auto next = [&](int x, bool set) {
-    std::size_t k = static_cast<std::size_t>(x) >> 6;
-    std::uint64_t m = (set ? words[k] : ~words[k]) & (~std::uint64_t{0} >> (x & 63));
-    while (m == 0) {
-      if (++k >= words.size()) return width;
-      m = set ? words[k] : ~words[k];
-    }
-    return std::min(static_cast<int>(k * 64) + std::countl_zero(m), width);
+    return w;
   };
-  for (int x = next(0, true); x < width;) {
-    const int end = next(x, false);
+  bool inRun = false;
+  int start = 0;
+  for (std::size_t k = 0; k < words; ++k) {
+    // Whole words of the current colour, in a loop of their own.
+    const std::uint64_t same = inRun ? ~std::uint64_t{0} : 0;
+    while (k < whole && raw(k) == same) ++k;
+    if (k >= words) break;
+    std::uint64_t w = 0;
+    if (k < whole) {
+      w = __builtin_bswap64(raw(k));
+    } else {
+      for (std::size_t i = 8 * k; i < bytes; ++i) w |= std::uint64_t{bits[i]} << (56 - 8 * (i - 8 * k));
+    }
+    if (k + 1 == words) w &= ~std::uint64_t{0} << (63 - ((width - 1) & 63));  // nothing beyond the width
+    const int base = static_cast<int>(k * 64);
+    int pos = 0;
+    while (pos < 64) {
+      const std::uint64_t m = (inRun ? ~w : w) & (~std::uint64_t{0} >> pos);
+      if (m == 0) break;
+      pos = std::countl_zero(m);
+      if (inRun) {
+        runs.push_back(offset + start);
+        runs.push_back(offset + base + pos);
+      } else {
+        start = base + pos;
+      }
+      inRun = !inRun;
+    }
+  }
+  if (inRun) {
+    runs.push_back(offset + start);
+    runs.push_back(offset + width);
+  }
+}
+
+// The same runs, pixel by pixel: the definition AppendRowRuns keeps.
+inline void AppendRowRunsReference(const std::uint8_t* bits, int width, int offset,
+                                   std::vector<std::int32_t>& runs) {
+  auto set = [&](int x) { return (bits[x >> 3] & (0x80u >> (x & 7))) != 0; };
+  for (int x = 0; x < width;) {
+    if (!set(x)) {
+      ++x;
+      continue;
+    }
+    const int begin = x;
+    while (x < width && set(x)) ++x;
+    runs.push_back(offset + begin);
     runs.push_back(offset + x);
-    runs.push_back(offset + end);
-    if (end >= width) break;
-    x = next(end, true);
   }
 }
 

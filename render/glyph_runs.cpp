@@ -11,10 +11,9 @@
 CGlyphRuns::CGlyphRuns(const plat::FontInstance::Glyph& g)
     : left(g.left), top(g.top), width(g.width), rows(g.rows) {
   rowStart.reserve(static_cast<std::size_t>(rows) + 1);
-  std::vector<std::uint64_t> words;
   for (int r = 0; r < rows; ++r) {
     rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
-    plat::AppendRowRuns(g.bits + static_cast<std::ptrdiff_t>(r) * g.pitch, width, 0, runs, words);
+    plat::AppendRowRuns(g.bits + static_cast<std::ptrdiff_t>(r) * g.pitch, width, 0, runs);
   }
   rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
 }

@@ -36,11 +36,10 @@ void CStrokeCoverage::FillMask(const plat::StrokeMask& mask, plat::Pixel colour)
   if (r.IsEmpty()) return;
   Recording& rec = *own_;
   const std::uint32_t first = static_cast<std::uint32_t>(rec.rowRuns.size());
-  std::vector<std::uint64_t> words;
   for (int row = 0; row < r.Height(); ++row) {
     rec.rowRuns.push_back(static_cast<std::uint32_t>(rec.runs.size()));
     plat::AppendRowRuns(mask.bits.data() + static_cast<std::size_t>(row) * mask.pitch, r.Width(), r.left,
-                        rec.runs, words);
+                        rec.runs);
   }
   rec.rowRuns.push_back(static_cast<std::uint32_t>(rec.runs.size()));
   rec.ops.push_back(Recording::Op{r.top, r.bottom, r.left, r.right, colour == 0, first});
