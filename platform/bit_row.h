@@ -56,14 +56,45 @@ inline std::uint32_t CountBitRange(const std::uint64_t* words, std::int64_t a, s
 }
 
 // Adds to counts[i] the set bits of block i (bits i*f .. i*f+f-1, cut at
-// span), for each of the n blocks.
-inline void AddBlockCounts(const std::uint64_t* words, std::int64_t span, std::int64_t f,
-                           std::uint32_t* counts, std::size_t n) {
+// span), for each of the n blocks, block by block: the definition
+// AddBlockCounts keeps.
+inline void AddBlockCountsReference(const std::uint64_t* words, std::int64_t span, std::int64_t f,
+                                    std::uint32_t* counts, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::int64_t a = static_cast<std::int64_t>(i) * f;
     const std::int64_t b = std::min(a + f, span);
     if (a >= b) break;
     counts[i] += CountBitRange(words, a, b);
+  }
+}
+
+// AddBlockCountsReference. Blocks of a power of two up to 64 never straddle
+// a word: a word without ink is skipped, and one reduction to fields of f
+// bits counts all of a word's blocks at once.
+inline void AddBlockCounts(const std::uint64_t* words, std::int64_t span, std::int64_t f,
+                           std::uint32_t* counts, std::size_t n) {
+  if (f < 1 || f > 64 || (f & (f - 1)) != 0 || span <= 0) {
+    AddBlockCountsReference(words, span, f, counts, n);
+    return;
+  }
+  const std::int64_t blocks = std::min<std::int64_t>(static_cast<std::int64_t>(n), (span + f - 1) / f);
+  const std::int64_t perWord = 64 / f;
+  const std::int64_t wordCount = (std::min(blocks * f, span) + 63) / 64;
+  const std::uint64_t field = f == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << f) - 1;
+  for (std::int64_t k = 0; k < wordCount; ++k) {
+    std::uint64_t v = words[k];
+    if (k == (span - 1) >> 6 && (span & 63) != 0) v &= (std::uint64_t{1} << (span & 63)) - 1;
+    if (v == 0) continue;
+    if (f >= 2) v = v - ((v >> 1) & 0x5555555555555555ull);
+    if (f >= 4) v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    if (f >= 8) v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    if (f >= 16) v = (v + (v >> 8)) & 0x00FF00FF00FF00FFull;
+    if (f >= 32) v = (v + (v >> 16)) & 0x0000FFFF0000FFFFull;
+    if (f >= 64) v = (v + (v >> 32)) & 0xFFFFFFFFull;
+    const std::int64_t first = k * perWord;
+    const std::int64_t last = std::min(first + perWord, blocks);
+    for (std::int64_t i = first; i < last; ++i, v >>= (f & 63))
+      counts[i] += static_cast<std::uint32_t>(v & field);
   }
 }
 

@@ -1,9 +1,13 @@
 #include "strokefont/stroke_font.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <set>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/bitmap.h"
@@ -435,6 +439,47 @@ int CStrokeFont::DrawStringBufferedReference(plat::DC* pDC, int x, int y, int wi
 // Coordinates: (x, y), (ox, oy) are output pixels; bx, by index blocks of
 // the oversampled surface, whose samples are (bx * scale .., by * scale ..);
 // px, py are the pen in font units.
+CStrokeGlyphEntry CStrokeFont::RecordGlyph(CStrokeFont& font, std::int64_t px, std::int64_t py, int code,
+                                           int size, int scale, bool half) {
+  CStrokeCoverage recorder(0x3FFFFFFF, 0x3FFFFFFF);
+  plat::MemoryDC dc;
+  dc.SelectSink(&recorder, plat::RECT{-0x3FFFFFFF, -0x3FFFFFFF, 0x3FFFFFFF, 0x3FFFFFFF});
+  font.DrawGlyph(&dc, static_cast<int>(px), static_cast<int>(py), code, size, scale, half);
+  return CStrokeGlyphEntry{recorder.TakeRecording(), px * CellPixels(size, scale) / font.m_nEm};
+}
+
+void CStrokeFont::RecordGlyphs(const std::vector<PendingGlyph>& pending, int size, int scale) {
+  // A thread costs about as much as a small glyph: more than one glyph a
+  // thread, and no more threads than cores.
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::min({cores, pending.size() / 2, kMaxRecordThreads});
+  if (threads < 2) return;  // the walk records them as it goes
+  std::atomic<std::size_t> next{0};
+  auto work = [&](CStrokeFont& font) {
+    for (std::size_t i; (i = next.fetch_add(1)) < pending.size();) {
+      const PendingGlyph& g = pending[i];
+      CStrokeGlyphCache::Keep(g.key, RecordGlyph(font, g.px, g.py, g.code, size, scale, g.half));
+    }
+  };
+  // Each helper has a font of its own (the glyph cursor is per font) on
+  // the same glyph set.
+  std::vector<std::unique_ptr<CStrokeFont>> fonts;
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    auto font = std::make_unique<CStrokeFont>();
+    font->Attach(*static_cast<const CGlyphSet*>(m_pFontData));
+    font->m_nPenDivisor = m_nPenDivisor;
+    try {
+      helpers.emplace_back(work, std::ref(*font));
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: fewer helpers
+    }
+    fonts.push_back(std::move(font));
+  }
+  work(*this);
+  for (std::thread& t : helpers) t.join();
+}
+
 int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::string_view line,
                       int size, int scale, bool buffered, bool plain) {
   if (!pDC || !m_pFontData) return 0;
@@ -524,46 +569,68 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   const double side = m_nEm < 1 ? 0.0 : (127.0 + pen) * static_cast<double>(cell) / m_nEm + 4.0;
   const bool cached = !plain && cell >= 1 && m_nEm >= 127 && side * side <= static_cast<double>(plat::kMaxWholeStrokePixels);
   const std::uint64_t setId = static_cast<const CGlyphSet*>(m_pFontData)->Id();
+  auto keyOf = [&](std::int64_t px, std::int64_t py, int code, bool half) {
+    const std::int64_t em = m_nEm;
+    return CStrokeGlyphKey{setId, code, half, cell, m_nEm, pen, px * cell * 64 % (em * 64), static_cast<int>(py)};
+  };
+  auto replayed = [&](std::int64_t px) { return cached && !outside(px) && px >= 0 && px <= 0x3FFFFFFF; };
   auto draw = [&](std::int64_t px, std::int64_t py, int code, bool half) {
     if (outside(px)) return advance(half);
-    if (!cached || px < 0 || px > 0x3FFFFFFF) return DrawGlyph(&mem, ClampUnits(px), ClampUnits(py), code, size, scale, half);
-    const std::int64_t em = m_nEm;
-    const CStrokeGlyphKey key{setId, code, half, cell, m_nEm, pen, px * cell * 64 % (em * 64), static_cast<int>(py)};
-    const std::int64_t originX = px * cell / em;
+    if (!replayed(px)) return DrawGlyph(&mem, ClampUnits(px), ClampUnits(py), code, size, scale, half);
+    const CStrokeGlyphKey key = keyOf(px, py, code, half);
+    const std::int64_t originX = px * cell / m_nEm;
     CStrokeGlyphEntry entry;
     if (!CStrokeGlyphCache::Find(key, entry)) {
-      CStrokeCoverage recorder(0x3FFFFFFF, 0x3FFFFFFF);
-      plat::MemoryDC dc;
-      dc.SelectSink(&recorder, plat::RECT{-0x3FFFFFFF, -0x3FFFFFFF, 0x3FFFFFFF, 0x3FFFFFFF});
-      DrawGlyph(&dc, static_cast<int>(px), static_cast<int>(py), code, size, scale, half);
-      entry = CStrokeGlyphEntry{recorder.TakeRecording(), originX};
+      entry = RecordGlyph(*this, px, py, code, size, scale, half);
       CStrokeGlyphCache::Keep(key, entry);
     }
     coverage->Add(entry.recording, static_cast<int>(originX - entry.originX));
     return advance(half);
   };
 
-  std::int64_t px = 0;
-  const std::int64_t py = 0;
-  std::int64_t a = ext.cx;
-  for (std::size_t i = 0; i < work.size();) {
-    const auto b = static_cast<std::uint8_t>(work[i]);
-    if (plat::cp932::IsRuntimeLeadByte(b)) {
-      const unsigned sjis = i + 1 < work.size() ? (unsigned{b} << 8 | static_cast<std::uint8_t>(work[i + 1])) : 0;
-      i += 2;
-      a = draw(px, py, static_cast<int>(plat::cp932::SjisToJis(sjis)), false).cx;
-    } else {
-      const std::string s = ToFullWidth(work.substr(i, 1));
-      ++i;
-      if (!s.empty()) {
-        const unsigned sjis = unsigned{static_cast<std::uint8_t>(s[0])} << 8 | static_cast<std::uint8_t>(s[1]);
-        a = draw(px, py, static_cast<int>(plat::cp932::SjisToJis(sjis)), true).cx;
-      } else if (b == '\r') {
-        px = -a;
+  // The character walk: each glyph at its pen position, a carriage return
+  // back to the line's start.
+  auto walk = [&](auto&& glyph) {
+    std::int64_t px = 0;
+    const std::int64_t py = 0;
+    std::int64_t a = ext.cx;
+    for (std::size_t i = 0; i < work.size();) {
+      const auto b = static_cast<std::uint8_t>(work[i]);
+      if (plat::cp932::IsRuntimeLeadByte(b)) {
+        const unsigned sjis = i + 1 < work.size() ? (unsigned{b} << 8 | static_cast<std::uint8_t>(work[i + 1])) : 0;
+        i += 2;
+        a = glyph(px, py, static_cast<int>(plat::cp932::SjisToJis(sjis)), false).cx;
+      } else {
+        const std::string s = ToFullWidth(work.substr(i, 1));
+        ++i;
+        if (!s.empty()) {
+          const unsigned sjis = unsigned{static_cast<std::uint8_t>(s[0])} << 8 | static_cast<std::uint8_t>(s[1]);
+          a = glyph(px, py, static_cast<int>(plat::cp932::SjisToJis(sjis)), true).cx;
+        } else if (b == '\r') {
+          px = -a;
+        }
       }
+      px += a;
     }
-    px += a;
+  };
+
+  // Glyphs not drawn before are rasterised first, spread over the
+  // processor's cores; the walk then replays them all.
+  if (cached) {
+    std::vector<PendingGlyph> pending;
+    std::set<CStrokeGlyphKey> seen;
+    walk([&](std::int64_t px, std::int64_t py, int code, bool half) {
+      if (replayed(px)) {
+        const CStrokeGlyphKey key = keyOf(px, py, code, half);
+        CStrokeGlyphEntry entry;
+        if (seen.insert(key).second && !CStrokeGlyphCache::Find(key, entry))
+          pending.push_back(PendingGlyph{key, px, py, code, half});
+      }
+      return advance(half);
+    });
+    RecordGlyphs(pending, size, scale);
   }
+  walk(draw);
   mem.SelectSink(nullptr, plat::RECT{});
   mem.SelectBitmap(nullptr);
 

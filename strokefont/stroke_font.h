@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dc.h"
 #include "platform/types.h"
+#include "strokefont/stroke_glyph_cache.h"
 
 class CGlyphSet;
 
@@ -111,6 +113,21 @@ class CStrokeFont {
  private:
   int Draw(plat::DC* pDC, int x, int y, int width, int height, std::string_view line, int size,
            int scale, bool buffered, bool plain);
+
+  // A glyph a line needs that no earlier line drew: its key and pen position.
+  struct PendingGlyph {
+    CStrokeGlyphKey key;
+    std::int64_t px, py;
+    int code;
+    bool half;
+  };
+  static constexpr std::size_t kMaxRecordThreads = 8;
+  // A glyph's strokes at the pen position, recorded by font.
+  static CStrokeGlyphEntry RecordGlyph(CStrokeFont& font, std::int64_t px, std::int64_t py, int code,
+                                       int size, int scale, bool half);
+  // Records the pending glyphs into the glyph cache on several threads;
+  // nothing when too few to be worth one.
+  void RecordGlyphs(const std::vector<PendingGlyph>& pending, int size, int scale);
 
   // One past the last byte of stroke data: the cursor never reads there.
   const std::uint8_t* m_pStrokeEnd = nullptr;

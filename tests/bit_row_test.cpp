@@ -43,6 +43,31 @@ TEST(BitRow, NothingForAnEmptyRow) {
   EXPECT_TRUE(runs.empty());
 }
 
+// Every factor, spans that end inside a block and a word, fewer blocks
+// asked for than the span holds and more; counts add to what is there.
+TEST(BitRow, BlockCountsMatchTheBlockByBlockCount) {
+  std::mt19937_64 random(4321);
+  for (std::int64_t f : {1, 2, 3, 4, 5, 8, 16, 32, 64})
+    for (std::int64_t span : {1, 7, 63, 64, 65, 130, 200, 511, 512, 1000})
+      for (int trial = 0; trial < 6; ++trial) {
+        std::vector<std::uint64_t> words(static_cast<std::size_t>((span + 63) / 64 + 1));
+        for (std::uint64_t& w : words) {
+          switch (trial % 3) {
+            case 0: w = random(); break;
+            case 1: w = random() & random() & random(); break;  // sparse
+            default: w = (random() & 3) == 0 ? 0 : ~std::uint64_t{0}; break;
+          }
+        }
+        const std::size_t blocks = static_cast<std::size_t>((span + f - 1) / f);
+        for (std::size_t n : {blocks, blocks + 3, blocks / 2}) {
+          std::vector<std::uint32_t> fast(n + 1, 5), reference(n + 1, 5);
+          plat::AddBlockCounts(words.data(), span, f, fast.data(), n);
+          plat::AddBlockCountsReference(words.data(), span, f, reference.data(), n);
+          ASSERT_EQ(fast, reference) << "factor " << f << " span " << span << " blocks " << n;
+        }
+      }
+}
+
 TEST(BitRow, PopCountAgreesWithTheLibrary) {
   std::mt19937_64 random(99);
   for (int i = 0; i < 10000; ++i) {
