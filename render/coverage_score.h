@@ -7,16 +7,23 @@
 //   channel = (back x (255 - a) + text x a + 127) / 255   (integer division).
 //
 // Which outlines, and where:
-// - TrueType text: each glyph's outline as the face designs it, unhinted
-//   (FreeType's FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), scaled to the display
-//   font's pixel size, with its pen position on the baseline exactly where
-//   the plain text puts it: lines and pen positions are the plain layout's
-//   (whole pixels: the hinted advances and the font's ascent as DrawText
-//   uses them), clipped as DrawText clips. So the reference keeps the plain
-//   text's layout and replaces only the hinted bilevel shapes by the
-//   designed ones; a mode that places glyphs differently (TYPE III measures
-//   its large font, whose advances and ascent are not exactly factor times
-//   the display font's) is scored for that too.
+// - TrueType text: the lines are the plain text's (DrawText's box and
+//   format, each line's top and left edge in whole pixels, clipped as
+//   DrawText clips). Within a line the text is as the face designs it at the
+//   exact size, points x dpi / 72 pixels per em (the display font rounds it
+//   to whole pixels): every glyph's outline unhinted (FreeType's
+//   FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, scaled here), the pen moved by
+//   the unhinted advances, the baseline at the face's ascent (the one the
+//   text metrics are made from) below the line's top. What hinting does to
+//   the bilevel text -- its shapes, and its whole-pixel size, advances and
+//   ascent -- is thus the plain text's error (and the filters'), and TYPE
+//   III, which lays its line out in a font factor times larger, is scored
+//   for how far that large font's whole pixels are from the exact layout,
+//   which shrinks as the factor grows. With the hinted pen positions of the
+//   plain text instead, TYPE III's scores followed where its large font's
+//   rounded advances and ascent happened to fall rather than its coverage
+//   (at 16 points, 21.33 pixels drawn with a 21-pixel display font, TYPE III
+//   scored worse than the bilevel text at every factor).
 // - The stroke font: its glyph set is made from a TrueType face (IPA Gothic,
 //   the face "ＭＳ ゴシック" resolves to, which the stroke font also measures
 //   its lines with), and the ideal is that face's outline of each glyph,
