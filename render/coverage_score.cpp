@@ -236,7 +236,9 @@ void AddOutlineCoverage(CoverageMap& map, const plat::GlyphOutline& glyph,
   using ContourIndex = std::remove_reference_t<decltype(outline.contours[0])>;
   for (std::size_t k = 0; k < glyph.contourEnds.size(); ++k)
     outline.contours[k] = static_cast<ContourIndex>(glyph.contourEnds[k]);
-  outline.flags = glyph.evenOdd ? FT_OUTLINE_EVEN_ODD_FILL : FT_OUTLINE_NONE;
+  // FT_Outline_New's arrays stay the outline's own (FT_OUTLINE_OWNER), for
+  // FT_Outline_Done to free.
+  if (glyph.evenOdd) outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
 
   // Only outlines that reach the clip are rendered (and FreeType is never
   // handed coordinates far outside the map).
