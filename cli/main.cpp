@@ -118,20 +118,20 @@ std::string ModeKey(const SheetRow& row) {
 int RenderSheet(const RenderOptions& o, const COptionItem& option,
                 const std::function<bool()>& saveOption,
                 const std::function<int(const plat::Bitmap&)>& writeImage) {
-  ContactSheetSpec spec;
-  spec.text = WaterProofCaption(option.m_strCaption);
-  spec.face = option.m_strFontFace;
-  spec.sizes = o.sizes;
-  const bool strokeFace = spec.face == kStrokeFontFace;
-  spec.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
+  ContactSheetContent content;
+  content.text = WaterProofCaption(option.m_strCaption);
+  content.face = option.m_strFontFace;
+  content.sizes = o.sizes;
+  const bool strokeFace = content.face == kStrokeFontFace;
+  content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
   if (strokeFace) {
-    spec.title = spec.face;
+    content.title = content.face;
   } else {
     plat::LOGFONT lf;  // the face as the displays get it
-    lf.SetFaceName(spec.face);
-    spec.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
+    lf.SetFaceName(content.face);
+    content.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
   }
-  const ContactSheetLayout layout = LayoutContactSheet(spec);
+  const ContactSheetLayout layout = LayoutContactSheet(content);
   if (layout.width > kMaxImageSide || layout.height > kMaxImageSide ||
       layout.width * layout.height > plat::Bitmap::kMaxPixels)
     return Fail(2, "the sheet would be " + std::to_string(layout.width) + "x" +
@@ -142,7 +142,7 @@ int RenderSheet(const RenderOptions& o, const COptionItem& option,
 
   auto apply = [&](CAAStatic& display, const SheetRow& row, int points) {
     COptionItem cell = option;
-    cell.m_strCaption = spec.text;
+    cell.m_strCaption = content.text;
     cell.m_nFontSize = points * 10;
     cell.m_nTtfAntion = row.antiType == kModeOff ? 0 : 1;
     if (row.antiType != kModeOff) cell.m_nAntiType = row.antiType;
@@ -160,17 +160,18 @@ int RenderSheet(const RenderOptions& o, const COptionItem& option,
   Clock::time_point shown{};
   std::vector<std::string> scores;
   auto progress = [&](int done, int total, const SheetCell& cell) {
-    scores.push_back("mode=" + ModeKey(spec.rows[cell.row]) +
-                     " size=" + std::to_string(spec.sizes[cell.column]) + " " +
+    scores.push_back("mode=" + ModeKey(content.rows[cell.row]) +
+                     " size=" + std::to_string(content.sizes[cell.column]) + " " +
                      cell.score.ToString());
     const Clock::time_point now = Clock::now();
     if (now - start < std::chrono::seconds(1)) return;
-    if (done < total && shown != Clock::time_point{} && now - shown < std::chrono::seconds(1)) return;
+    if (done < total && shown != Clock::time_point{} && now - shown < std::chrono::seconds(1))
+      return;
     if (done == total && shown == Clock::time_point{}) return;
     shown = now;
     std::fprintf(stderr, "satin-render: sheet %d/%d\n", done, total);
   };
-  const auto sheet = RenderContactSheet(spec, layout, apply, progress);
+  const auto sheet = RenderContactSheet(content, layout, apply, progress);
   if (!sheet)
     return Fail(kFileError, "cannot make an image of " + std::to_string(layout.width) + "x" +
                                 std::to_string(layout.height) + " pixels");

@@ -193,7 +193,8 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
   int c;
   int index = -1;
   while ((c = getopt_long(argc, argv, ":ho:", longOptions.list, &index)) != -1) {
-    const bool sizesOption = c == kSize && index >= 0 && std::string_view(longOptions.list[index].name) == "sizes";
+    const bool sizesOption =
+        c == kSize && index >= 0 && std::string_view(longOptions.list[index].name) == "sizes";
     index = -1;
     const std::string value = optarg ? optarg : "";
     switch (c) {
@@ -309,7 +310,8 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
   if (o.waterfall != 0 && (o.sheet || o.score))
     return bad(std::string(o.sheet ? "--sheet" : "--score") + " does not go with --waterfall");
   if (sizesGiven && !o.sheet) return bad("--sizes needs --sheet");
-  if (sizeGiven && o.sheet) return bad("--size does not go with --sheet: the sheet's cells fit the text");
+  if (sizeGiven && o.sheet)
+    return bad("--size does not go with --sheet: the sheet's cells fit the text");
   if (o.output.empty()) return bad("no output file given (-o FILE, or -o - for standard output)");
   // The format: --format, else the name's extension, else PNG on standard output.
   if (format) {

@@ -36,27 +36,28 @@ struct LineExtent {
   std::int64_t width = 0, height = 0;
 };
 
-LineExtent MeasureLine(const ContactSheetSpec& spec, const SheetRow& row, int points,
+LineExtent MeasureLine(const ContactSheetContent& content, const SheetRow& row, int points,
                        CStrokeFont& strokeFont) {
   LineExtent e;
-  const bool stroke = row.strokeFont || spec.face == kStrokeFontFace;
+  const bool stroke = row.strokeFont || content.face == kStrokeFontFace;
   if (stroke) {
     // The unbuffered form's surface is the higher one.
-    const int scale = row.antiType == kModePlain || row.antiType == kModeOff ? 1 : Factor(row.overType);
+    const int scale =
+        row.antiType == kModePlain || row.antiType == kModeOff ? 1 : Factor(row.overType);
     CStrokeFont::LineLayout layout;
-    if (strokeFont.Layout(spec.text, points, scale, false, &layout)) {
+    if (strokeFont.Layout(content.text, points, scale, false, &layout)) {
       e.width = (layout.surfaceWidth + scale - 1) / scale;
       e.height = layout.Height();
     }
     return e;
   }
   plat::Font font;
-  if (!font.CreatePointFont(points * 10, spec.face)) return e;
+  if (!font.CreatePointFont(points * 10, content.face)) return e;
   const plat::FontInstance* f = font.instance();
   // TYPE III measures a font factor times larger, whose advances and height
   // are a little off factor times the display font's: a quarter em and two
   // pixels more keep its line inside.
-  e.width = plat::TextWidth(*f, spec.text) + f->pixelHeight() / 4 + 2;
+  e.width = plat::TextWidth(*f, content.text) + f->pixelHeight() / 4 + 2;
   e.height = f->metrics().tmHeight + 2;
   return e;
 }
@@ -104,7 +105,7 @@ plat::RECT ContactSheetLayout::Display(std::size_t row, std::size_t column) cons
   return plat::RECT{label.left, label.bottom, label.right, label.bottom + displayHeight};
 }
 
-ContactSheetLayout LayoutContactSheet(const ContactSheetSpec& spec) {
+ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content) {
   ContactSheetLayout layout;
   const plat::Font labelFont = LabelFont();
   const plat::FontInstance* lf = labelFont.instance();
@@ -115,18 +116,20 @@ ContactSheetLayout LayoutContactSheet(const ContactSheetSpec& spec) {
   // The widest label a column can get: the longest title at that size and
   // the widest score line.
   auto labelWidth = [&](const std::string& text) -> std::int64_t {
-    return (lf ? plat::TextWidth(*lf, text) : 8 * static_cast<std::int64_t>(text.size())) + 2 * kLabelPadding;
+    return (lf ? plat::TextWidth(*lf, text) : 8 * static_cast<std::int64_t>(text.size())) +
+           2 * kLabelPadding;
   };
   const std::int64_t scoreWidth = labelWidth("mae 255.000  off10 1.0000");
 
   CDisplaySettings probe(120);  // the stroke font with the glyph set the displays get
   std::int64_t displayHeight = 0;
   std::int64_t x = ContactSheetLayout::kLine;
-  for (const int points : spec.sizes) {
+  for (const int points : content.sizes) {
     std::int64_t width = std::max<std::int64_t>(kMinDisplayWidth, scoreWidth);
-    for (const SheetRow& row : spec.rows) {
-      const LineExtent e = MeasureLine(spec, row, points, probe.m_strokeFont);
-      width = std::max({width, e.width + 2 * kDisplayMargin, labelWidth(SheetLabelTitle(row, points))});
+    for (const SheetRow& row : content.rows) {
+      const LineExtent e = MeasureLine(content, row, points, probe.m_strokeFont);
+      width =
+          std::max({width, e.width + 2 * kDisplayMargin, labelWidth(SheetLabelTitle(row, points))});
       displayHeight = std::max(displayHeight, e.height + 2 * kDisplayMargin + 2);
     }
     width = std::min<std::int64_t>(width, 1 << 24);
@@ -136,21 +139,23 @@ ContactSheetLayout LayoutContactSheet(const ContactSheetSpec& spec) {
   }
   layout.displayHeight = static_cast<int>(std::min<std::int64_t>(displayHeight, 1 << 24));
   std::int64_t y = ContactSheetLayout::kLine + layout.headerHeight + ContactSheetLayout::kLine;
-  for (std::size_t r = 0; r < spec.rows.size(); ++r) {
+  for (std::size_t r = 0; r < content.rows.size(); ++r) {
     layout.rowTop.push_back(static_cast<int>(std::min<std::int64_t>(y, 1 << 30)));
     y += layout.labelHeight + layout.displayHeight + ContactSheetLayout::kLine;
   }
-  layout.width = std::max<std::int64_t>(x, labelWidth(spec.title) + 2 * ContactSheetLayout::kLine);
+  layout.width =
+      std::max<std::int64_t>(x, labelWidth(content.title) + 2 * ContactSheetLayout::kLine);
   layout.height = y;
   return layout;
 }
 
-std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetSpec& spec,
+std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
                                                  const ContactSheetLayout& layout,
                                                  const ApplySheetCell& apply,
                                                  const SheetProgress& progress) {
   if (layout.width > INT32_MAX || layout.height > INT32_MAX) return nullptr;
-  auto sheet = plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  auto sheet =
+      plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
   if (!sheet) return nullptr;
   const plat::Font labelFont = LabelFont();
   plat::MemoryDC dc;
@@ -161,12 +166,12 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetSpec& spec,
                           ContactSheetLayout::kLine + layout.headerHeight};
   dc.FillSolidRect(header, kHeaderColour);
   dc.SelectFont(labelFont);
-  DrawLines(dc, header, {spec.title});
+  DrawLines(dc, header, {content.title});
 
-  const int total = static_cast<int>(spec.rows.size() * spec.sizes.size());
+  const int total = static_cast<int>(content.rows.size() * content.sizes.size());
   int done = 0;
-  for (std::size_t r = 0; r < spec.rows.size(); ++r) {
-    for (std::size_t c = 0; c < spec.sizes.size(); ++c) {
+  for (std::size_t r = 0; r < content.rows.size(); ++r) {
+    for (std::size_t c = 0; c < content.sizes.size(); ++c) {
       const plat::RECT label = layout.Label(r, c);
       const plat::RECT place = layout.Display(r, c);
       SheetCell cell{r, c, CoverageScore{}};
@@ -174,7 +179,7 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetSpec& spec,
         // One display at a time: what it needs goes with it.
         CAAStatic display;
         if (display.PreSubclassWindow(place.Width(), place.Height())) {
-          apply(display, spec.rows[r], spec.sizes[c]);
+          apply(display, content.rows[r], content.sizes[c]);
           const IdealText ideal = IdealImage(display, place.Width(), place.Height());
           cell.score = ScoreAgainst(*display.backing(), ideal);
           plat::MemoryDC src;
@@ -183,7 +188,8 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetSpec& spec,
         }
       }
       dc.FillSolidRect(label, kLabelColour);
-      DrawLines(dc, label, {SheetLabelTitle(spec.rows[r], spec.sizes[c]), SheetLabelScore(cell.score)});
+      DrawLines(dc, label,
+                {SheetLabelTitle(content.rows[r], content.sizes[c]), SheetLabelScore(cell.score)});
       ++done;
       if (progress) progress(done, total, cell);
     }

@@ -32,11 +32,11 @@ struct SheetRow {
 // when withStroke, the stroke font anti-aliased at strokeOverType's factor.
 std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType);
 
-struct ContactSheetSpec {
-  std::string title;        // the header's text, code page 932 (the face's name)
-  std::string text;         // one line, code page 932
-  std::string face;         // the face of the rows not drawn with the stroke font (code page 932)
-  std::vector<int> sizes;   // in whole points, one column each
+struct ContactSheetContent {
+  std::string title;       // the header's text, code page 932 (the face's name)
+  std::string text;        // one line, code page 932
+  std::string face;        // the face of the rows not drawn with the stroke font (code page 932)
+  std::vector<int> sizes;  // in whole points, one column each
   std::vector<SheetRow> rows;
 };
 
@@ -57,7 +57,7 @@ struct ContactSheetLayout {
 // Measures the text at every size in every row's way of drawing it (and the
 // labels) and lays the grid out: a column as wide as its widest cell needs,
 // every display as high as the highest line.
-ContactSheetLayout LayoutContactSheet(const ContactSheetSpec& spec);
+ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content);
 
 // Sets a cell's display to a row's mode at a size (in points) and renders
 // it; the rest of the settings are the caller's.
@@ -71,7 +71,7 @@ struct SheetCell {
 using SheetProgress = std::function<void(int done, int total, const SheetCell& cell)>;
 
 // The sheet; null when an image of the layout's size cannot be made.
-std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetSpec& spec,
+std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
                                                  const ContactSheetLayout& layout,
                                                  const ApplySheetCell& apply,
                                                  const SheetProgress& progress = {});

@@ -5,8 +5,8 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 
 #include "platform/cp932.h"
@@ -41,7 +41,8 @@ void AddSpans(int y, int count, const FT_Span* spans, void* user) {
   CoverageMap& map = *static_cast<SpanTarget*>(user)->map;
   const int row = map.height - 1 - y;
   if (row < 0 || row >= map.height) return;
-  std::uint8_t* alpha = map.alpha.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width);
+  std::uint8_t* alpha =
+      map.alpha.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width);
   for (int k = 0; k < count; ++k) {
     const int x0 = std::max<int>(spans[k].x, 0);
     const int x1 = std::min<int>(spans[k].x + spans[k].len, map.width);
@@ -75,33 +76,35 @@ void AddTrueTypeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap&
   if (clip.IsEmpty()) return;
   // The size exactly: pixels per em = num / den, the point size at the
   // screen's resolution (within the largest size a font is made with).
-  const std::int64_t num = std::min<std::int64_t>(std::llabs(std::int64_t{s.m_nFontSize}) * plat::ScreenDpiY(),
-                                                  std::int64_t{plat::kMaxCharHeight} * 720);
+  const std::int64_t num =
+      std::min<std::int64_t>(std::llabs(std::int64_t{s.m_nFontSize}) * plat::ScreenDpiY(),
+                             std::int64_t{plat::kMaxCharHeight} * 720);
   const std::int64_t den = 720;
   const plat::DesignMetrics design = f->Design();
   plat::GlyphOutline glyph;
-  plat::ForEachTextLine(*f, s.m_strText, rc, format, clip.bottom,
-                        [&](std::string_view line, int left, int top) {
-    // The baseline at the face's ascent below the line's top.
-    const std::int64_t baseline64 =
-        design.unitsPerEm > 0
-            ? std::int64_t{top} * 64 + RoundDiv(64 * std::int64_t{design.ascent} * num, den * design.unitsPerEm)
-            : (std::int64_t{top} + f->metrics().tmAscent) * 64;
-    // The pen in 1/65536 pixel, moved by each glyph's designed advance.
-    std::int64_t pen = std::int64_t{left} * 65536;
-    const std::int64_t stop = (std::int64_t{clip.right} + f->pixelHeight()) * 65536;
-    std::size_t i = 0;
-    while (i < line.size() && pen < stop) {
-      std::size_t used = 0;
-      const char32_t c = plat::cp932::Decode(line.data() + i, line.size() - i, &used);
-      i += used;
-      if (!f->DesignGlyph(c, &glyph) || glyph.unitsPerEm <= 0) continue;
-      const OutlinePlacement at{RoundDiv(pen, 1024), baseline64, 64 * num, 64 * num,
-                                den * glyph.unitsPerEm};
-      AddOutlineCoverage(map, glyph, at, clip);
-      pen += RoundDiv(std::int64_t{glyph.advance} * num * 65536, den * glyph.unitsPerEm);
-    }
-  });
+  plat::ForEachTextLine(
+      *f, s.m_strText, rc, format, clip.bottom, [&](std::string_view line, int left, int top) {
+        // The baseline at the face's ascent below the line's top.
+        const std::int64_t baseline64 =
+            design.unitsPerEm > 0
+                ? std::int64_t{top} * 64 +
+                      RoundDiv(64 * std::int64_t{design.ascent} * num, den * design.unitsPerEm)
+                : (std::int64_t{top} + f->metrics().tmAscent) * 64;
+        // The pen in 1/65536 pixel, moved by each glyph's designed advance.
+        std::int64_t pen = std::int64_t{left} * 65536;
+        const std::int64_t stop = (std::int64_t{clip.right} + f->pixelHeight()) * 65536;
+        std::size_t i = 0;
+        while (i < line.size() && pen < stop) {
+          std::size_t used = 0;
+          const char32_t c = plat::cp932::Decode(line.data() + i, line.size() - i, &used);
+          i += used;
+          if (!f->DesignGlyph(c, &glyph) || glyph.unitsPerEm <= 0) continue;
+          const OutlinePlacement at{RoundDiv(pen, 1024), baseline64, 64 * num, 64 * num,
+                                    den * glyph.unitsPerEm};
+          AddOutlineCoverage(map, glyph, at, clip);
+          pen += RoundDiv(std::int64_t{glyph.advance} * num * 65536, den * glyph.unitsPerEm);
+        }
+      });
 }
 
 // The source face's glyphs where the stroke font draws its own.
@@ -116,7 +119,8 @@ void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& m
   // mode, the line loop of DrawStrokeLines (or its buffered form).
   plat::RECT rc = client;
   rc.Deflate(3);
-  const int scale = (s.m_nAntiType == kModePlain || s.m_nAntiType == kModeOff) ? 1 : s.OversamplingFactor();
+  const int scale =
+      (s.m_nAntiType == kModePlain || s.m_nAntiType == kModeOff) ? 1 : s.OversamplingFactor();
   const bool buffered = s.m_nWinOptimize != 0;
   const int size = s.m_nFontSize / 10;
   font.m_bMultiLine = s.m_bMultiLine;
@@ -147,8 +151,9 @@ void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& m
     // height.
     const std::int64_t blockCols = (layout.surfaceWidth + S - 1) / S;
     const std::int64_t blockRows = (layout.surfaceHeight + S - 1) / S;
-    const std::int64_t rowEnd = buffered ? cy + std::min<std::int64_t>(blockRows, rc.Height())
-                                         : std::min<std::int64_t>(cy + blockRows, std::int64_t{rc.Height()} + 2);
+    const std::int64_t rowEnd =
+        buffered ? cy + std::min<std::int64_t>(blockRows, rc.Height())
+                 : std::min<std::int64_t>(cy + blockRows, std::int64_t{rc.Height()} + 2);
     const plat::RECT band{rc.left, static_cast<int>(cy),
                           static_cast<int>(rc.left + std::min<std::int64_t>(blockCols, rc.Width())),
                           static_cast<int>(std::min<std::int64_t>(rowEnd, client.bottom))};
@@ -165,11 +170,13 @@ void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& m
       // the face's own descent when ascent and descent make up the em, else
       // 0.12 of it. descent = dNum / dDen font units.
       std::int64_t dNum = std::int64_t{12} * U, dDen = 100;
-      if (outline.ascender > 0 && outline.descender <= 0 && outline.ascender - outline.descender == U)
+      if (outline.ascender > 0 && outline.descender <= 0 &&
+          outline.ascender - outline.descender == U)
         dNum = -std::int64_t{outline.descender}, dDen = 1;
       // Horizontal compression of a one-byte character: rNum / rDen.
       std::int64_t rNum = 1, rDen = 1;
-      if (g.halfWidth) rNum = static_cast<std::int64_t>(font.HalfWidthRatio(g.code) * 100.0f + 0.5f), rDen = 100;
+      if (g.halfWidth)
+        rNum = static_cast<std::int64_t>(font.HalfWidthRatio(g.code) * 100.0f + 0.5f), rDen = 100;
       // Output pixels: x = left + pen C / (em S) + u r C / (U S),
       //                y = cy + C / S - (v + descent) C / (U S).
       OutlinePlacement at;
@@ -200,7 +207,8 @@ std::string FixedRatio(std::int64_t v, std::int64_t den, int decimals) {
 plat::RECT CoverageMap::InkBox() const {
   int left = width, top = height, right = 0, bottom = 0;
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    const std::uint8_t* row =
+        alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     for (int x = 0; x < width; ++x) {
       if (row[x] == 0) continue;
       left = std::min(left, x);
@@ -221,14 +229,16 @@ void AddOutlineCoverage(CoverageMap& map, const plat::GlyphOutline& glyph,
       at.scaleDen <= 0 || !Library())
     return;
   FT_Outline outline{};
-  if (FT_Outline_New(Library(), static_cast<FT_UInt>(n), static_cast<FT_Int>(glyph.contourEnds.size()),
-                     &outline) != 0)
+  if (FT_Outline_New(Library(), static_cast<FT_UInt>(n),
+                     static_cast<FT_Int>(glyph.contourEnds.size()), &outline) != 0)
     return;
   // Raster space has y upwards from the map's bottom edge.
   const std::int64_t bottom = std::int64_t{map.height} * 64;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::int64_t x = at.originX + RoundDiv(std::int64_t{glyph.points[i].x} * at.xScale, at.scaleDen);
-    const std::int64_t y = at.originY - RoundDiv(std::int64_t{glyph.points[i].y} * at.yScale, at.scaleDen);
+    const std::int64_t x =
+        at.originX + RoundDiv(std::int64_t{glyph.points[i].x} * at.xScale, at.scaleDen);
+    const std::int64_t y =
+        at.originY - RoundDiv(std::int64_t{glyph.points[i].y} * at.yScale, at.scaleDen);
     outline.points[i].x = static_cast<FT_Pos>(x);
     outline.points[i].y = static_cast<FT_Pos>(bottom - y);
     outline.tags[i] = static_cast<char>(glyph.tags[i]);
@@ -246,8 +256,9 @@ void AddOutlineCoverage(CoverageMap& map, const plat::GlyphOutline& glyph,
   FT_Outline_Get_CBox(&outline, &box);
   const std::int64_t clipBottom = std::int64_t{map.height - clip.bottom} * 64;
   const std::int64_t clipTop = std::int64_t{map.height - clip.top} * 64;
-  const bool reaches = box.xMax > std::int64_t{clip.left} * 64 && box.xMin < std::int64_t{clip.right} * 64 &&
-                       box.yMax > clipBottom && box.yMin < clipTop;
+  const bool reaches = box.xMax > std::int64_t{clip.left} * 64 &&
+                       box.xMin < std::int64_t{clip.right} * 64 && box.yMax > clipBottom &&
+                       box.yMin < clipTop;
   if (reaches && FT_Outline_Check(&outline) == 0) {
     SpanTarget target{&map};
     FT_Raster_Params params{};
@@ -255,7 +266,8 @@ void AddOutlineCoverage(CoverageMap& map, const plat::GlyphOutline& glyph,
     params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
     params.gray_spans = &AddSpans;
     params.user = &target;
-    params.clip_box = FT_BBox{clip.left, map.height - clip.bottom, clip.right, map.height - clip.top};
+    params.clip_box =
+        FT_BBox{clip.left, map.height - clip.bottom, clip.right, map.height - clip.top};
     FT_Outline_Render(Library(), &outline, &params);
   }
   FT_Outline_Done(Library(), &outline);
@@ -298,7 +310,8 @@ IdealText IdealImage(CDisplaySettings& settings, int width, int height) {
 }
 
 double CoverageScore::Mae() const {
-  return pixels > 0 ? static_cast<double>(channelErrorSum) / (3.0 * static_cast<double>(pixels)) : 0.0;
+  return pixels > 0 ? static_cast<double>(channelErrorSum) / (3.0 * static_cast<double>(pixels))
+                    : 0.0;
 }
 
 double CoverageScore::Off10() const {
@@ -310,9 +323,9 @@ std::string CoverageScore::MaeText() const { return FixedRatio(channelErrorSum, 
 std::string CoverageScore::Off10Text() const { return FixedRatio(offPixels, pixels, 4); }
 
 std::string CoverageScore::ToString() const {
-  return "mae=" + MaeText() + " off10=" + Off10Text() +
-         " pixels=" + std::to_string(pixels) + " box=" + std::to_string(box.left) + "," +
-         std::to_string(box.top) + "," + std::to_string(box.Width()) + "," + std::to_string(box.Height());
+  return "mae=" + MaeText() + " off10=" + Off10Text() + " pixels=" + std::to_string(pixels) +
+         " box=" + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+         std::to_string(box.Width()) + "," + std::to_string(box.Height());
 }
 
 CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
@@ -325,7 +338,8 @@ CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& id
     for (int x = score.box.left; x < score.box.right; ++x) {
       int largest = 0;
       for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = static_cast<int>((r[x] >> shift) & 0xFF), b = static_cast<int>((i[x] >> shift) & 0xFF);
+        const int a = static_cast<int>((r[x] >> shift) & 0xFF),
+                  b = static_cast<int>((i[x] >> shift) & 0xFF);
         const int d = a > b ? a - b : b - a;
         score.channelErrorSum += d;
         largest = std::max(largest, d);

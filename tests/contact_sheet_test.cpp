@@ -1,4 +1,6 @@
 // The contact sheet: its rows, its grid and its cells.
+#include "render/contact_sheet.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 
 #include "platform/cp932.h"
 #include "platform/font.h"
-#include "render/contact_sheet.h"
 
 namespace {
 
@@ -42,13 +43,13 @@ void ApplyCell(CAAStatic& display, const SheetRow& row, int points) {
 }
 
 TEST(ContactSheet, GridLabelsAndCells) {
-  ContactSheetSpec spec;
-  spec.title = "IPAGothic";
-  spec.text = plat::cp932::FromUtf8("いろはAbc");
-  spec.face = "IPAGothic";
-  spec.sizes = {9, 16};
-  spec.rows = ContactSheetRows(false, 2);
-  const ContactSheetLayout layout = LayoutContactSheet(spec);
+  ContactSheetContent content;
+  content.title = "IPAGothic";
+  content.text = plat::cp932::FromUtf8("いろはAbc");
+  content.face = "IPAGothic";
+  content.sizes = {9, 16};
+  content.rows = ContactSheetRows(false, 2);
+  const ContactSheetLayout layout = LayoutContactSheet(content);
 
   // The grid: columns and rows one line apart, a line around them all.
   constexpr int kLine = ContactSheetLayout::kLine;
@@ -59,24 +60,27 @@ TEST(ContactSheet, GridLabelsAndCells) {
   EXPECT_EQ(layout.width, layout.columnLeft[1] + layout.columnWidth[1] + kLine);
   EXPECT_EQ(layout.rowTop[0], kLine + layout.headerHeight + kLine);
   for (std::size_t r = 1; r < layout.rowTop.size(); ++r)
-    EXPECT_EQ(layout.rowTop[r], layout.rowTop[r - 1] + layout.labelHeight + layout.displayHeight + kLine);
-  EXPECT_EQ(layout.height, layout.rowTop.back() + layout.labelHeight + layout.displayHeight + kLine);
+    EXPECT_EQ(layout.rowTop[r],
+              layout.rowTop[r - 1] + layout.labelHeight + layout.displayHeight + kLine);
+  EXPECT_EQ(layout.height,
+            layout.rowTop.back() + layout.labelHeight + layout.displayHeight + kLine);
   // Every cell holds its line: the plain text's width and height and the
   // display's margins at least.
-  for (std::size_t c = 0; c < spec.sizes.size(); ++c) {
+  for (std::size_t c = 0; c < content.sizes.size(); ++c) {
     plat::Font font;
-    ASSERT_TRUE(font.CreatePointFont(spec.sizes[c] * 10, spec.face));
-    EXPECT_GE(layout.columnWidth[c], plat::TextWidth(*font.instance(), spec.text) + 6);
+    ASSERT_TRUE(font.CreatePointFont(content.sizes[c] * 10, content.face));
+    EXPECT_GE(layout.columnWidth[c], plat::TextWidth(*font.instance(), content.text) + 6);
     EXPECT_GE(layout.displayHeight, font.instance()->metrics().tmHeight + 6);
   }
 
   std::vector<SheetCell> cells;
   int calls = 0;
-  const auto sheet = RenderContactSheet(spec, layout, ApplyCell, [&](int done, int total, const SheetCell& cell) {
-    EXPECT_EQ(done, ++calls);
-    EXPECT_EQ(total, 18);
-    cells.push_back(cell);
-  });
+  const auto sheet = RenderContactSheet(content, layout, ApplyCell,
+                                        [&](int done, int total, const SheetCell& cell) {
+                                          EXPECT_EQ(done, ++calls);
+                                          EXPECT_EQ(total, 18);
+                                          cells.push_back(cell);
+                                        });
   ASSERT_TRUE(sheet);
   EXPECT_EQ(sheet->width(), layout.width);
   EXPECT_EQ(sheet->height(), layout.height);
@@ -89,11 +93,12 @@ TEST(ContactSheet, GridLabelsAndCells) {
     const plat::RECT place = layout.Display(cell.row, cell.column);
     CAAStatic alone;
     ASSERT_TRUE(alone.PreSubclassWindow(place.Width(), place.Height()));
-    ApplyCell(alone, spec.rows[cell.row], spec.sizes[cell.column]);
+    ApplyCell(alone, content.rows[cell.row], content.sizes[cell.column]);
     for (int y = 0; y < place.Height(); ++y)
       for (int x = 0; x < place.Width(); ++x)
         ASSERT_EQ(sheet->row(place.top + y)[place.left + x], alone.backing()->row(y)[x])
-            << spec.rows[cell.row].label << " at " << spec.sizes[cell.column] << " points, (" << x << ", " << y << ")";
+            << content.rows[cell.row].label << " at " << content.sizes[cell.column] << " points, ("
+            << x << ", " << y << ")";
     const IdealText ideal = IdealImage(alone, place.Width(), place.Height());
     EXPECT_EQ(cell.score.ToString(), ScoreAgainst(*alone.backing(), ideal).ToString());
     EXPECT_GT(cell.score.pixels, 0);
@@ -105,8 +110,9 @@ TEST(ContactSheet, GridLabelsAndCells) {
     EXPECT_NE(strip, grid);
     int dark = 0;
     for (int y = label.top; y < label.bottom; ++y)
-      for (int x = label.left; x < label.left + label.Width() / 2; ++x) dark += (sheet->row(y)[x] & 0xFF) < 0x80;
-    EXPECT_GT(dark, 20) << spec.rows[cell.row].label;
+      for (int x = label.left; x < label.left + label.Width() / 2; ++x)
+        dark += (sheet->row(y)[x] & 0xFF) < 0x80;
+    EXPECT_GT(dark, 20) << content.rows[cell.row].label;
     EXPECT_EQ(sheet->row(label.top)[label.right], grid);
     EXPECT_EQ(sheet->row(place.bottom)[place.left], grid);
   }

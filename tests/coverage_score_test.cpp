@@ -1,4 +1,6 @@
 // The ideal text and the score of a rendering against it.
+#include "render/coverage_score.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include "platform/cp932.h"
 #include "platform/font.h"
 #include "render/aa_static.h"
-#include "render/coverage_score.h"
 #include "strokefont/glyph_set.h"
 
 namespace {
@@ -50,7 +51,8 @@ TEST(IdealCoverage, SquareAtAFractionalPosition) {
   };
   for (const Case& c : cases) {
     CoverageMap map(4, 4);
-    for (int k = 0; k < c.times; ++k) AddOutlineCoverage(map, c.outline, c.at, plat::RECT{0, 0, 4, 4});
+    for (int k = 0; k < c.times; ++k)
+      AddOutlineCoverage(map, c.outline, c.at, plat::RECT{0, 0, 4, 4});
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x)
         EXPECT_EQ(map.At(x, y), std::min(255, c.times * kSquareCoverage[y][x]))
@@ -186,8 +188,10 @@ TEST(IdealImage, TypeIIIImprovesSteadilyWithTheFactor) {
     }
     report += "\n";
     for (std::size_t k = 1; k < scores.size(); ++k) {
-      EXPECT_LE(scores[k].Off10(), scores[k - 1].Off10()) << "factor " << (2 << k) << "\n" << report;
-      EXPECT_LE(scores[k].Mae(), scores[k - 1].Mae() + 0.25) << "factor " << (2 << k) << "\n" << report;
+      EXPECT_LE(scores[k].Off10(), scores[k - 1].Off10()) << "factor " << (2 << k) << "\n"
+                                                          << report;
+      EXPECT_LE(scores[k].Mae(), scores[k - 1].Mae() + 0.25) << "factor " << (2 << k) << "\n"
+                                                             << report;
     }
     EXPECT_LE(scores.back().Mae(), scores.front().Mae() / 4) << report;
   }
@@ -230,9 +234,11 @@ TEST(IdealImage, StrokeFontIdealLiesUnderItsStrokes) {
       plat::RECT covered{480, 80, 0, 0};
       for (int y = 0; y < 80; ++y)
         for (int x = 0; x < 480; ++x)
-          if (ideal.coverage.At(x, y) >= 128) covered = covered.Union(plat::RECT{x, y, x + 1, y + 1});
+          if (ideal.coverage.At(x, y) >= 128)
+            covered = covered.Union(plat::RECT{x, y, x + 1, y + 1});
       const std::string where = std::string(text) + " mode " + std::to_string(c.mode) + " over " +
-                                std::to_string(c.overType) + " path " + std::to_string(c.winOptimize);
+                                std::to_string(c.overType) + " path " +
+                                std::to_string(c.winOptimize);
       ASSERT_FALSE(covered.IsEmpty()) << where;
       EXPECT_NEAR(drawn.left, covered.left, 2) << where;
       EXPECT_NEAR(drawn.right, covered.right, 2) << where;

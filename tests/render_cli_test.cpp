@@ -437,13 +437,13 @@ std::pair<int, int> PngSize(const std::string& png) {
 // makes a glyph set), and a score line per cell.
 TEST_F(RenderCli, SheetOfTheFirstLine) {
   SetGlyphSetPath(SATIN_GLYPH_SET_FILE);  // the one satin-render finds beside itself
-  ContactSheetSpec spec;
-  spec.title = "IPAGothic";
-  spec.text = plat::cp932::FromUtf8("いろはAbc");
-  spec.face = "IPAGothic";
-  spec.sizes = {9, 14};
-  spec.rows = ContactSheetRows(true, 2);
-  const ContactSheetLayout layout = LayoutContactSheet(spec);
+  ContactSheetContent content;
+  content.title = "IPAGothic";
+  content.text = plat::cp932::FromUtf8("いろはAbc");
+  content.face = "IPAGothic";
+  content.sizes = {9, 14};
+  content.rows = ContactSheetRows(true, 2);
+  const ContactSheetLayout layout = LayoutContactSheet(content);
 
   for (const char* caption : {"いろはAbc", "いろはAbc\nA second line, longer than the first, is left out"}) {
     const Outcome r = Render(std::string("--sheet --sizes 9,14 --fontface=IPAGothic --score --caption='") + caption +
