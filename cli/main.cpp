@@ -1,11 +1,14 @@
 // satin-render: renders satin's text display without a window and writes it
 // as an image, from an option file and settings given on the command line.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "app/apply_option.h"
 #include "app/option_file.h"
@@ -15,6 +18,8 @@
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
 #include "platform/font.h"
+#include "render/contact_sheet.h"
+#include "render/coverage_score.h"
 #include "res/waterproof_dialog.h"
 #include "strokefont/glyph_set.h"
 
@@ -87,6 +92,96 @@ void DefaultSize(bool waterfall, int& width, int& height) {
   height = px.Height();
 }
 
+// The score lines go where the image does not.
+void PrintScore(const RenderOptions& o, const std::string& line) {
+  std::fprintf(o.output == "-" ? stderr : stdout, "%s\n", line.c_str());
+}
+
+// A row's name in the score lines.
+std::string ModeKey(const SheetRow& row) {
+  const std::string factor = std::to_string(1 << (row.overType + 1)) + "x";
+  if (row.strokeFont) return "stroke-" + factor;
+  switch (row.antiType) {
+    case kModeTypeI:
+      return "type1";
+    case kModeTypeII:
+      return "type2";
+    case kModeTypeIII:
+      return "type3-" + factor;
+    default:
+      return "plain";
+  }
+}
+
+// The settings with the caption cut to its first line, under every mode at
+// every size, in one image.
+int RenderSheet(const RenderOptions& o, const COptionItem& option,
+                const std::function<bool()>& saveOption,
+                const std::function<int(const plat::Bitmap&)>& writeImage) {
+  ContactSheetContent content;
+  content.text = WaterProofCaption(option.m_strCaption);
+  content.face = option.m_strFontFace;
+  content.sizes = o.sizes;
+  const bool strokeFace = content.face == kStrokeFontFace;
+  content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
+  if (strokeFace) {
+    content.title = content.face;
+  } else {
+    plat::LOGFONT lf;  // the face as the displays get it
+    lf.SetFaceName(content.face);
+    content.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
+  }
+  const ContactSheetLayout layout = LayoutContactSheet(content);
+  if (layout.width > kMaxImageSide || layout.height > kMaxImageSide ||
+      layout.width * layout.height > plat::Bitmap::kMaxPixels)
+    return Fail(2, "the sheet would be " + std::to_string(layout.width) + "x" +
+                       std::to_string(layout.height) + " pixels, more than " +
+                       std::to_string(kMaxImageSide) + " a side or " +
+                       std::to_string(plat::Bitmap::kMaxPixels) +
+                       " in all: give fewer or smaller --sizes, or a shorter first line");
+
+  auto apply = [&](CAAStatic& display, const SheetRow& row, int points) {
+    COptionItem cell = option;
+    cell.m_strCaption = content.text;
+    cell.m_nFontSize = points * 10;
+    cell.m_nTtfAntion = row.antiType == kModeOff ? 0 : 1;
+    if (row.antiType != kModeOff) cell.m_nAntiType = row.antiType;
+    cell.m_nOverType = row.overType;
+    if (row.strokeFont) cell.m_strFontFace = kStrokeFontFace;
+    {
+      plat::ClientDC dc(&display);
+      dc.FillSolidRect(display.GetClientRect(), cell.m_clrBack);
+    }
+    ApplyOptionToDisplay(cell, display);
+  };
+  // Progress once the sheet has taken a second, then at most once a second.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point shown{};
+  std::vector<std::string> scores;
+  auto progress = [&](int done, int total, const SheetCell& cell) {
+    scores.push_back("mode=" + ModeKey(content.rows[cell.row]) +
+                     " size=" + std::to_string(content.sizes[cell.column]) + " " +
+                     cell.score.ToString());
+    const Clock::time_point now = Clock::now();
+    if (now - start < std::chrono::seconds(1)) return;
+    if (done < total && shown != Clock::time_point{} && now - shown < std::chrono::seconds(1))
+      return;
+    if (done == total && shown == Clock::time_point{}) return;
+    shown = now;
+    std::fprintf(stderr, "satin-render: sheet %d/%d\n", done, total);
+  };
+  const auto sheet = RenderContactSheet(content, layout, apply, progress);
+  if (!sheet)
+    return Fail(kFileError, "cannot make an image of " + std::to_string(layout.width) + "x" +
+                                std::to_string(layout.height) + " pixels");
+  if (!saveOption()) return kFileError;
+  const int status = writeImage(*sheet);
+  if (status == 0 && o.score)
+    for (const std::string& line : scores) PrintScore(o, line);
+  return status;
+}
+
 int Render(const RenderOptions& o) {
   int width = o.width, height = o.height;
   if (width == 0) DefaultSize(o.waterfall != 0, width, height);
@@ -116,6 +211,8 @@ int Render(const RenderOptions& o) {
     return Fail(kFileError, "cannot write '" + o.output + "': " + error);
   };
 
+  if (o.sheet) return RenderSheet(o, option, saveOption, writeImage);
+
   if (o.waterfall != 0) {
     // What a double-click on the display opens: the settings with the
     // caption cut to its first line (the text box holds CR LF line ends).
@@ -144,7 +241,12 @@ int Render(const RenderOptions& o) {
          " pixels high, more than the " + std::to_string(plat::kMaxCharHeight) +
          " the platform rasterises: it is not drawn");
   if (!saveOption()) return kFileError;
-  return writeImage(*display.backing());
+  const int status = writeImage(*display.backing());
+  if (status == 0 && o.score) {
+    const IdealText ideal = IdealImage(display, width, height);
+    PrintScore(o, ScoreAgainst(*display.backing(), ideal).ToString());
+  }
+  return status;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
@@ -49,11 +50,15 @@ enum : int {
   kStrokeFont,
   kFormat,
   kVersion,
+  kScore,
+  kSheet,
   kFirstKey,
 };
 
 struct LongOptions {
-  option list[kFirstKey - kOption + kKeyCount + 3];
+  // One entry per value from kOption on, the keys, --output, --help and
+  // --sizes (which share values), and the terminator.
+  option list[kFirstKey - kOption + kKeyCount + 4];
   LongOptions() {
     int n = 0;
     auto add = [&](const char* name, int hasArg, int val) {
@@ -70,6 +75,12 @@ struct LongOptions {
     add("format", required_argument, kFormat);
     add("help", no_argument, 'h');
     add("version", no_argument, kVersion);
+    add("score", no_argument, kScore);
+    add("sheet", no_argument, kSheet);
+    // The same value as --size, after it: an abbreviation of both ("--siz")
+    // is then --size, as it was before --sizes came, and the index tells
+    // the two apart.
+    add("sizes", required_argument, kSize);
     for (int k = 0; k < kKeyCount; ++k) add(kKeys[k].name, required_argument, kFirstKey + k);
     list[n] = option{nullptr, 0, nullptr, 0};
   }
@@ -94,6 +105,21 @@ std::optional<long long> ParseNumber(std::string_view text, long long low, long 
   const long long v = std::strtoll(s.c_str(), &end, base);
   if (errno != 0 || end != s.c_str() + s.size() || v < low || v > high) return std::nullopt;
   return v;
+}
+
+// A list of whole point sizes from 6 to 72 separated by commas, each
+// written as a number is everywhere here; nullopt for an empty list, an
+// empty item or more than kMaxSheetSizes of them.
+std::optional<std::vector<int>> ParseSizeList(std::string_view text) {
+  std::vector<int> sizes;
+  for (;;) {
+    const std::size_t comma = text.find(',');
+    const auto n = ParseNumber(text.substr(0, comma), 6, 72);
+    if (!n || static_cast<int>(sizes.size()) == kMaxSheetSizes) return std::nullopt;
+    sizes.push_back(static_cast<int>(*n));
+    if (comma == std::string_view::npos) return sizes;
+    text.remove_prefix(comma + 1);
+  }
 }
 
 // The error of a value that a key cannot take, or nullopt.
@@ -158,13 +184,18 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
   auto bad = [](std::string message) { return RenderArgumentError{2, std::move(message)}; };
   std::optional<std::string> optionFlag;
   std::optional<ImageFormat> format;
+  bool sizeGiven = false, sizesGiven = false;
 
   // 0 makes glibc's getopt start afresh, forgetting any earlier argv.
   optind = 0;
   opterr = 0;
   if (argc < 1 || !argv) return bad("no arguments");
   int c;
-  while ((c = getopt_long(argc, argv, ":ho:", longOptions.list, nullptr)) != -1) {
+  int index = -1;
+  while ((c = getopt_long(argc, argv, ":ho:", longOptions.list, &index)) != -1) {
+    const bool sizesOption =
+        c == kSize && index >= 0 && std::string_view(longOptions.list[index].name) == "sizes";
+    index = -1;
     const std::string value = optarg ? optarg : "";
     switch (c) {
       case 'h':
@@ -188,6 +219,15 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
         break;
       }
       case kSize: {
+        if (sizesOption) {
+          auto sizes = ParseSizeList(value);
+          if (!sizes)
+            return bad("--sizes wants point sizes from 6 to 72 separated by commas, at most " +
+                       std::to_string(kMaxSheetSizes) + ", not '" + value + "'");
+          o.sizes = std::move(*sizes);
+          sizesGiven = true;
+          break;
+        }
         const std::size_t x = value.find_first_of("xX");
         const std::string_view v(value);
         const auto w =
@@ -200,8 +240,16 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
                      " pixels in all, not '" + value + "'");
         o.width = static_cast<int>(*w);
         o.height = static_cast<int>(*h);
+        sizeGiven = true;
         break;
       }
+      case kScore:
+        o.score = true;
+        break;
+      case kSheet:
+        o.sheet = true;
+        break;
+
       case kDpi: {
         const auto n = ParseNumber(value, 1, 9600);
         if (!n) return bad("--dpi wants a number from 1 to 9600, not '" + value + "'");
@@ -259,6 +307,11 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
     o.optionFile = optionFlag;
   }
 
+  if (o.waterfall != 0 && (o.sheet || o.score))
+    return bad(std::string(o.sheet ? "--sheet" : "--score") + " does not go with --waterfall");
+  if (sizesGiven && !o.sheet) return bad("--sizes needs --sheet");
+  if (sizeGiven && o.sheet)
+    return bad("--size does not go with --sheet: the sheet's cells fit the text");
   if (o.output.empty()) return bad("no output file given (-o FILE, or -o - for standard output)");
   // The format: --format, else the name's extension, else PNG on standard output.
   if (format) {
@@ -352,6 +405,16 @@ void PrintRenderUsage(std::FILE* out) {
       "                          (default 96)\n"
       "      --waterfall=START   render the WaterProof view from START points, a\n"
       "                          whole number from 6 to 72\n"
+      "      --score             also print the score of the image against the ideal\n"
+      "                          text (see Score below): one line on standard\n"
+      "                          output, or on standard error with -o -\n"
+      "      --sheet             render a contact sheet instead of the display: the\n"
+      "                          caption's first line in every mode, one row each,\n"
+      "                          at several sizes, one column each (see Contact\n"
+      "                          sheet below)\n"
+      "      --sizes=LIST        the sheet's sizes in points, whole numbers from 6\n"
+      "                          to 72 separated by commas, at most 32 (default\n"
+      "                          9,12,16,24,36)\n"
       "      --save-option=FILE  also write the settings as an option file\n"
       "      --stroke-font=FILE  the stroke font's glyph set (default: the one\n"
       "                          installed with satin)\n"
@@ -393,6 +456,38 @@ void PrintRenderUsage(std::FILE* out) {
       "                          surface copied in one block (default 0)\n"
       "  line-level=N            the stroke font's line level, 1 to 32 (default 20)\n"
       "  sf-antion=N             kept in the record; not used (default 1)\n"
+      "\n"
+      "Score:\n"
+      "The ideal text is each pixel's exact share covered by the glyphs' outlines\n"
+      "(FreeType's anti-aliasing rasteriser), blended linearly from the background\n"
+      "to the text colour. The outlines are unhinted, at the exact size (points x\n"
+      "dpi / 72 pixels to the em), laid out as the face designs them (unrounded\n"
+      "advances, the face's ascent) from where the plain text starts each line.\n"
+      "So the bilevel text's hinting (shapes, whole-pixel size, advances and\n"
+      "ascent) counts as its error. For the stroke font the ideal is the face its\n"
+      "glyph set is made from, IPA Gothic, drawn where the stroke font draws its\n"
+      "glyphs. The image is compared with it over the text's box: the pixels the\n"
+      "ideal text touches, 2 more on every side, inside the frame. The line is\n"
+      "KEY=VALUE pairs:\n"
+      "  mae=N                   the mean absolute difference per colour channel,\n"
+      "                          0 to 255\n"
+      "  off10=N                 the share of pixels off by more than 10 %: some\n"
+      "                          channel differs by more than 25.5 (by 26 or more)\n"
+      "  pixels=N                the pixels in the box\n"
+      "  box=X,Y,W,H             the box: left, top, width, height\n"
+      "With --sheet there is a line for each cell, starting with mode=MODE\n"
+      "(plain, type1, type2, type3-2x to type3-64x, stroke-Nx) and size=POINTS.\n"
+      "\n"
+      "Contact sheet:\n"
+      "Rows: plain text, TYPE I, TYPE II, TYPE III at 2x, 4x, 8x, 16x, 32x and\n"
+      "64x, and, when the stroke font has a glyph set, the stroke font\n"
+      "anti-aliased at over-type's factor (with fontface=*ストロークフォント* every\n"
+      "row draws with the stroke font). Each cell is a display of its own,\n"
+      "labelled with its mode, size and score; the other settings (colours,\n"
+      "threshold, range, blend level, face) apply to every cell. The sheet is as\n"
+      "large as its text needs; one beyond the limits of --size is refused (exit\n"
+      "status 2). A sheet that takes\n"
+      "more than a second reports its progress on standard error.\n"
       "\n"
       "Warnings go to standard error and do not change the exit status.\n"
       "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a\n"

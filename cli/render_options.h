@@ -33,7 +33,15 @@ struct RenderOptions {
   int width = 0, height = 0;            // --size; 0: the view's own size
   int dpi = 96;
   int waterfall = 0;  // --waterfall START in points; 0: the main display
+  bool score = false;  // --score: print the rendering's score against the ideal text
+  bool sheet = false;  // --sheet: a contact sheet of the caption's first line
+  std::vector<int> sizes = DefaultSheetSizes();  // --sizes: the sheet's columns, in points
+
+  static std::vector<int> DefaultSheetSizes() { return {9, 12, 16, 24, 36}; }
 };
+
+// The most columns a contact sheet takes.
+inline constexpr int kMaxSheetSizes = 32;
 
 // Why the command line cannot be used: a message of one line (without the
 // program's name) and the exit status, 2.

@@ -103,6 +103,32 @@ class FreeTypeInstance final : public FontInstance {
     return advance;
   }
 
+  bool DesignGlyph(char32_t c, GlyphOutline* out) const override {
+    *out = GlyphOutline{};
+    if (IsControl(c)) return false;
+    if (const FreeTypeInstance* other = FallbackFor(c)) return other->DesignGlyph(c, out);
+    // Font units as designed: no scaling, hence no hinting either.
+    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+      return false;
+    const FT_Outline& o = face_->glyph->outline;
+    const int points = o.n_contours > 0 ? o.n_points : 0;
+    out->points.reserve(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i)
+      out->points.push_back(GlyphOutline::Point{static_cast<std::int32_t>(o.points[i].x),
+                                                static_cast<std::int32_t>(o.points[i].y)});
+    out->tags.assign(o.tags, o.tags + points);
+    for (int k = 0; points > 0 && k < o.n_contours; ++k) out->contourEnds.push_back(o.contours[k]);
+    out->advance = static_cast<int>(face_->glyph->advance.x);
+    out->unitsPerEm = face_->units_per_EM;
+    out->ascender = face_->ascender;
+    out->descender = face_->descender;
+    out->evenOdd = (o.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+    return true;
+  }
+
+  DesignMetrics Design() const override { return design_; }
+
   Glyph Render(char32_t c) const override {
     if (IsControl(c)) return Glyph{};
     if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
@@ -189,7 +215,10 @@ class FreeTypeInstance final : public FontInstance {
     const std::int64_t upem = face_->units_per_EM > 0 ? face_->units_per_EM : 1000;
     const std::int64_t ppem = ppem_;
     TEXTMETRIC& tm = metrics_;
+    design_.unitsPerEm = static_cast<int>(upem);
     if (os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+      design_.ascent = os2->usWinAscent;
+      design_.descent = os2->usWinDescent;
       tm.tmAscent = static_cast<int>(RoundDiv(os2->usWinAscent * ppem, upem));
       tm.tmDescent = static_cast<int>(RoundDiv(os2->usWinDescent * ppem, upem));
       tm.tmAveCharWidth = static_cast<int>(RoundDiv(std::max<std::int64_t>(os2->xAvgCharWidth, 0) * ppem, upem));
@@ -199,6 +228,8 @@ class FreeTypeInstance final : public FontInstance {
         tm.tmExternalLeading = static_cast<int>(RoundDiv(std::max<std::int64_t>(gap, 0) * ppem, upem));
       }
     } else {
+      design_.ascent = face_->ascender;
+      design_.descent = -face_->descender;
       tm.tmAscent = static_cast<int>((face_->size->metrics.ascender + 63) >> 6);
       tm.tmDescent = static_cast<int>((-face_->size->metrics.descender + 63) >> 6);
     }
@@ -213,6 +244,7 @@ class FreeTypeInstance final : public FontInstance {
 
   std::shared_ptr<FontFile> file_;
   FT_Face face_;
+  DesignMetrics design_;
   mutable std::unordered_map<char32_t, int> advances_;
   mutable std::unordered_map<char32_t, Stored> glyphs_;
   mutable Stored scratch_;

@@ -68,6 +68,33 @@ constexpr int kDefaultCharHeight = 16;
 
 class FontInstance;
 
+// A glyph as its face designs it: no hinting, no scaling. Points are in
+// font units, x to the right and y up from the pen position on the
+// baseline; contour k ends at point contourEnds[k]. A tag's bit 0 marks a
+// point on the curve; off the curve, bit 1 marks a cubic control point and
+// its absence a quadratic one (FreeType's tags). A glyph without contours
+// (a space) has no points.
+struct GlyphOutline {
+  struct Point {
+    std::int32_t x = 0, y = 0;
+  };
+  std::vector<Point> points;
+  std::vector<std::uint8_t> tags;
+  std::vector<int> contourEnds;
+  int advance = 0;  // the pen's advance, font units
+  int unitsPerEm = 0;
+  int ascender = 0, descender = 0;  // the face's (hhea), in font units; the descender below 0
+  bool evenOdd = false;  // filled by the even-odd rule instead of non-zero winding
+};
+
+// A face's vertical metrics as designed, in font units: those the text
+// metrics' ascent and descent are scaled from.
+struct DesignMetrics {
+  int unitsPerEm = 0;
+  int ascent = 0;
+  int descent = 0;
+};
+
 // A font handle. Cheap to create and copy: descriptions that resolve to the
 // same face file and size share one cached instance.
 class Font {
@@ -123,8 +150,19 @@ class FontInstance {
   // Pen advance of one character (code point, or cp932::kInvalid).
   virtual int Advance(char32_t c) const = 0;
   // The glyph of a character. The result stays valid until the next call
-  // of Render or Advance on this instance.
+  // of Render, Advance or DesignGlyph on this instance.
   virtual Glyph Render(char32_t c) const = 0;
+  // The glyph Render draws for a character, as designed (from the face
+  // that Render takes it from): unhinted, in that face's font units. False,
+  // with *out emptied, for a character without a glyph (a control
+  // character), and for every character of a font without outlines.
+  virtual bool DesignGlyph(char32_t c, GlyphOutline* out) const {
+    (void)c;
+    *out = GlyphOutline{};
+    return false;
+  }
+  // The face's design metrics; all 0 for a font without them.
+  virtual DesignMetrics Design() const { return DesignMetrics{}; }
 
  protected:
   FontInstance();

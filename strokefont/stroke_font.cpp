@@ -48,12 +48,6 @@ std::int64_t Trunc(std::int64_t v, double k) {
 int ClampInt(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX));
 }
-// The glyph cell in pixels for a size in points times an oversampling
-// scale: kCellPerPoint pixels a point on a 96 dpi screen, in proportion on
-// others, as the platform's point fonts grow with the resolution.
-std::int64_t CellPixels(int size, int scale) {
-  return Trunc(std::int64_t{size} * scale, kCellPerPoint) * plat::ScreenDpiY() / 96;
-}
 // Font-unit positions stay where the device context can map them.
 int ClampUnits(std::int64_t v) {
   return static_cast<int>(std::clamp<std::int64_t>(v, -0x3FFFFFFF, 0x3FFFFFFF));
@@ -326,6 +320,24 @@ bool CStrokeFont::NextStroke(STROKEREC* pRec) {
   return true;
 }
 
+// The glyph cell in pixels for a size in points times an oversampling
+// scale: kCellPerPoint pixels a point on a 96 dpi screen, in proportion on
+// others, as the platform's point fonts grow with the resolution.
+std::int64_t CStrokeFont::CellPixels(int size, int scale) {
+  return Trunc(std::int64_t{size} * scale, kCellPerPoint) * plat::ScreenDpiY() / 96;
+}
+
+const char* CStrokeFont::MeasureFace() { return kMeasureFace; }
+
+float CStrokeFont::HalfWidthRatio(int code) {
+  STROKEREC rec;
+  if (SelectGlyph(code)) {
+    while (NextStroke(&rec) && rec.kind != STROKE_END)
+      if (rec.kind == STROKE_CURVE) return kHalfCurveRatio;
+  }
+  return kHalfLineRatio;
+}
+
 plat::SIZE CStrokeFont::DrawGlyph(plat::DC* pMemDC, int x, int y, int code, int size, int scale,
                                   bool bHalfWidth) {
   if (!pMemDC || !m_pFontData) return plat::SIZE{};
@@ -346,16 +358,8 @@ plat::SIZE CStrokeFont::DrawGlyph(plat::DC* pMemDC, int x, int y, int code, int 
 
   const plat::Pen oldPen = pMemDC->SelectPen(plat::Pen{plat::PS_SOLID, PenWidth(em, m_nPenDivisor), 0});
 
-  float ratio = kHalfLineRatio;
+  const float ratio = bHalfWidth ? HalfWidthRatio(code) : kHalfLineRatio;
   STROKEREC rec;
-  if (bHalfWidth && SelectGlyph(code)) {
-    while (NextStroke(&rec) && rec.kind != STROKE_END) {
-      if (rec.kind == STROKE_CURVE) {
-        ratio = kHalfCurveRatio;
-        break;
-      }
-    }
-  }
   if (SelectGlyph(code)) {
     auto at = [&](int px, int py) {
       return plat::POINT{ClampUnits(std::int64_t{x} + px), ClampUnits(std::int64_t{y} + em - py)};
@@ -436,6 +440,71 @@ int CStrokeFont::DrawStringBufferedReference(plat::DC* pDC, int x, int y, int wi
   return Draw(pDC, x, y, width, height, line, size, scale, true, true);
 }
 
+bool CStrokeFont::Layout(std::string_view line, int size, int scale, bool buffered,
+                         LineLayout* out) const {
+  *out = LineLayout{};
+  if (!m_pFontData) return false;
+  if (size == -1) size = m_nDefaultSize;
+  if (scale < 1) return false;
+  const std::string expanded = ExpandTabs(line);
+
+  // The line measured in the platform font at the oversampled size.
+  plat::Font measure;
+  if (!measure.CreatePointFont(ClampInt(std::int64_t{size} * scale * 10), kMeasureFace)) return false;
+  const plat::FontInstance* f = measure.instance();
+  const std::int64_t cx = plat::TextWidth(*f, expanded), cy = f->metrics().tmHeight;
+
+  // The oversampled surface, W x H samples.
+  const std::int64_t W = Trunc(cx, kSurfaceWidth);
+  const std::int64_t H = Trunc(cy, buffered ? kSurfaceHeightBuffered : kSurfaceHeight);
+  if (W <= 0 || H <= 0 || W > INT_MAX || H > INT_MAX) return false;
+  out->cell = CellPixels(size, scale);
+  out->scale = scale;
+  out->surfaceWidth = W;
+  out->surfaceHeight = H;
+
+  // The working copy: at most kLineBufferSize - 1 bytes, never ending inside
+  // a two-byte character.
+  std::string work = expanded.substr(0, kLineBufferSize - 1);
+  if (work.size() < expanded.size()) {
+    std::size_t i = 0, end = 0;
+    while (i < work.size()) {
+      end = i;
+      i += plat::cp932::IsRuntimeLeadByte(static_cast<std::uint8_t>(work[i])) ? 2 : 1;
+    }
+    if (i > work.size()) work.resize(end);
+  }
+
+  // The pen moves by the advance of the glyph just placed; a one-byte
+  // character without a full-width counterpart places nothing and moves by
+  // the advance before it (by the line's measured width at the start), and
+  // a carriage return brings the pen back to the line's start.
+  const std::int64_t fullAdvance = m_nEm, halfAdvance = Trunc(m_nEm, kHalfAdvance);
+  std::int64_t px = 0;
+  std::int64_t a = cx;
+  for (std::size_t i = 0; i < work.size();) {
+    const auto b = static_cast<std::uint8_t>(work[i]);
+    if (plat::cp932::IsRuntimeLeadByte(b)) {
+      const unsigned sjis = i + 1 < work.size() ? (unsigned{b} << 8 | static_cast<std::uint8_t>(work[i + 1])) : 0;
+      i += 2;
+      out->glyphs.push_back(PlacedGlyph{static_cast<int>(plat::cp932::SjisToJis(sjis)), sjis, px, false});
+      a = fullAdvance;
+    } else {
+      const std::string s = ToFullWidth(work.substr(i, 1));
+      ++i;
+      if (!s.empty()) {
+        const unsigned sjis = unsigned{static_cast<std::uint8_t>(s[0])} << 8 | static_cast<std::uint8_t>(s[1]);
+        out->glyphs.push_back(PlacedGlyph{static_cast<int>(plat::cp932::SjisToJis(sjis)), sjis, px, true});
+        a = halfAdvance;
+      } else if (b == '\r') {
+        px = -a;
+      }
+    }
+    px += a;
+  }
+  return true;
+}
+
 // Coordinates: (x, y), (ox, oy) are output pixels; bx, by index blocks of
 // the oversampled surface, whose samples are (bx * scale .., by * scale ..);
 // px, py are the pen in font units.
@@ -488,21 +557,14 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   const COLORREF back = pDC->GetBkColor();
   const COLORREF text = pDC->GetTextColor();
   const bool transparent = pDC->GetBkMode() == plat::TRANSPARENT;
-  const std::string expanded = ExpandTabs(line);
 
   plat::MemoryDC mem;
   if (!mem.CreateCompatibleDC(pDC)) return 0;
-  plat::Font measure;
-  if (!measure.CreatePointFont(ClampInt(std::int64_t{size} * scale * 10), kMeasureFace)) return 0;
-  const plat::Font oldFont = mem.SelectFont(measure);
-  const plat::SIZE ext = mem.GetTextExtent(expanded);
-  mem.SelectFont(oldFont);
-  measure.DeleteObject();
-
+  LineLayout layout;
+  if (!Layout(line, size, scale, buffered, &layout)) return 0;
   // The oversampled surface, W x H samples.
-  const std::int64_t W = Trunc(ext.cx, kSurfaceWidth);
-  const std::int64_t H = Trunc(ext.cy, buffered ? kSurfaceHeightBuffered : kSurfaceHeight);
-  if (W <= 0 || H <= 0 || W > INT_MAX || H > INT_MAX) return 0;
+  const std::int64_t W = layout.surfaceWidth;
+  const std::int64_t H = layout.surfaceHeight;
 
   // The blocks that can reach the output: DrawString skips negative x and
   // stops a row at x + width; the buffered surface is width x height.
@@ -533,18 +595,6 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
     const plat::RECT kept{ClampUnits(bxBegin * scale - 1), ClampUnits(byBegin * scale - 1),
                           ClampUnits(bxEnd * scale + 1), ClampUnits(byEnd * scale + 1)};
     mem.SelectClipRgn(&kept);
-  }
-
-  // The working copy: at most kLineBufferSize - 1 bytes, never ending inside
-  // a two-byte character.
-  std::string work = expanded.substr(0, kLineBufferSize - 1);
-  if (work.size() < expanded.size()) {
-    std::size_t i = 0, end = 0;
-    while (i < work.size()) {
-      end = i;
-      i += plat::cp932::IsRuntimeLeadByte(static_cast<std::uint8_t>(work[i])) ? 2 : 1;
-    }
-    if (i > work.size()) work.resize(end);
   }
 
   // Glyphs that cannot touch the blocks the output takes are not drawn (the
@@ -588,49 +638,22 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
     return advance(half);
   };
 
-  // The character walk: each glyph at its pen position, a carriage return
-  // back to the line's start.
-  auto walk = [&](auto&& glyph) {
-    std::int64_t px = 0;
-    const std::int64_t py = 0;
-    std::int64_t a = ext.cx;
-    for (std::size_t i = 0; i < work.size();) {
-      const auto b = static_cast<std::uint8_t>(work[i]);
-      if (plat::cp932::IsRuntimeLeadByte(b)) {
-        const unsigned sjis = i + 1 < work.size() ? (unsigned{b} << 8 | static_cast<std::uint8_t>(work[i + 1])) : 0;
-        i += 2;
-        a = glyph(px, py, static_cast<int>(plat::cp932::SjisToJis(sjis)), false).cx;
-      } else {
-        const std::string s = ToFullWidth(work.substr(i, 1));
-        ++i;
-        if (!s.empty()) {
-          const unsigned sjis = unsigned{static_cast<std::uint8_t>(s[0])} << 8 | static_cast<std::uint8_t>(s[1]);
-          a = glyph(px, py, static_cast<int>(plat::cp932::SjisToJis(sjis)), true).cx;
-        } else if (b == '\r') {
-          px = -a;
-        }
-      }
-      px += a;
-    }
-  };
-
+  const std::int64_t py = 0;
   // Glyphs not drawn before are rasterised first, spread over the
   // processor's cores; the walk then replays them all.
   if (cached) {
     std::vector<PendingGlyph> pending;
     std::set<CStrokeGlyphKey> seen;
-    walk([&](std::int64_t px, std::int64_t py, int code, bool half) {
-      if (replayed(px)) {
-        const CStrokeGlyphKey key = keyOf(px, py, code, half);
-        CStrokeGlyphEntry entry;
-        if (seen.insert(key).second && !CStrokeGlyphCache::Find(key, entry))
-          pending.push_back(PendingGlyph{key, px, py, code, half});
-      }
-      return advance(half);
-    });
+    for (const PlacedGlyph& g : layout.glyphs) {
+      if (!replayed(g.pen)) continue;
+      const CStrokeGlyphKey key = keyOf(g.pen, py, g.code, g.halfWidth);
+      CStrokeGlyphEntry entry;
+      if (seen.insert(key).second && !CStrokeGlyphCache::Find(key, entry))
+        pending.push_back(PendingGlyph{key, g.pen, py, g.code, g.halfWidth});
+    }
     RecordGlyphs(pending, size, scale);
   }
-  walk(draw);
+  for (const PlacedGlyph& g : layout.glyphs) draw(g.pen, py, g.code, g.halfWidth);
   mem.SelectSink(nullptr, plat::RECT{});
   mem.SelectBitmap(nullptr);
 

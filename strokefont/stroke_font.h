@@ -76,6 +76,36 @@ class CStrokeFont {
   plat::SIZE DrawGlyph(plat::DC* pMemDC, int x, int y, int code, int size, int scale,
                        bool bHalfWidth);
 
+  // What Draw makes of a line: the oversampled surface and where each glyph
+  // goes on it. Pens are in font units from the line's left edge (one em is
+  // `cell` samples of the surface, `scale` samples an output pixel); the
+  // top of every glyph's em square is the top of the surface.
+  struct PlacedGlyph {
+    int code = 0;         // JIS X 0208
+    unsigned sjis = 0;    // the same character in Shift_JIS (lead byte << 8 | trail byte)
+    std::int64_t pen = 0;
+    bool halfWidth = false;  // a one-byte character: its full-width glyph compressed
+  };
+  struct LineLayout {
+    std::int64_t cell = 0;
+    int scale = 1;
+    std::int64_t surfaceWidth = 0, surfaceHeight = 0;  // in samples
+    std::vector<PlacedGlyph> glyphs;
+    // The line's height in output pixels: what DrawString answers.
+    int Height() const { return static_cast<int>(surfaceHeight / scale); }
+  };
+  // The layout of a line as DrawString (or, buffered, DrawStringBuffered)
+  // draws it; size and scale as theirs. False where they draw nothing: no
+  // glyph data, scale below 1, no measuring font or an empty surface.
+  bool Layout(std::string_view line, int size, int scale, bool buffered, LineLayout* out) const;
+  // The glyph cell in surface samples for a size in points and a scale.
+  static std::int64_t CellPixels(int size, int scale);
+  // How much narrower than its full-width glyph a one-byte character is
+  // drawn: 0.55, or 0.65 when the glyph has a curve. Moves the cursor.
+  float HalfWidthRatio(int code);
+  // The platform face a line is measured with (code page 932).
+  static const char* MeasureFace();
+
   // Places the stroke cursor on the first record of a JIS X 0208 code's
   // glyph; false (cursor unchanged) when the code has no glyph.
   bool SelectGlyph(int code);

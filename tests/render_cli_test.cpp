@@ -7,10 +7,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/apply_option.h"
+#include "platform/cp932.h"
+#include "render/contact_sheet.h"
+#include "render/coverage_score.h"
+#include "strokefont/glyph_set.h"
 #include "platform/dialog_units.h"
 #include "res/waterproof_dialog.h"
 
@@ -376,8 +382,132 @@ TEST_F(RenderCli, HelpExplainsTheValues) {
        {"caption=", "fontface=", "font-size=", "text-color=", "back-color=", "anti-type=", "sikii-level=",
         "range-type=", "gra-level=", "win-optimize=", "abst-range=", "after-draw=", "over-type=",
         "sf-antion=", "ttf-antion=", "line-level=", "0x00BBGGRR", "tenths of a point", "1 TYPE I",
-        "5 64x", "--output=FILE", "standard output"})
+        "5 64x", "--output=FILE", "standard output", "--score", "--sheet", "--sizes=LIST", "mae=",
+        "off10=", "box=X,Y,W,H", "first line"})
     EXPECT_NE(help.find(text), std::string::npos) << text;
+}
+
+// --score: one line of KEY=VALUE pairs, on standard output, or on standard
+// error when the image goes to standard output; the same score as the
+// display drawn here has against its ideal.
+TEST_F(RenderCli, ScoreLine) {
+  const std::string args = "--caption='いろはAbc' --fontface=IPAGothic --font-size=120 --anti-type=3 "
+                           "--over-type=3 --size 300x60 --score";
+  const Outcome file = Render(args + " -o " + Path("s.png") + " >" + Path("score.txt"));
+  ASSERT_EQ(file.status, 0) << file.err;
+  EXPECT_EQ(file.err, "");
+  const std::string line = ReadAll(Path("score.txt"));
+  EXPECT_TRUE(std::regex_match(line, std::regex("mae=[0-9]+\\.[0-9]{3} off10=[01]\\.[0-9]{4} "
+                                                "pixels=[0-9]+ box=[0-9]+,[0-9]+,[0-9]+,[0-9]+\n")))
+      << line;
+
+  const Outcome piped = Render(args + " -o - >" + Path("s2.png"));
+  ASSERT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err, line);
+  EXPECT_EQ(ReadAll(Path("s2.png")), ReadAll(Path("s.png")));
+
+  COptionItem option;
+  option.m_strCaption = plat::cp932::FromUtf8("いろはAbc");
+  option.m_strFontFace = "IPAGothic";
+  option.m_nFontSize = 120;
+  option.m_nOverType = 3;
+  CAAStatic display;
+  ASSERT_TRUE(display.PreSubclassWindow(300, 60));
+  {
+    plat::ClientDC dc(&display);
+    dc.FillSolidRect(display.GetClientRect(), option.m_clrBack);
+  }
+  ApplyOptionToDisplay(option, display);
+  const IdealText ideal = IdealImage(display, 300, 60);
+  EXPECT_EQ(ScoreAgainst(*display.backing(), ideal).ToString() + "\n", line);
+}
+
+// A PNG's width and height, from its header.
+std::pair<int, int> PngSize(const std::string& png) {
+  auto at = [&](std::size_t i) {
+    return static_cast<int>(static_cast<unsigned char>(png[i]) << 24 | static_cast<unsigned char>(png[i + 1]) << 16 |
+                            static_cast<unsigned char>(png[i + 2]) << 8 | static_cast<unsigned char>(png[i + 3]));
+  };
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return {0, 0};
+  return {at(16), at(20)};
+}
+
+// --sheet: a PNG as large as the layout of the caption's first line at the
+// sizes asked for, with every mode's row (the stroke font's too: the build
+// makes a glyph set), and a score line per cell.
+TEST_F(RenderCli, SheetOfTheFirstLine) {
+  SetGlyphSetPath(SATIN_GLYPH_SET_FILE);  // the one satin-render finds beside itself
+  ContactSheetContent content;
+  content.title = "IPAGothic";
+  content.text = plat::cp932::FromUtf8("いろはAbc");
+  content.face = "IPAGothic";
+  content.sizes = {9, 14};
+  content.rows = ContactSheetRows(true, 2);
+  const ContactSheetLayout layout = LayoutContactSheet(content);
+
+  for (const char* caption : {"いろはAbc", "いろはAbc\nA second line, longer than the first, is left out"}) {
+    const Outcome r = Render(std::string("--sheet --sizes 9,14 --fontface=IPAGothic --score --caption='") + caption +
+                             "' -o " + Path("sheet.png") + " >" + Path("scores.txt"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(PngSize(ReadAll(Path("sheet.png"))), std::make_pair(static_cast<int>(layout.width),
+                                                                  static_cast<int>(layout.height)));
+    std::istringstream lines(ReadAll(Path("scores.txt")));
+    std::vector<std::string> modes;
+    for (std::string line; std::getline(lines, line);) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(line, m, std::regex("mode=([a-z0-9-]+) size=([0-9]+) mae=[0-9.]+ off10=[0-9.]+ "
+                                                       "pixels=[0-9]+ box=[0-9,]+")))
+          << line;
+      modes.push_back(m[1].str() + "@" + m[2].str());
+    }
+    std::vector<std::string> expected;
+    for (const char* mode : {"plain", "type1", "type2", "type3-2x", "type3-4x", "type3-8x", "type3-16x",
+                             "type3-32x", "type3-64x", "stroke-8x"})
+      for (const char* size : {"9", "14"}) expected.push_back(std::string(mode) + "@" + size);
+    EXPECT_EQ(modes, expected);
+  }
+  // The default sizes, to standard output: five columns.
+  const Outcome out = Render("--sheet --caption=abc -o - >" + Path("default.png"));
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_GT(PngSize(ReadAll(Path("default.png"))).first, 5 * 40);
+}
+
+// What --sheet, --sizes and --score refuse: exit status 2 and one line
+// naming the program.
+TEST_F(RenderCli, SheetArgumentErrors) {
+  std::string many = "9";
+  for (int i = 0; i < 32; ++i) many += ",9";  // 33 sizes
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"--sheet --sizes 5", "--sizes wants point sizes from 6 to 72"},
+      {"--sheet --sizes 73", "--sizes wants"},
+      {"--sheet --sizes 9,,12", "--sizes wants"},
+      {"--sheet --sizes 9,", "--sizes wants"},
+      {"--sheet --sizes ''", "--sizes wants"},
+      {"--sheet --sizes 9,x", "--sizes wants"},
+      {"--sheet --sizes 9.5", "--sizes wants"},
+      {"--sheet --sizes " + many, "at most 32"},
+      {"--sizes 12", "--sizes needs --sheet"},
+      {"--sheet --waterfall 6", "--sheet does not go with --waterfall"},
+      {"--score --waterfall 6", "--score does not go with --waterfall"},
+      {"--sheet --size 100x100", "--size does not go with --sheet"},
+      {"--sheet --sizes 72 --caption=" + std::string(400, 'M'), "the sheet would be"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Render(c.args + " -o " + Path("e.png"));
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("satin-render: ", 0), 0u) << c.args << ": " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(Path("e.png")));
+  // Valid lists: one size, the ends of the range, hexadecimal as elsewhere.
+  for (const char* sizes : {"6", "72", "6,0x48"})
+    EXPECT_EQ(Render(std::string("--sheet --caption=a --sizes ") + sizes + " -o " + Path("ok.png")).status, 0)
+        << sizes;
 }
 
 }  // namespace

@@ -49,6 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const RenderOptions& o = std::get<RenderOptions>(first);
   if (o.action == RenderOptions::Action::kRender) {
     if (o.output.empty() || o.width < 0 || o.height < 0 || o.dpi < 1) std::abort();
+    // A sheet's sizes: 1 to kMaxSheetSizes points from 6 to 72; no sheet or
+    // score of the waterfall.
+    if (o.sizes.empty() || static_cast<int>(o.sizes.size()) > kMaxSheetSizes) std::abort();
+    for (int points : o.sizes)
+      if (points < 6 || points > 72) std::abort();
+    if (o.waterfall != 0 && (o.sheet || o.score)) std::abort();
+    if (o.sheet && o.width != 0) std::abort();
     COptionItem record;
     std::string unheld;
     ApplySettings(o.settings, record, &unheld);

@@ -1,0 +1,200 @@
+#include "render/contact_sheet.h"
+
+#include <algorithm>
+
+#include "platform/dc.h"
+#include "platform/font.h"
+#include "strokefont/stroke_font.h"
+
+namespace {
+
+// The labels' face and size: the main dialog's face, small.
+constexpr const char* kLabelFace = "MS UI Gothic";
+constexpr int kLabelSize = 90;  // tenths of a point
+constexpr int kLabelPadding = 3;
+// Room a display keeps around its line: the frame's margin on each side and
+// a little more for renderings that come out wider or higher than the
+// plain text.
+constexpr int kDisplayMargin = 3;
+constexpr int kMinDisplayWidth = 40;
+
+constexpr plat::COLORREF kGridColour = 0xA0A0A0;
+constexpr plat::COLORREF kLabelColour = 0xE4E4E4;
+constexpr plat::COLORREF kLabelTextColour = 0x202020;
+constexpr plat::COLORREF kHeaderColour = 0xFFFFFF;
+
+plat::Font LabelFont() {
+  plat::Font font;
+  font.CreatePointFont(kLabelSize, kLabelFace);
+  return font;
+}
+
+int Factor(int overType) { return 1 << (std::clamp(overType, -1, 5) + 1); }
+
+// What one cell's line needs: its width and height in display pixels.
+struct LineExtent {
+  std::int64_t width = 0, height = 0;
+};
+
+LineExtent MeasureLine(const ContactSheetContent& content, const SheetRow& row, int points,
+                       CStrokeFont& strokeFont) {
+  LineExtent e;
+  const bool stroke = row.strokeFont || content.face == kStrokeFontFace;
+  if (stroke) {
+    // The unbuffered form's surface is the higher one.
+    const int scale =
+        row.antiType == kModePlain || row.antiType == kModeOff ? 1 : Factor(row.overType);
+    CStrokeFont::LineLayout layout;
+    if (strokeFont.Layout(content.text, points, scale, false, &layout)) {
+      e.width = (layout.surfaceWidth + scale - 1) / scale;
+      e.height = layout.Height();
+    }
+    return e;
+  }
+  plat::Font font;
+  if (!font.CreatePointFont(points * 10, content.face)) return e;
+  const plat::FontInstance* f = font.instance();
+  // TYPE III measures a font factor times larger, whose advances and height
+  // are a little off factor times the display font's: a quarter em and two
+  // pixels more keep its line inside.
+  e.width = plat::TextWidth(*f, content.text) + f->pixelHeight() / 4 + 2;
+  e.height = f->metrics().tmHeight + 2;
+  return e;
+}
+
+void DrawLines(plat::DC& dc, const plat::RECT& rect, const std::vector<std::string>& lines) {
+  dc.SetBkMode(plat::TRANSPARENT);
+  dc.SetTextColor(kLabelTextColour);
+  plat::RECT r = rect;
+  r.left += kLabelPadding;
+  r.top += kLabelPadding - 1;
+  std::string text;
+  for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+  dc.DrawText(text, r, 0);
+}
+
+}  // namespace
+
+std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType) {
+  std::vector<SheetRow> rows{{"plain", kModeOff, 2, false},
+                             {"TYPE I", kModeTypeI, 2, false},
+                             {"TYPE II", kModeTypeII, 2, false}};
+  for (int over = 0; over <= 5; ++over)
+    rows.push_back({"TYPE III " + std::to_string(Factor(over)) + "x", kModeTypeIII, over, false});
+  if (withStroke)
+    rows.push_back({"stroke font " + std::to_string(Factor(strokeOverType)) + "x", kModeTypeIII,
+                    strokeOverType, true});
+  return rows;
+}
+
+std::string SheetLabelTitle(const SheetRow& row, int points) {
+  return row.label + "  " + std::to_string(points) + "pt";
+}
+
+std::string SheetLabelScore(const CoverageScore& score) {
+  return "mae " + score.MaeText() + "  off10 " + score.Off10Text();
+}
+
+plat::RECT ContactSheetLayout::Label(std::size_t row, std::size_t column) const {
+  return plat::RECT{columnLeft[column], rowTop[row], columnLeft[column] + columnWidth[column],
+                    rowTop[row] + labelHeight};
+}
+
+plat::RECT ContactSheetLayout::Display(std::size_t row, std::size_t column) const {
+  const plat::RECT label = Label(row, column);
+  return plat::RECT{label.left, label.bottom, label.right, label.bottom + displayHeight};
+}
+
+ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content) {
+  ContactSheetLayout layout;
+  const plat::Font labelFont = LabelFont();
+  const plat::FontInstance* lf = labelFont.instance();
+  const int labelLine = lf ? lf->metrics().tmHeight : 12;
+  layout.labelHeight = 2 * labelLine + 2 * kLabelPadding;
+  layout.headerHeight = labelLine + 2 * kLabelPadding;
+
+  // The widest label a column can get: the longest title at that size and
+  // the widest score line.
+  auto labelWidth = [&](const std::string& text) -> std::int64_t {
+    return (lf ? plat::TextWidth(*lf, text) : 8 * static_cast<std::int64_t>(text.size())) +
+           2 * kLabelPadding;
+  };
+  const std::int64_t scoreWidth = labelWidth("mae 255.000  off10 1.0000");
+
+  CDisplaySettings probe(120);  // the stroke font with the glyph set the displays get
+  std::int64_t displayHeight = 0;
+  std::int64_t x = ContactSheetLayout::kLine;
+  for (const int points : content.sizes) {
+    std::int64_t width = std::max<std::int64_t>(kMinDisplayWidth, scoreWidth);
+    for (const SheetRow& row : content.rows) {
+      const LineExtent e = MeasureLine(content, row, points, probe.m_strokeFont);
+      width =
+          std::max({width, e.width + 2 * kDisplayMargin, labelWidth(SheetLabelTitle(row, points))});
+      displayHeight = std::max(displayHeight, e.height + 2 * kDisplayMargin + 2);
+    }
+    width = std::min<std::int64_t>(width, 1 << 24);
+    layout.columnLeft.push_back(static_cast<int>(std::min<std::int64_t>(x, 1 << 30)));
+    layout.columnWidth.push_back(static_cast<int>(width));
+    x += width + ContactSheetLayout::kLine;
+  }
+  layout.displayHeight = static_cast<int>(std::min<std::int64_t>(displayHeight, 1 << 24));
+  std::int64_t y = ContactSheetLayout::kLine + layout.headerHeight + ContactSheetLayout::kLine;
+  for (std::size_t r = 0; r < content.rows.size(); ++r) {
+    layout.rowTop.push_back(static_cast<int>(std::min<std::int64_t>(y, 1 << 30)));
+    y += layout.labelHeight + layout.displayHeight + ContactSheetLayout::kLine;
+  }
+  layout.width =
+      std::max<std::int64_t>(x, labelWidth(content.title) + 2 * ContactSheetLayout::kLine);
+  layout.height = y;
+  return layout;
+}
+
+std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
+                                                 const ContactSheetLayout& layout,
+                                                 const ApplySheetCell& apply,
+                                                 const SheetProgress& progress) {
+  if (layout.width > INT32_MAX || layout.height > INT32_MAX) return nullptr;
+  auto sheet =
+      plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  if (!sheet) return nullptr;
+  const plat::Font labelFont = LabelFont();
+  plat::MemoryDC dc;
+  dc.SelectBitmap(sheet.get());
+  dc.FillSolidRect(sheet->bounds(), kGridColour);
+  const plat::RECT header{ContactSheetLayout::kLine, ContactSheetLayout::kLine,
+                          static_cast<int>(layout.width) - ContactSheetLayout::kLine,
+                          ContactSheetLayout::kLine + layout.headerHeight};
+  dc.FillSolidRect(header, kHeaderColour);
+  dc.SelectFont(labelFont);
+  DrawLines(dc, header, {content.title});
+
+  const int total = static_cast<int>(content.rows.size() * content.sizes.size());
+  int done = 0;
+  for (std::size_t r = 0; r < content.rows.size(); ++r) {
+    for (std::size_t c = 0; c < content.sizes.size(); ++c) {
+      const plat::RECT label = layout.Label(r, c);
+      const plat::RECT place = layout.Display(r, c);
+      SheetCell cell{r, c, CoverageScore{}};
+      {
+        // One display at a time: what it needs goes with it.
+        CAAStatic display;
+        if (display.PreSubclassWindow(place.Width(), place.Height())) {
+          apply(display, content.rows[r], content.sizes[c]);
+          const IdealText ideal = IdealImage(display, place.Width(), place.Height());
+          cell.score = ScoreAgainst(*display.backing(), ideal);
+          plat::MemoryDC src;
+          src.SelectBitmap(display.backing());
+          dc.BitBlt(place.left, place.top, place.Width(), place.Height(), &src, 0, 0);
+        }
+      }
+      dc.FillSolidRect(label, kLabelColour);
+      DrawLines(dc, label,
+                {SheetLabelTitle(content.rows[r], content.sizes[c]), SheetLabelScore(cell.score)});
+      ++done;
+      if (progress) progress(done, total, cell);
+    }
+  }
+  dc.SelectFont(plat::Font{});
+  dc.SelectBitmap(nullptr);
+  return sheet;
+}

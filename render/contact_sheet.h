@@ -1,0 +1,82 @@
+// A contact sheet: one line of text under a grid of settings in one image,
+// one row per rendering mode and one column per size. Each cell is a text
+// display of its own (frame, background and text as the main window shows
+// them) under a grey label strip with the cell's mode, size and score
+// against the ideal image (render/coverage_score.h); thin grey lines part
+// the cells, and a strip at the top names the face.
+//
+// Cells are rendered one at a time into a display of the cell's size and
+// copied into the sheet, so that the sheet itself is the one large
+// allocation whatever the oversampling.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/types.h"
+#include "render/aa_static.h"
+#include "render/coverage_score.h"
+
+struct SheetRow {
+  std::string label;        // ASCII
+  int antiType = kModeOff;  // the display's mode: kModeOff (plain), 1, 2 or 3
+  int overType = 2;         // the oversampling index (TYPE III and the stroke font)
+  bool strokeFont = false;  // drawn with the stroke font instead of the face
+};
+
+// plain, TYPE I, TYPE II, TYPE III at 2x, 4x, 8x, 16x, 32x and 64x, and,
+// when withStroke, the stroke font anti-aliased at strokeOverType's factor.
+std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType);
+
+struct ContactSheetContent {
+  std::string title;       // the header's text, code page 932 (the face's name)
+  std::string text;        // one line, code page 932
+  std::string face;        // the face of the rows not drawn with the stroke font (code page 932)
+  std::vector<int> sizes;  // in whole points, one column each
+  std::vector<SheetRow> rows;
+};
+
+// Where everything goes. A cell is its label strip above its display.
+struct ContactSheetLayout {
+  static constexpr int kLine = 1;  // the lines between cells and around them
+  std::int64_t width = 0, height = 0;
+  int headerHeight = 0;  // the strip naming the face, above the first row
+  int labelHeight = 0;
+  int displayHeight = 0;
+  std::vector<int> columnLeft, columnWidth;  // per size
+  std::vector<int> rowTop;                   // per row: the top of its label strips
+
+  plat::RECT Label(std::size_t row, std::size_t column) const;
+  plat::RECT Display(std::size_t row, std::size_t column) const;
+};
+
+// Measures the text at every size in every row's way of drawing it (and the
+// labels) and lays the grid out: a column as wide as its widest cell needs,
+// every display as high as the highest line.
+ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content);
+
+// Sets a cell's display to a row's mode at a size (in points) and renders
+// it; the rest of the settings are the caller's.
+using ApplySheetCell = std::function<void(CAAStatic& display, const SheetRow& row, int points)>;
+
+struct SheetCell {
+  std::size_t row = 0, column = 0;
+  CoverageScore score;
+};
+// Called after each cell, with the cells done and the cells in all.
+using SheetProgress = std::function<void(int done, int total, const SheetCell& cell)>;
+
+// The sheet; null when an image of the layout's size cannot be made.
+std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
+                                                 const ContactSheetLayout& layout,
+                                                 const ApplySheetCell& apply,
+                                                 const SheetProgress& progress = {});
+
+// A cell's label: its first line ("TYPE III 8x 12pt") and its second
+// ("mae 3.214 off10 0.0412").
+std::string SheetLabelTitle(const SheetRow& row, int points);
+std::string SheetLabelScore(const CoverageScore& score);

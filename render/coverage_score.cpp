@@ -1,0 +1,357 @@
+#include "render/coverage_score.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <type_traits>
+
+#include "platform/cp932.h"
+#include "platform/dc.h"
+#include "platform/text_layout.h"
+#include "strokefont/stroke_font.h"
+
+namespace {
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library lib = nullptr;
+    return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+  }();
+  return library;
+}
+
+// n / d rounded half up (towards +infinity on a tie), d > 0.
+std::int64_t RoundDiv(std::int64_t n, std::int64_t d) {
+  const std::int64_t a = 2 * n + d, b = 2 * d;
+  std::int64_t q = a / b;
+  if (a % b != 0 && a < 0) --q;  // floor
+  return q;
+}
+
+struct SpanTarget {
+  CoverageMap* map;
+};
+
+// FreeType's spans come bottom-up: raster row y is map row height - 1 - y.
+void AddSpans(int y, int count, const FT_Span* spans, void* user) {
+  CoverageMap& map = *static_cast<SpanTarget*>(user)->map;
+  const int row = map.height - 1 - y;
+  if (row < 0 || row >= map.height) return;
+  std::uint8_t* alpha =
+      map.alpha.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(map.width);
+  for (int k = 0; k < count; ++k) {
+    const int x0 = std::max<int>(spans[k].x, 0);
+    const int x1 = std::min<int>(spans[k].x + spans[k].len, map.width);
+    for (int x = x0; x < x1; ++x)
+      alpha[x] = static_cast<std::uint8_t>(std::min(255, alpha[x] + spans[k].coverage));
+  }
+}
+
+// One channel of the linear blend: (back x (255 - a) + text x a + 127) / 255.
+// Works on either byte order, as long as both colours share it.
+std::uint32_t BlendLinear(std::uint32_t back, std::uint32_t text, unsigned a) {
+  std::uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const std::uint32_t b = (back >> shift) & 0xFF, t = (text >> shift) & 0xFF;
+    out |= ((b * (255 - a) + t * a + 127) / 255) << shift;
+  }
+  return out;
+}
+
+void AddTrueTypeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& map) {
+  const plat::FontInstance* f = s.m_font.instance();
+  if (!f || s.m_strText.empty()) return;
+  // DrawText's box and format, as the display hands them over.
+  plat::RECT rc = client;
+  unsigned format = plat::DT_SINGLELINE | plat::DT_VCENTER;
+  if (s.m_bMultiLine) {
+    rc.Deflate(3);
+    format = 0;
+  }
+  const plat::RECT clip = rc.Intersect(client);
+  if (clip.IsEmpty()) return;
+  // The size exactly: pixels per em = num / den, the point size at the
+  // screen's resolution (within the largest size a font is made with).
+  const std::int64_t num =
+      std::min<std::int64_t>(std::llabs(std::int64_t{s.m_nFontSize}) * plat::ScreenDpiY(),
+                             std::int64_t{plat::kMaxCharHeight} * 720);
+  const std::int64_t den = 720;
+  const plat::DesignMetrics design = f->Design();
+  plat::GlyphOutline glyph;
+  plat::ForEachTextLine(
+      *f, s.m_strText, rc, format, clip.bottom, [&](std::string_view line, int left, int top) {
+        // The baseline at the face's ascent below the line's top.
+        const std::int64_t baseline64 =
+            design.unitsPerEm > 0
+                ? std::int64_t{top} * 64 +
+                      RoundDiv(64 * std::int64_t{design.ascent} * num, den * design.unitsPerEm)
+                : (std::int64_t{top} + f->metrics().tmAscent) * 64;
+        // The pen in 1/65536 pixel, moved by each glyph's designed advance.
+        std::int64_t pen = std::int64_t{left} * 65536;
+        const std::int64_t stop = (std::int64_t{clip.right} + f->pixelHeight()) * 65536;
+        std::size_t i = 0;
+        while (i < line.size() && pen < stop) {
+          std::size_t used = 0;
+          const char32_t c = plat::cp932::Decode(line.data() + i, line.size() - i, &used);
+          i += used;
+          if (!f->DesignGlyph(c, &glyph) || glyph.unitsPerEm <= 0) continue;
+          const OutlinePlacement at{RoundDiv(pen, 1024), baseline64, 64 * num, 64 * num,
+                                    den * glyph.unitsPerEm};
+          AddOutlineCoverage(map, glyph, at, clip);
+          pen += RoundDiv(std::int64_t{glyph.advance} * num * 65536, den * glyph.unitsPerEm);
+        }
+      });
+}
+
+// The source face's glyphs where the stroke font draws its own.
+void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& map) {
+  CStrokeFont& font = s.m_strokeFont;
+  if (!font.HasGlyphData() || s.m_strText.empty() || font.m_nEm < 1) return;
+  plat::Font source;
+  if (!source.CreatePointFont(120, CStrokeFont::MeasureFace())) return;
+  const plat::FontInstance* face = source.instance();
+
+  // The display's stroke paint: the frame's margin always, the scale of the
+  // mode, the line loop of DrawStrokeLines (or its buffered form).
+  plat::RECT rc = client;
+  rc.Deflate(3);
+  const int scale =
+      (s.m_nAntiType == kModePlain || s.m_nAntiType == kModeOff) ? 1 : s.OversamplingFactor();
+  const bool buffered = s.m_nWinOptimize != 0;
+  const int size = s.m_nFontSize / 10;
+  font.m_bMultiLine = s.m_bMultiLine;
+  const std::int64_t em = font.m_nEm;
+
+  plat::GlyphOutline outline;
+  const int lines = font.CountLines(s.m_strText);
+  std::string_view remaining = s.m_strText;
+  std::int64_t cy = rc.top;
+  for (int i = 0; i < lines; ++i) {
+    std::string_view line = remaining;
+    const int k = CDisplaySettings::FindLineFeed(remaining, 0);
+    if (k < 0) {
+      remaining = remaining.substr(remaining.size());
+    } else {
+      line = remaining.substr(0, static_cast<std::size_t>(k));
+      remaining.remove_prefix(static_cast<std::size_t>(k) + 1);
+    }
+    if (cy >= std::int64_t{rc.top} + rc.Height()) break;
+    CStrokeFont::LineLayout layout;
+    if (!font.Layout(line, size, scale, buffered, &layout)) {
+      cy += 2;
+      continue;
+    }
+    const std::int64_t C = layout.cell, S = layout.scale;
+    // The blocks the line's drawing writes: its surface's, up to the text
+    // area's width and (as the output coordinate the drawing stops at) its
+    // height.
+    const std::int64_t blockCols = (layout.surfaceWidth + S - 1) / S;
+    const std::int64_t blockRows = (layout.surfaceHeight + S - 1) / S;
+    const std::int64_t rowEnd =
+        buffered ? cy + std::min<std::int64_t>(blockRows, rc.Height())
+                 : std::min<std::int64_t>(cy + blockRows, std::int64_t{rc.Height()} + 2);
+    const plat::RECT band{rc.left, static_cast<int>(cy),
+                          static_cast<int>(rc.left + std::min<std::int64_t>(blockCols, rc.Width())),
+                          static_cast<int>(std::min<std::int64_t>(rowEnd, client.bottom))};
+    const plat::RECT clip = band.Intersect(client);
+    for (const CStrokeFont::PlacedGlyph& g : layout.glyphs) {
+      if (clip.IsEmpty()) break;
+      const char bytes[2] = {static_cast<char>(g.sjis >> 8), static_cast<char>(g.sjis & 0xFF)};
+      std::size_t used = 0;
+      const char32_t c = plat::cp932::Decode(bytes, 2, &used);
+      if (c == plat::cp932::kInvalid || !face->DesignGlyph(c, &outline)) continue;
+      const std::int64_t U = outline.unitsPerEm;
+      if (U <= 0) continue;
+      // The em square from descent to ascent, as the glyph set was made:
+      // the face's own descent when ascent and descent make up the em, else
+      // 0.12 of it. descent = dNum / dDen font units.
+      std::int64_t dNum = std::int64_t{12} * U, dDen = 100;
+      if (outline.ascender > 0 && outline.descender <= 0 &&
+          outline.ascender - outline.descender == U)
+        dNum = -std::int64_t{outline.descender}, dDen = 1;
+      // Horizontal compression of a one-byte character: rNum / rDen.
+      std::int64_t rNum = 1, rDen = 1;
+      if (g.halfWidth)
+        rNum = static_cast<std::int64_t>(font.HalfWidthRatio(g.code) * 100.0f + 0.5f), rDen = 100;
+      // Output pixels: x = left + pen C / (em S) + u r C / (U S),
+      //                y = cy + C / S - (v + descent) C / (U S).
+      OutlinePlacement at;
+      at.originX = RoundDiv(64 * (std::int64_t{rc.left} * em * S + g.pen * C), em * S);
+      at.originY = RoundDiv(64 * (cy * U * S * dDen + C * U * dDen - dNum * C), U * S * dDen);
+      at.xScale = 64 * C * rNum;
+      at.yScale = 64 * C * rDen;
+      at.scaleDen = U * S * rDen;
+      AddOutlineCoverage(map, outline, at, clip);
+    }
+    cy += layout.Height() + 2;
+  }
+}
+
+// Prints v / den rounded half up with `decimals` decimals, from integers.
+std::string FixedRatio(std::int64_t v, std::int64_t den, int decimals) {
+  std::int64_t scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const std::int64_t q = den > 0 ? RoundDiv(v * scale, den) : 0;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%lld.%0*lld", static_cast<long long>(q / scale), decimals,
+                static_cast<long long>(q % scale));
+  return buffer;
+}
+
+}  // namespace
+
+plat::RECT CoverageMap::InkBox() const {
+  int left = width, top = height, right = 0, bottom = 0;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row =
+        alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      if (row[x] == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x + 1);
+      top = std::min(top, y);
+      bottom = y + 1;
+    }
+  }
+  if (right <= left) return plat::RECT{};
+  return plat::RECT{left, top, right, bottom};
+}
+
+void AddOutlineCoverage(CoverageMap& map, const plat::GlyphOutline& glyph,
+                        const OutlinePlacement& at, const plat::RECT& clipRect) {
+  const plat::RECT clip = clipRect.Intersect(plat::RECT{0, 0, map.width, map.height});
+  const std::size_t n = glyph.points.size();
+  if (clip.IsEmpty() || n == 0 || glyph.contourEnds.empty() || glyph.tags.size() != n ||
+      at.scaleDen <= 0 || !Library())
+    return;
+  FT_Outline outline{};
+  if (FT_Outline_New(Library(), static_cast<FT_UInt>(n),
+                     static_cast<FT_Int>(glyph.contourEnds.size()), &outline) != 0)
+    return;
+  // Raster space has y upwards from the map's bottom edge.
+  const std::int64_t bottom = std::int64_t{map.height} * 64;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::int64_t x =
+        at.originX + RoundDiv(std::int64_t{glyph.points[i].x} * at.xScale, at.scaleDen);
+    const std::int64_t y =
+        at.originY - RoundDiv(std::int64_t{glyph.points[i].y} * at.yScale, at.scaleDen);
+    outline.points[i].x = static_cast<FT_Pos>(x);
+    outline.points[i].y = static_cast<FT_Pos>(bottom - y);
+    outline.tags[i] = static_cast<char>(glyph.tags[i]);
+  }
+  using ContourIndex = std::remove_reference_t<decltype(outline.contours[0])>;
+  for (std::size_t k = 0; k < glyph.contourEnds.size(); ++k)
+    outline.contours[k] = static_cast<ContourIndex>(glyph.contourEnds[k]);
+  // FT_Outline_New's arrays stay the outline's own (FT_OUTLINE_OWNER), for
+  // FT_Outline_Done to free.
+  if (glyph.evenOdd) outline.flags |= FT_OUTLINE_EVEN_ODD_FILL;
+
+  // Only outlines that reach the clip are rendered (and FreeType is never
+  // handed coordinates far outside the map).
+  FT_BBox box;
+  FT_Outline_Get_CBox(&outline, &box);
+  const std::int64_t clipBottom = std::int64_t{map.height - clip.bottom} * 64;
+  const std::int64_t clipTop = std::int64_t{map.height - clip.top} * 64;
+  const bool reaches = box.xMax > std::int64_t{clip.left} * 64 &&
+                       box.xMin < std::int64_t{clip.right} * 64 && box.yMax > clipBottom &&
+                       box.yMin < clipTop;
+  if (reaches && FT_Outline_Check(&outline) == 0) {
+    SpanTarget target{&map};
+    FT_Raster_Params params{};
+    params.source = &outline;
+    params.flags = FT_RASTER_FLAG_AA | FT_RASTER_FLAG_DIRECT | FT_RASTER_FLAG_CLIP;
+    params.gray_spans = &AddSpans;
+    params.user = &target;
+    params.clip_box =
+        FT_BBox{clip.left, map.height - clip.bottom, clip.right, map.height - clip.top};
+    FT_Outline_Render(Library(), &outline, &params);
+  }
+  FT_Outline_Done(Library(), &outline);
+}
+
+IdealText IdealImage(CDisplaySettings& settings, int width, int height) {
+  IdealText out;
+  out.image = plat::Bitmap::Create(width, height);
+  if (!out.image) return out;
+  const plat::RECT client{0, 0, width, height};
+  out.coverage = CoverageMap(width, height);
+  if (settings.m_bStrokeFont) {
+    AddStrokeText(settings, client, out.coverage);
+  } else {
+    AddTrueTypeText(settings, client, out.coverage);
+  }
+
+  // Background and frame as the display paints them, the text blended over
+  // whatever lies below it.
+  plat::MemoryDC dc;
+  dc.SelectBitmap(out.image.get());
+  dc.FillSolidRect(client, settings.m_clrBack);
+  dc.Draw3dRect(client, kFrameColour, kFrameColour);
+  dc.SelectBitmap(nullptr);
+  const plat::Pixel text = plat::SwapRedBlue(settings.m_clrText) & 0xFFFFFF;
+  for (int y = 0; y < height; ++y) {
+    plat::Pixel* row = out.image->row(y);
+    for (int x = 0; x < width; ++x)
+      if (const unsigned a = out.coverage.At(x, y)) row[x] = BlendLinear(row[x], text, a);
+  }
+
+  plat::RECT box = out.coverage.InkBox();
+  if (!box.IsEmpty()) {
+    box = plat::RECT{box.left - kScoreMargin, box.top - kScoreMargin, box.right + kScoreMargin,
+                     box.bottom + kScoreMargin};
+    box = box.Intersect(plat::RECT{1, 1, width - 1, height - 1});
+  }
+  out.box = box;
+  return out;
+}
+
+double CoverageScore::Mae() const {
+  return pixels > 0 ? static_cast<double>(channelErrorSum) / (3.0 * static_cast<double>(pixels))
+                    : 0.0;
+}
+
+double CoverageScore::Off10() const {
+  return pixels > 0 ? static_cast<double>(offPixels) / static_cast<double>(pixels) : 0.0;
+}
+
+std::string CoverageScore::MaeText() const { return FixedRatio(channelErrorSum, 3 * pixels, 3); }
+
+std::string CoverageScore::Off10Text() const { return FixedRatio(offPixels, pixels, 4); }
+
+std::string CoverageScore::ToString() const {
+  return "mae=" + MaeText() + " off10=" + Off10Text() + " pixels=" + std::to_string(pixels) +
+         " box=" + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
+         std::to_string(box.Width()) + "," + std::to_string(box.Height());
+}
+
+CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
+                           const plat::RECT& box) {
+  CoverageScore score;
+  score.box = box.Intersect(rendering.bounds()).Intersect(ideal.bounds());
+  for (int y = score.box.top; y < score.box.bottom; ++y) {
+    const plat::Pixel* r = rendering.row(y);
+    const plat::Pixel* i = ideal.row(y);
+    for (int x = score.box.left; x < score.box.right; ++x) {
+      int largest = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((r[x] >> shift) & 0xFF),
+                  b = static_cast<int>((i[x] >> shift) & 0xFF);
+        const int d = a > b ? a - b : b - a;
+        score.channelErrorSum += d;
+        largest = std::max(largest, d);
+      }
+      if (10 * largest > 255) ++score.offPixels;
+    }
+  }
+  score.pixels = std::int64_t{score.box.Width()} * score.box.Height();
+  return score;
+}
+
+CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const IdealText& ideal) {
+  if (!ideal.image) return CoverageScore{};
+  return ScoreAgainst(rendering, *ideal.image, ideal.box);
+}
