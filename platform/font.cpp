@@ -414,9 +414,15 @@ class RecyclingMemory {
     if (size <= 0) return nullptr;
     const auto n = static_cast<std::size_t>(size);
     if (n >= kKeepMin) {
-      std::lock_guard lock(mutex_);
-      // The kept block serves when it is large enough and not wastefully so.
-      if (spare_ && Capacity(spare_) >= n && Capacity(spare_) / 2 <= n) return std::exchange(spare_, nullptr);
+      void* unfit = nullptr;
+      {
+        std::lock_guard lock(mutex_);
+        // The kept block serves when it is large enough and not wastefully
+        // so; else it goes, never to be held beside a new one.
+        if (spare_ && Capacity(spare_) >= n && Capacity(spare_) / 2 <= n) return std::exchange(spare_, nullptr);
+        unfit = std::exchange(spare_, nullptr);
+      }
+      if (unfit) std::free(static_cast<char*>(unfit) - kHeader);
     }
     // A large block gets room to spare, so that the next glyph, a little
     // larger, fits it too.
