@@ -22,10 +22,10 @@ class QPlainTextEdit;
 class QPushButton;
 class CAAStaticWidget;
 class CBannerStatic;
-class CWindowWidget;
 class CColourPickerXP;
 class CFontCombo;
 class CSliderCtrlEx;
+class CWindowWidget;
 class CZoomStatic;
 
 class CVelourDlg : public QDialog {
