@@ -840,6 +840,12 @@ void Session::AnswerMenu() {
     Note(QStringLiteral("  menu: %1 down, %2").arg(downs).arg(downs ? "Enter" : "Escape"));
     for (int i = 0; i < downs; ++i) Key(Qt::Key_Down);
     Key(downs ? Qt::Key_Return : Qt::Key_Escape);
+    // A menu with nothing to choose stays open on Enter (the text box's,
+    // empty, with a picture on the clipboard): closed as a user would.
+    if (QApplication::activePopupWidget() == menu) {
+      Note("  menu: nothing chosen, Escape");
+      Key(Qt::Key_Escape);
+    }
     return true;
   }, 20);
 }
