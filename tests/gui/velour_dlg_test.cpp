@@ -808,6 +808,10 @@ class VelourDlgTest : public QObject {
       QCOMPARE(f.pictureQuestions.size(), 1);
       QCOMPARE(QFileInfo(f.pictureQuestions[0]).fileName(), proposed);
       QVERIFY(f.messages.isEmpty());
+      // The next picture is proposed where this one went.
+      f.nextPicture.clear();
+      f.RightClickMenu(at, Qt::Key_S);
+      QCOMPARE(f.pictureQuestions.value(1), f.dir.filePath(proposed));
     } else {
       QVERIFY(f.pictureQuestions.isEmpty());
     }
@@ -893,15 +897,31 @@ class VelourDlgTest : public QObject {
   }
 
   // Saving a picture through Qt's file dialog: it proposes "satin.png" in
-  // the user's pictures folder (or the home folder where there is none),
-  // offers PNG files and adds the suffix; the next picture is proposed
-  // where the last one went. The file dialog keeps nothing in Qt's
-  // settings.
+  // the user's pictures folder, or the home folder where there is none,
+  // offers PNG files and adds the suffix to a typed name. The file dialog
+  // keeps nothing in Qt's settings.
+  void savePictureThroughTheFileDialog_data() {
+    QTest::addColumn<bool>("picturesFolder");
+    QTest::newRow("a pictures folder") << true;
+    QTest::newRow("no pictures folder") << false;
+  }
+
   void savePictureThroughTheFileDialog() {
+    QFETCH(bool, picturesFolder);
+    // A home of the test's own, with the pictures folder the user's
+    // folders name by default (no user-dirs.dirs in XDG_CONFIG_HOME).
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    struct RestoreHome {
+      QByteArray value;
+      ~RestoreHome() { qputenv("HOME", value); }
+    } restoreHome{realHome};
+    qputenv("HOME", home.path().toLocal8Bit());
+    if (picturesFolder) QVERIFY(QDir(home.path()).mkdir("Pictures"));
+    const QString folder = picturesFolder ? home.filePath("Pictures") : home.path();
     Fixture f;
     f.dlg->choosePictureFile = f.realChoosePictureFile;
     const QPoint over = f.ShowTextMagnified();
-    const QString typed = f.dir.filePath("shot");
     QString proposed;
     QStringList filters;
     QTimer poll;
@@ -912,27 +932,21 @@ class VelourDlgTest : public QObject {
       poll.stop();
       proposed = dialog->selectedFiles().value(0);
       filters = dialog->nameFilters();
+      // A name alone, which nothing in the folder begins with: no
+      // completion list opens over the field.
       QTest::keyClick(dialog->windowHandle(), Qt::Key_A, Qt::ControlModifier);
-      for (QChar c : typed) QTest::keyClick(dialog->windowHandle(), c.toLatin1());
+      for (char c : std::string("shot")) QTest::keyClick(dialog->windowHandle(), c);
       QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
     });
     poll.start();
     QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QCOMPARE(proposed, QDir(QFileInfo(pictures).isDir() ? pictures : QDir::homePath()).filePath("satin.png"));
+    QCOMPARE(proposed, QDir(folder).filePath("satin.png"));
     QCOMPARE(filters, QStringList{"PNG 画像 (*.png)"});
-    const QString difference = Difference(QImage(typed + ".png", "png"), *f.Display().backing());
+    const QString difference = Difference(QImage(QDir(folder).filePath("shot.png"), "png"), *f.Display().backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
     QVERIFY(f.messages.isEmpty());
     QDirIterator written(config.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
-
-    f.dlg->choosePictureFile = [&](const QString& initial) {
-      proposed = initial;
-      return QString();
-    };
-    f.RightClickMenu(f.At(1005), Qt::Key_S);
-    QCOMPARE(proposed, f.dir.filePath("satin-zoom.png"));
   }
 
   // A picture that cannot be written: the dialog says so and why, and no
