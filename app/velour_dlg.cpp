@@ -717,7 +717,8 @@ void CVelourDlg::OnSavePicture(CWindowWidget* widget, const QString& fileName) {
   if (path.isEmpty()) return;
   QString reason;
   if (!SavePng(picture, path, reason)) {
-    showMessage(QStringLiteral("画像を保存できませんでした。\n%1\n%2").arg(path, reason), QStringLiteral("Error Info"));
+    showMessage(QStringLiteral("画像を保存できませんでした。\n%1\n%2").arg(path, reason),
+                QStringLiteral("Error Info"));
     return;
   }
   m_pictureDirectory = QFileInfo(path).absolutePath();

@@ -58,8 +58,12 @@ QString Difference(const QImage& image, const plat::Bitmap& bm) {
     return QStringLiteral("image %1x%2, window %3x%4").arg(image.width()).arg(image.height()).arg(bm.width()).arg(bm.height());
   for (int y = 0; y < bm.height(); ++y)
     for (int x = 0; x < bm.width(); ++x)
-      if ((image.pixel(x, y) & 0xFFFFFFu) != (bm.row(y)[x] & 0xFFFFFFu))
-        return QStringLiteral("pixel %1,%2: image %3, window %4").arg(x).arg(y).arg(image.pixel(x, y) & 0xFFFFFFu, 6, 16, QLatin1Char('0')).arg(bm.row(y)[x] & 0xFFFFFFu, 6, 16, QLatin1Char('0'));
+      if (const unsigned shown = image.pixel(x, y) & 0xFFFFFFu, own = bm.row(y)[x] & 0xFFFFFFu; shown != own)
+        return QStringLiteral("pixel %1,%2: image %3, window %4")
+            .arg(x)
+            .arg(y)
+            .arg(shown, 6, 16, QLatin1Char('0'))
+            .arg(own, 6, 16, QLatin1Char('0'));
   return {};
 }
 
