@@ -1,18 +1,24 @@
 #include "app/velour_dlg.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <vector>
@@ -90,6 +96,30 @@ void Select(QComboBox* combo, std::int64_t index) {
 // A drop-down list's window text: its selected item's text.
 QString WindowText(const QComboBox* combo) { return combo->currentText(); }
 
+// Writes an image as a PNG file under a temporary name beside `path`, then
+// renames it to `path`: a write that fails leaves no file behind, and an
+// earlier file of that name as it was.
+bool SavePng(const QImage& image, const QString& path, QString& reason) {
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    reason = file.errorString();
+    return false;
+  }
+  QImageWriter writer(&file, "png");
+  // The last buffered bytes are written here: commit() closes the file
+  // without asking whether they reached it, and would rename a cut file.
+  if (!writer.write(image) || !file.flush()) {
+    reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    reason = file.errorString();
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
@@ -119,6 +149,15 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
     // Load takes a name that does not exist as well: the file then reads as
     // missing and the controls show the record as it was.
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.selectFile(initial);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().first();
+  };
+  choosePictureFile = [this](const QString& initial) {
+    const CNoQtSettings noQtSettings;
+    QFileDialog dialog(this, QStringLiteral("画像として保存"), initial, QStringLiteral("PNG 画像 (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectFile(initial);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
@@ -293,6 +332,8 @@ void CVelourDlg::CreateControls() {
     QMessageBox::information(this, QApplication::applicationName(), Q(plat::cp932::FromUtf8(kPictureFailedMessage)));
   // Until the mouse first moves over the text, the view shows the dialog.
   m_zoomStatic->Clear();
+  AddPictureActions(m_aaStatic, QStringLiteral("satin.png"));
+  AddPictureActions(m_zoomStatic, QStringLiteral("satin-zoom.png"));
 
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
   setFixedSize(client.size());
@@ -347,6 +388,21 @@ void CVelourDlg::CreateControls() {
   connect(m_aaStatic, &CAAStaticWidget::mouseReport, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
   connect(this, &CVelourDlg::waterProofRequested, this, &CVelourDlg::OnWaterProof);
+}
+
+void CVelourDlg::AddPictureActions(CWindowWidget* widget, const QString& fileName) {
+  auto* copy = new QAction(QStringLiteral("コピー(&C)"), widget);
+  copy->setShortcuts(QKeySequence::Copy);
+  // Only while the widget has the focus: Ctrl+C anywhere else is the
+  // focused control's own.
+  copy->setShortcutContext(Qt::WidgetShortcut);
+  connect(copy, &QAction::triggered, this, [this, widget] { OnCopyPicture(widget); });
+  auto* save = new QAction(QStringLiteral("画像として保存...(&S)"), widget);
+  connect(save, &QAction::triggered, this, [this, widget, fileName] { OnSavePicture(widget, fileName); });
+  widget->addActions({copy, save});
+  // A click gives the widget the focus, for Ctrl+C and the menu key; Tab
+  // and Shift+Tab pass it by, as they always have.
+  widget->setFocusPolicy(Qt::ClickFocus);
 }
 
 void CVelourDlg::OnInitDialog() {
@@ -642,6 +698,30 @@ void CVelourDlg::OnWaterProof(const COptionItem& option) {
   CZelkDemoDlg dlg(this);
   dlg.m_option = option;
   dlg.exec();
+}
+
+void CVelourDlg::OnCopyPicture(CWindowWidget* widget) {
+  const QImage picture = widget->Picture();
+  if (!picture.isNull()) QApplication::clipboard()->setImage(picture);
+}
+
+void CVelourDlg::OnSavePicture(CWindowWidget* widget, const QString& fileName) {
+  // What the widget shows when the user asks, not after the file dialog.
+  const QImage picture = widget->Picture();
+  if (picture.isNull()) return;
+  if (m_pictureDirectory.isEmpty()) {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    m_pictureDirectory = !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+  }
+  const QString path = choosePictureFile(QDir(m_pictureDirectory).filePath(fileName));
+  if (path.isEmpty()) return;
+  QString reason;
+  if (!SavePng(picture, path, reason)) {
+    showMessage(QStringLiteral("画像を保存できませんでした。\n%1\n%2").arg(path, reason),
+                QStringLiteral("Error Info"));
+    return;
+  }
+  m_pictureDirectory = QFileInfo(path).absolutePath();
 }
 
 void CVelourDlg::OnLoad() {

@@ -25,6 +25,7 @@ class CBannerStatic;
 class CColourPickerXP;
 class CFontCombo;
 class CSliderCtrlEx;
+class CWindowWidget;
 class CZoomStatic;
 
 class CVelourDlg : public QDialog {
@@ -58,6 +59,10 @@ class CVelourDlg : public QDialog {
   void OnDisplayDoubleClick();
   // Runs the WaterProof dialog modally with a copy of the record.
   void OnWaterProof(const COptionItem& option);
+  // The context menu of the display and the magnified view: what the widget
+  // shows goes to the clipboard, or into a PNG file of the user's choice.
+  void OnCopyPicture(CWindowWidget* widget);
+  void OnSavePicture(CWindowWidget* widget, const QString& fileName);
 
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from
@@ -69,6 +74,9 @@ class CVelourDlg : public QDialog {
   std::function<void(const QString& text, const QString& title)> showMessage;
   // save: a Save dialog; returns the chosen path or an empty text.
   std::function<QString(bool save, const QString& initialPath)> chooseFile;
+  // The PNG file to save a picture in; returns the chosen path or an empty
+  // text.
+  std::function<QString(const QString& initialPath)> choosePictureFile;
 
   // The controls, by the ids of the template.
   QWidget* Control(int id) const;
@@ -110,6 +118,8 @@ class CVelourDlg : public QDialog {
   void EnableAntialiasControls(bool ttfAntion, int type);
   // The blend label's text, and the slider's description from it.
   void SetBlendLabel(const QString& text);
+  // Gives a widget that shows a picture its copy and save actions.
+  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
 
   CAAStatic m_display;
   QPlainTextEdit* m_edtText = nullptr;
@@ -145,4 +155,5 @@ class CVelourDlg : public QDialog {
   plat::DialogBaseUnits m_units;
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
+  QString m_pictureDirectory;  // where the last picture was saved
 };

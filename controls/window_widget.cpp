@@ -1,7 +1,11 @@
 #include "controls/window_widget.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QtMath>
@@ -77,6 +81,50 @@ bool CWindowWidget::event(QEvent* event) {
       break;
   }
   return handled;
+}
+
+QImage CWindowWidget::Picture() const {
+  const plat::Bitmap* bm = m_window ? m_window->backing() : nullptr;
+  if (!bm) return {};
+  // The window's pixels are 0x00RRGGBB; an RGB32 image holds 0xFFRRGGBB.
+  QImage image(bm->width(), bm->height(), QImage::Format_RGB32);
+  for (int y = 0; y < bm->height(); ++y) {
+    const plat::Pixel* from = bm->row(y);
+    auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < bm->width(); ++x) to[x] = 0xFF000000u | (from[x] & 0xFFFFFFu);
+  }
+  // Dots per metre: dpi / 0.0254, to the nearest whole number.
+  const int dotsPerMetre = (RenderingDpi(devicePixelRatio()) * 10000 + 127) / 254;
+  image.setDotsPerMeterX(dotsPerMetre);
+  image.setDotsPerMeterY(dotsPerMetre);
+  return image;
+}
+
+void CWindowWidget::contextMenuEvent(QContextMenuEvent* event) {
+  if (actions().isEmpty()) {
+    QWidget::contextMenuEvent(event);
+    return;
+  }
+  QMenu menu(this);
+  menu.addActions(actions());
+  menu.exec(event->globalPos());
+}
+
+void CWindowWidget::keyPressEvent(QKeyEvent* event) {
+  // The keyboard's ways to the context menu. A platform that turns the menu
+  // key into a context menu event of its own delivers this key to the open
+  // menu, and a menu opened here takes that event: one menu either way.
+  const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier) ||
+                       (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+  if (!menuKey || actions().isEmpty() || QApplication::activePopupWidget()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  // The menu opens at the middle of the widget.
+  const QPoint centre = rect().center();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, centre, mapToGlobal(centre), event->modifiers());
+  contextMenuEvent(&menuEvent);
+  event->accept();
 }
 
 void CWindowWidget::resizeEvent(QResizeEvent* event) {

@@ -5,8 +5,13 @@
 // screen the window has the widget's size in device pixels (the widget's
 // size times the device pixel ratio), and text is rendered at the
 // resolution of the device pixels (RenderingDpi).
+//
+// The widget's actions, when it is given any, are its context menu: opened
+// by the right mouse button, and by the menu key or Shift+F10 while the
+// widget has the focus.
 #pragma once
 
+#include <QImage>
 #include <QPoint>
 #include <QSize>
 #include <QString>
@@ -41,6 +46,13 @@ class CWindowWidget : public QWidget {
   // description); nothing by default.
   virtual QString AccessibleDescription() const { return {}; }
 
+  // A copy of what the widget shows: its window's pixels, one image pixel
+  // to one device pixel. The image's device pixel ratio stays 1, so that
+  // other programs receive the rendered pixels as they are; its resolution
+  // (dots per metre) is the one the text was rendered at, 96 dpi times the
+  // device pixel ratio. A null image when the widget has no window.
+  QImage Picture() const;
+
  protected:
   void Attach(plat::Window* window);
   // A subclass that owns its window lets go of it before the window goes.
@@ -54,6 +66,8 @@ class CWindowWidget : public QWidget {
   virtual void SizeWindow(QSize deviceSize);
 
   bool event(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libleptonica-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  xvfb xauth imagemagick xdotool
+  xvfb xauth imagemagick xdotool xclip
   clang libclang-rt-14-dev
   help2man desktop-file-utils appstream dpkg-dev file
 )

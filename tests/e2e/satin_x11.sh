@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # End to end on a real X server: starts satin, types a text and a font size
 # with real key events (xdotool) and checks from screenshots that the display
-# shows the text and that the size took effect; then closes satin with the
-# keyboard and checks that it ended cleanly and wrote no settings.
+# shows the text and that the size took effect; copies the display with its
+# context menu and checks that the X clipboard serves its pixels as a PNG
+# image; then closes satin with the keyboard and checks that it ended
+# cleanly and wrote no settings.
 #
 # Usage: satin_x11.sh PATH/TO/satin
-# Needs DISPLAY (scripts/test.sh starts Xvfb when there is none), xdotool and
-# ImageMagick; exits with 77 (skipped) when one of them is missing.
+# Needs DISPLAY (scripts/test.sh starts Xvfb when there is none), xdotool,
+# xclip and ImageMagick; exits with 77 (skipped) when one of them is missing.
 set -uo pipefail
 
 satin=$1
 if [[ -z "${DISPLAY:-}" ]]; then echo "no X display: skipped"; exit 77; fi
-for tool in xdotool import convert; do
+for tool in xdotool xclip import convert compare; do
   command -v "$tool" >/dev/null || { echo "$tool is missing: skipped"; exit 77; }
 done
 
@@ -100,6 +102,33 @@ xdotool key Return
 read -r w15 h15 < <(wait_ink sized '(( h * 100 <= h20 * 90 && w * 100 <= w20 * 90 ))') ||
   fail "the typed size did not take effect (20 points: ${w20}x${h20})"
 echo "text at 20 points: ${w20}x${h20}, at 15 points: ${w15}x${h15}"
+
+# A right click on the display and コピー(&C): the clipboard holds the
+# display's pixels as the screen shows them. The image's own background
+# patch finds its place in the screenshot.
+read -r aw ah ax ay < <(echo "$area" | tr 'x+' '  ')
+xdotool mousemove --window "$wid" $((ax + aw / 2)) $((ay + ah / 2)) click 3
+sleep 0.5
+xdotool key c
+copied=
+for _ in $(seq 50); do
+  if xclip -selection clipboard -t image/png -o >"$work/clip.png" 2>/dev/null &&
+    [[ $(identify -format %m "$work/clip.png" 2>/dev/null) == PNG ]]; then
+    copied=1
+    break
+  fi
+  sleep 0.1
+done
+[[ -n $copied ]] || fail "no PNG image on the clipboard after コピー"
+shot copied
+read -r cw ch cx cy < <(display_area "$work/clip.png" | tr 'x+' '  ')
+[[ -n ${cw:-} && $cw == "$aw" && $ch == "$ah" ]] ||
+  fail "the copied image's background patch is ${cw:-?}x${ch:-?}, the display's ${aw}x${ah}"
+read -r iw ih < <(identify -format '%w %h' "$work/clip.png")
+convert "$work/copied.png" -crop "${iw}x${ih}+$((ax - cx))+$((ay - cy))" +repage "$work/shown.png"
+differing=$(compare -metric AE "$work/clip.png" "$work/shown.png" null: 2>&1)
+[[ $differing == 0 ]] || fail "the copied image differs from the screen in $differing pixels"
+echo "copied ${iw}x${ih} pixels, as shown"
 
 # フォント名(&F), then Escape: the window closes and satin ends cleanly.
 xdotool key alt+f Escape

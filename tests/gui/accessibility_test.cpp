@@ -5,11 +5,13 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/velour_dlg.h"
@@ -142,6 +144,45 @@ class AccessibilityTest : public QObject {
     QCOMPARE(Accessible(mainDlg->Control(1009))->text(QAccessible::Description), QString("R:1 G:2 B:3"));
 
     QCOMPARE(Accessible(proofDlg->Control(1028))->text(QAccessible::Description), QString("WaterProof"));
+  }
+
+  // The context menu of the display and of the magnified view: a popup menu
+  // of two items named by their labels (Qt leaves a mnemonic's letter in
+  // its brackets), the copy item with its shortcut.
+  void pictureMenuItemsHaveNames_data() {
+    QTest::addColumn<int>("id");
+    QTest::newRow("display") << 1002;
+    QTest::newRow("magnified view") << 1005;
+  }
+
+  void pictureMenuItemsHaveNames() {
+    QFETCH(int, id);
+    mainDlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mainDlg.get()));
+    QStringList names, accelerators;
+    QAccessible::Role menuRole = QAccessible::NoRole;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      poll.stop();
+      QAccessibleInterface* popup = Accessible(menu);
+      menuRole = popup->role();
+      for (int i = 0; i < popup->childCount(); ++i) {
+        QAccessibleInterface* item = popup->child(i);
+        names << (item->role() == QAccessible::MenuItem ? item->text(QAccessible::Name) : QString());
+        accelerators << item->text(QAccessible::Accelerator);
+      }
+      QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+    });
+    poll.start();
+    QWidget* widget = mainDlg->Control(id);
+    QTest::mouseClick(mainDlg->windowHandle(), Qt::RightButton, {}, widget->mapTo(mainDlg.get(), widget->rect().center()));
+    QCOMPARE(menuRole, QAccessible::PopupMenu);
+    QCOMPARE(names.size(), 2);
+    QVERIFY2(names[0].startsWith("コピー") && names[1].startsWith("画像として保存..."), qPrintable(names.join(", ")));
+    QCOMPARE(accelerators[0], QString("Ctrl+C"));
   }
 
   // With an address the banner is a link that a screen reader can follow.

@@ -61,6 +61,7 @@ namespace fs = std::filesystem;
 
 const QString kSizeMessage = QStringLiteral("指定されたフォントサイズが範囲を超えています");
 const QString kSaveMessage = QStringLiteral("オプションファイルを保存できませんでした。");
+const QString kPictureMessage = QStringLiteral("画像を保存できませんでした。");
 constexpr int kTextLimit = 32766;
 constexpr int kComboIds[] = {1006, 1007, 1010, 1011, 1012, 1022, 1025, 1017};
 // The mnemonics of the dialog's labels, group boxes, buttons and check box.
@@ -121,7 +122,7 @@ class Session {
   QString Step();
 
   long long steps = 0, keys = 0, mouse = 0, pastes = 0;
-  long long loads = 0, saves = 0, waterProofs = 0, popups = 0, comboLists = 0, menus = 0;
+  long long loads = 0, saves = 0, pictureSaves = 0, waterProofs = 0, popups = 0, comboLists = 0, menus = 0;
   long long messages = 0, reopened = 0, applyChecks = 0;
   // Whether a WaterProof view or a colour dialog may be open now: the
   // session answers it.
@@ -241,7 +242,7 @@ class Session {
   std::mt19937_64 rng_;
   QString dir_;
   std::unique_ptr<CVelourDlg> dlg_;
-  QStringList loadable_, savable_;
+  QStringList loadable_, savable_, pictureFiles_;
   int fileQuestions_ = 0;
   int fontCount_ = 0;
   bool escapeSent_ = false;
@@ -299,6 +300,10 @@ void Session::PrepareFiles() {
            << QString::fromStdString(fifo) << dir_ << QString::fromStdString(File("no/such/folder/x.dat"))
            << QString::fromStdString(File(std::string(255, 'n').c_str()));
   for (int i = 0; i < 4; ++i) savable_ << QString::fromStdString(File(("saved-" + std::to_string(i) + ".dat").c_str()));
+  // Pictures: new files, one written over, and names that cannot be written.
+  pictureFiles_ << QString::fromStdString(File("picture.png")) << QString::fromStdString(File("full.dat"))
+                << QString::fromStdString(File("no/such/folder/x.png")) << dir_
+                << QString::fromStdString(File(std::string(255, 'p').c_str()));
 }
 
 void Session::Open() {
@@ -319,6 +324,11 @@ void Session::Open() {
     // What was saved can be loaded.
     if (save && !loadable_.contains(path)) loadable_ << path;
     return path;
+  };
+  dlg_->choosePictureFile = [this](const QString&) {
+    ++pictureSaves;
+    if (Chance(10)) return QString();  // cancelled
+    return pictureFiles_[Pick(static_cast<int>(pictureFiles_.size()))];
   };
   dlg_->show();
   dlg_->activateWindow();
@@ -397,7 +407,8 @@ QString Session::Step() {
   if (!failure.isEmpty()) return failure;
   if (!unexpected.isEmpty()) return QStringLiteral("a window the session did not open: ") + unexpected;
   for (const QString& m : messageLog_)
-    if (m != "Error Info: " + kSizeMessage && !m.startsWith("Error Info: " + kSaveMessage))
+    if (m != "Error Info: " + kSizeMessage && !m.startsWith("Error Info: " + kSaveMessage) &&
+        !m.startsWith("Error Info: " + kPictureMessage))
       return QStringLiteral("an unexpected message: ") + m;
 
   if (!dlg_->isVisible()) {
@@ -800,12 +811,22 @@ void Session::ClickAnywhere() {
     Key(Qt::Key_Escape);  // a list that opened
 }
 
-// A right click on the text box or the size list's field.
+// A right click on the text box, the size list's field, the display or the
+// magnified view; or, on one of the last two, a click and the menu key or
+// Shift+F10.
 void Session::ContextMenu() {
-  QWidget* target = Chance(70) ? static_cast<QWidget*>(dlg_->TextBox()) : Control(1007);
-  const QPoint p = In(target, QPoint(Pick(target->width() - 20), Pick(target->height())));
-  Note(QStringLiteral("right click at %1,%2").arg(p.x()).arg(p.y()));
+  const int where = Pick(10);
+  QWidget* target = where < 5 ? static_cast<QWidget*>(dlg_->TextBox()) : Control(where < 7 ? 1007 : where < 9 ? 1002 : 1005);
+  const QPoint p = In(target, QPoint(Pick(std::max(1, target->width() - 20)), Pick(target->height())));
   AnswerMenu();
+  if (where >= 7 && Chance(30)) {
+    const bool menuKey = Chance(50);
+    Note(QStringLiteral("click at %1,%2, then %3").arg(p.x()).arg(p.y()).arg(menuKey ? "the menu key" : "Shift+F10"));
+    Click(dlg_->windowHandle(), p);
+    menuKey ? Key(Qt::Key_Menu) : Key(Qt::Key_F10, Qt::ShiftModifier);
+    return;
+  }
+  Note(QStringLiteral("right click at %1,%2").arg(p.x()).arg(p.y()));
   Click(dlg_->windowHandle(), p, Qt::RightButton);
 }
 
@@ -819,6 +840,12 @@ void Session::AnswerMenu() {
     Note(QStringLiteral("  menu: %1 down, %2").arg(downs).arg(downs ? "Enter" : "Escape"));
     for (int i = 0; i < downs; ++i) Key(Qt::Key_Down);
     Key(downs ? Qt::Key_Return : Qt::Key_Escape);
+    // A menu with nothing to choose stays open on Enter (the text box's,
+    // empty, with a picture on the clipboard): closed as a user would.
+    if (QApplication::activePopupWidget() == menu) {
+      Note("  menu: nothing chosen, Escape");
+      Key(Qt::Key_Escape);
+    }
     return true;
   }, 20);
 }
@@ -996,10 +1023,10 @@ class EnduranceTest : public QObject {
       }
     }
     std::printf("endurance: seed %llu, %lld steps in %.0f s: %lld keys, %lld mouse events, %lld pastes; "
-                "%lld loads, %lld saves, %lld colour popups, %lld open lists, %lld context menus, %lld WaterProof "
-                "views, %lld messages, %lld reopenings, %lld renderings checked\n",
+                "%lld loads, %lld saves, %lld picture saves, %lld colour popups, %lld open lists, %lld context menus, "
+                "%lld WaterProof views, %lld messages, %lld reopenings, %lld renderings checked\n",
                 static_cast<unsigned long long>(seed), session.steps, static_cast<double>(clock.elapsed()) / 1000.0, session.keys,
-                session.mouse, session.pastes, session.loads, session.saves, session.popups,
+                session.mouse, session.pastes, session.loads, session.saves, session.pictureSaves, session.popups,
                 session.comboLists, session.menus, session.waterProofs, session.messages, session.reopened, session.applyChecks);
   }
 };

@@ -2,10 +2,14 @@
 // runs with QT_SCALE_FACTOR=2): laid out as at scale 1, while the display,
 // the magnified view and the WaterProof view render at their size in device
 // pixels and are shown one rendered pixel per device pixel.
+#include <QApplication>
+#include <QClipboard>
 #include <QImage>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 #include "app/aa_static_widget.h"
@@ -128,6 +132,45 @@ class HighDensityTest : public QObject {
         QCOMPARE(z.row(y)[x], shown.row(sy)[sx]);
       }
     QVERIFY(ShowsItsWindowOneToOne(zoom));
+  }
+
+  // Copied and saved pictures of the display and the magnified view hold
+  // their device pixels, twice the widgets' size, one to one; their
+  // resolution is the rendering's, 192 dpi (7559 dots per metre).
+  void picturesHoldDevicePixels() {
+    CVelourDlg dlg(nullptr, optionDir.path().toStdString());
+    QString saved;
+    dlg.choosePictureFile = [&](const QString&) { return saved = optionDir.filePath("picture.png"); };
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QWindow* window = dlg.windowHandle();
+    for (char c : std::string("Hello")) QTest::keyClick(window, c);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::mouseMove(window, dlg.DisplayWidget()->mapTo(&dlg, QPoint(6, 5)));
+    for (CWindowWidget* widget : {static_cast<CWindowWidget*>(dlg.DisplayWidget()), static_cast<CWindowWidget*>(dlg.Zoom())}) {
+      const plat::Bitmap& shown = *widget->PlatformWindow()->backing();
+      QCOMPARE(QSize(shown.width(), shown.height()), widget->size() * 2);
+      const QPoint centre = widget->mapTo(&dlg, widget->rect().center());
+      // Ctrl+C after a click, and Save from the menu of a right click.
+      QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+      QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
+      QTimer::singleShot(50, [] {
+        if (QWidget* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+          QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+      });
+      QTest::mouseClick(window, Qt::RightButton, {}, centre);
+      for (const QImage& picture : {QApplication::clipboard()->image(), QImage(saved, "png")}) {
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.size(), QSize(shown.width(), shown.height()));
+        QCOMPARE(picture.devicePixelRatio(), 1.0);
+        QCOMPARE(picture.dotsPerMeterX(), 7559);
+        QCOMPARE(picture.dotsPerMeterY(), 7559);
+        for (int y = 0; y < shown.height(); ++y)
+          for (int x = 0; x < shown.width(); ++x) QCOMPARE(picture.pixel(x, y) & 0xFFFFFFu, shown.row(y)[x] & 0xFFFFFFu);
+      }
+      QFile::remove(saved);
+    }
   }
 
   void waterProofRendersAtDevicePixels() {

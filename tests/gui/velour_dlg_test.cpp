@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
@@ -9,21 +11,26 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
 
 #include "app/aa_static_widget.h"
 #include "app/option_file.h"
@@ -31,6 +38,7 @@
 #include "controls/colour_picker.h"
 #include "controls/zoom_static.h"
 #include "platform/cp932.h"
+#include "res/main_dialog.h"
 #include "waterproof/zelk_demo_dlg.h"
 
 Q_DECLARE_METATYPE(COptionItem)
@@ -38,6 +46,38 @@ Q_DECLARE_METATYPE(COptionItem)
 namespace {
 
 std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
+
+// The context menu of the display and the magnified view, as its items read
+// (a shortcut after a tab).
+const QStringList kPictureMenu = {QStringLiteral("コピー(&C)\tCtrl+C"), QStringLiteral("画像として保存...(&S)")};
+
+// Where an image differs from a window's pixels; empty when it holds them
+// exactly, one image pixel to one window pixel.
+QString Difference(const QImage& image, const plat::Bitmap& bm) {
+  if (image.size() != QSize(bm.width(), bm.height()))
+    return QStringLiteral("image %1x%2, window %3x%4").arg(image.width()).arg(image.height()).arg(bm.width()).arg(bm.height());
+  for (int y = 0; y < bm.height(); ++y)
+    for (int x = 0; x < bm.width(); ++x)
+      if (const unsigned shown = image.pixel(x, y) & 0xFFFFFFu, own = bm.row(y)[x] & 0xFFFFFFu; shown != own)
+        return QStringLiteral("pixel %1,%2: image %3, window %4")
+            .arg(x)
+            .arg(y)
+            .arg(shown, 6, 16, QLatin1Char('0'))
+            .arg(own, 6, 16, QLatin1Char('0'));
+  return {};
+}
+
+// The colours inside a window's one-pixel frame.
+int Colours(const plat::Bitmap& bm) {
+  std::set<plat::Pixel> colours;
+  for (int y = 1; y < bm.height() - 1; ++y)
+    for (int x = 1; x < bm.width() - 1; ++x) colours.insert(bm.row(y)[x]);
+  return static_cast<int>(colours.size());
+}
+
+std::vector<plat::Pixel> Pixels(const plat::Bitmap& bm) {
+  return std::vector<plat::Pixel>(bm.bits(), bm.bits() + bm.width() * bm.height());
+}
 
 }  // namespace
 
@@ -55,6 +95,9 @@ class VelourDlgTest : public QObject {
     QString nextFile;
     int fileQuestions = 0;
     std::function<QString(bool, const QString&)> realChooseFile;
+    QString nextPicture;           // the answer to the picture's file question
+    QStringList pictureQuestions;  // the paths it proposed
+    std::function<QString(const QString&)> realChoosePictureFile;
     explicit Fixture(const std::string& optionDat = {}, std::optional<COptionItem> start = std::nullopt) {
       if (!optionDat.empty()) std::ofstream(dir.filePath("option.dat").toStdString(), std::ios::binary) << optionDat;
       dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString(), start);
@@ -63,6 +106,11 @@ class VelourDlgTest : public QObject {
       dlg->chooseFile = [this](bool, const QString&) {
         ++fileQuestions;
         return nextFile;
+      };
+      realChoosePictureFile = dlg->choosePictureFile;
+      dlg->choosePictureFile = [this](const QString& initial) {
+        pictureQuestions << initial;
+        return nextPicture;
       };
       dlg->show();
       dlg->activateWindow();
@@ -97,6 +145,49 @@ class VelourDlgTest : public QObject {
       QComboBox* c = Combo(id);
       c->setCurrentIndex(index);
       emit c->activated(index);
+    }
+    CWindowWidget* Picture(int id) const { return qobject_cast<CWindowWidget*>(dlg->Control(id)); }
+    // Does `open`, which opens a context menu and waits in it; once the
+    // menu shows, `key` goes to it (its window then has the keyboard).
+    // Returns the menu's items as they read, nothing when no menu opened.
+    QStringList InMenu(const std::function<void()>& open, Qt::Key key) {
+      QStringList items;
+      QTimer poll;
+      poll.setInterval(10);
+      QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        poll.stop();
+        for (QAction* a : menu->actions())
+          items << a->text() + (a->shortcut().isEmpty() ? QString() : "\t" + a->shortcut().toString());
+        QTest::keyClick(menu->windowHandle(), key);
+      });
+      poll.start();
+      open();
+      return items;
+    }
+    // Right-clicks a control through the window, and answers its menu.
+    QStringList RightClickMenu(QPoint at, Qt::Key key) {
+      return InMenu([&] { QTest::mouseClick(Window(), Qt::RightButton, {}, at); }, key);
+    }
+    // Text in the display, and the mouse over it where the magnified view
+    // shows the text's first pixels. Returns that point of the window.
+    QPoint ShowTextMagnified() {
+      Type("WWW");
+      Key(Qt::Key_Return);
+      const plat::Bitmap& bm = *Display().backing();
+      const plat::Pixel background = bm.row(bm.height() / 2)[4];
+      QPoint ink(-1, -1);
+      for (int y = 0; y < bm.height() && ink.y() < 0; ++y)
+        for (int x = 0; x < bm.width() && ink.y() < 0; ++x)
+          if (bm.row(y)[x] != background) ink = QPoint(x, y);
+      // The view shows 8 x 20 pixels from the mouse on, inside the margins.
+      const QPoint at = At(1002, QPoint(std::max(4, ink.x() - 2), std::max(4, ink.y() - 10)));
+      // From elsewhere: a move to where the mouse already is (as an earlier
+      // dialog left it) reaches nobody.
+      QTest::mouseMove(Window(), At(1015));
+      QTest::mouseMove(Window(), at);
+      return at;
     }
   };
 
@@ -678,6 +769,257 @@ class VelourDlgTest : public QObject {
     f.Text()->setPlainText(QStringLiteral("tab\there 😀 ①"));
     f.Key(Qt::Key_Return);
     QCOMPARE(f.Display().m_strText, Sjis("tab        here ? ①"));
+  }
+
+  // The context menu of the display and of the magnified view, opened by a
+  // right click on the dialog's window: Copy puts what the widget shows on
+  // the clipboard, Save writes it into a PNG file, pixel for pixel. The
+  // click gives the widget the focus, opens no WaterProof view and leaves
+  // the magnified view as it was.
+  void pictureMenu_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<QString>("proposed");  // the file name Save proposes
+    QTest::newRow("display, copy") << 1002 << false << "";
+    QTest::newRow("display, save") << 1002 << true << "satin.png";
+    QTest::newRow("magnified view, copy") << 1005 << false << "";
+    QTest::newRow("magnified view, save") << 1005 << true << "satin-zoom.png";
+  }
+
+  void pictureMenu() {
+    QFETCH(int, id);
+    QFETCH(bool, save);
+    QFETCH(QString, proposed);
+    Fixture f;
+    const QPoint over = f.ShowTextMagnified();
+    const plat::Bitmap& zoom = *f.dlg->Zoom()->Surface().backing();
+    const std::vector<plat::Pixel> zoomBefore = Pixels(zoom);
+    QVERIFY(Colours(zoom) >= 2);  // text as well as background
+    QSignalSpy waterProof(f.dlg.get(), &CVelourDlg::waterProofRequested);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.nextPicture = f.dir.filePath("picture.png");
+    // On the display where the mouse is; on the magnified view anywhere.
+    const QPoint at = id == 1002 ? over : f.At(1005);
+    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), kPictureMenu);
+    CWindowWidget* widget = f.Picture(id);
+    QCOMPARE(QApplication::focusWidget(), widget);
+    const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
+    QVERIFY2(!picture.isNull(), "nothing copied or saved");
+    const QString difference = Difference(picture, *widget->PlatformWindow()->backing());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QCOMPARE(picture.devicePixelRatio(), 1.0);
+    if (save) {
+      QCOMPARE(f.pictureQuestions.size(), 1);
+      QCOMPARE(QFileInfo(f.pictureQuestions[0]).fileName(), proposed);
+      QVERIFY(f.messages.isEmpty());
+      // The next picture is proposed where this one went.
+      f.nextPicture.clear();
+      f.RightClickMenu(at, Qt::Key_S);
+      QCOMPARE(f.pictureQuestions.value(1), f.dir.filePath(proposed));
+    } else {
+      QVERIFY(f.pictureQuestions.isEmpty());
+    }
+    QVERIFY(Pixels(zoom) == zoomBefore);
+    QTest::qWait(50);  // a double-click's report is posted
+    QCOMPARE(waterProof.size(), 0);
+  }
+
+  // Ctrl+C copies the picture while the display or the magnified view has
+  // the focus, which a click gives it, and the menu key and Shift+F10 open
+  // its menu; Ctrl+C in the text box still copies the text, and in a list
+  // copies nothing.
+  void keyboardCopiesThePicture_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (int id : {1002, 1005}) {
+      const char* name = id == 1002 ? "display" : "magnified view";
+      QTest::addRow("%s, Ctrl+C", name) << id << int(Qt::Key_C) << int(Qt::ControlModifier);
+      QTest::addRow("%s, menu key", name) << id << int(Qt::Key_Menu) << int(Qt::NoModifier);
+      QTest::addRow("%s, Shift+F10", name) << id << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+    }
+  }
+
+  void keyboardCopiesThePicture() {
+    QFETCH(int, id);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Fixture f;
+    f.ShowTextMagnified();
+    f.Click(id);
+    CWindowWidget* widget = f.Picture(id);
+    QCOMPARE(QApplication::focusWidget(), widget);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const auto press = [&] { f.Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers)); };
+    if (key == Qt::Key_C) {
+      press();
+    } else {
+      QCOMPARE(f.InMenu(press, Qt::Key_C), kPictureMenu);
+    }
+    const QString difference = Difference(QApplication::clipboard()->image(), *widget->PlatformWindow()->backing());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    f.Key(Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f.Text());
+    f.Key(Qt::Key_A, Qt::ControlModifier);
+    f.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("WWW"));
+    // Nor does it copy the picture from a list.
+    f.Key(Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1006));
+    f.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("WWW"));
+  }
+
+  // Tab and Shift+Tab go round the template's tab stops in its order and
+  // never stop at the display or the magnified view. From one of them with
+  // the focus of a click, they go to the tab stop after it in the template
+  // (クリア) or before it (Windows最適化処理).
+  void tabOrderPassesThePictures() {
+    Fixture f;
+    f.Type("a");  // Verify and Clear can take the focus
+    std::vector<QWidget*> stops;
+    for (const res::DialogItem& item : res::kMainDialog)
+      if ((item.styles & res::kTabStop) && f.dlg->Control(item.id)->isEnabled()) stops.push_back(f.dlg->Control(item.id));
+    QCOMPARE(stops.front(), f.Text());
+    const std::size_t n = stops.size();
+    for (std::size_t i = 1; i <= n; ++i) {
+      f.Key(Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), stops[i % n]);
+    }
+    for (std::size_t i = 1; i <= n; ++i) {
+      f.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), stops[(n - i) % n]);
+    }
+    for (int id : {1002, 1005}) {
+      f.Click(id);
+      f.Key(Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1021));
+      f.Click(id);
+      f.Key(Qt::Key_Backtab, Qt::ShiftModifier);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1017));
+    }
+  }
+
+  // Saving a picture through Qt's file dialog: it proposes "satin.png" in
+  // the user's pictures folder, or the home folder where there is none,
+  // offers PNG files and adds the suffix to a typed name. The file dialog
+  // keeps nothing in Qt's settings.
+  void savePictureThroughTheFileDialog_data() {
+    QTest::addColumn<bool>("picturesFolder");
+    QTest::newRow("a pictures folder") << true;
+    QTest::newRow("no pictures folder") << false;
+  }
+
+  void savePictureThroughTheFileDialog() {
+    QFETCH(bool, picturesFolder);
+    // A home of the test's own, with the pictures folder the user's
+    // folders name by default (no user-dirs.dirs in XDG_CONFIG_HOME).
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    struct RestoreHome {
+      QByteArray value;
+      ~RestoreHome() { qputenv("HOME", value); }
+    } restoreHome{realHome};
+    qputenv("HOME", home.path().toLocal8Bit());
+    if (picturesFolder) QVERIFY(QDir(home.path()).mkdir("Pictures"));
+    const QString folder = picturesFolder ? home.filePath("Pictures") : home.path();
+    Fixture f;
+    f.dlg->choosePictureFile = f.realChoosePictureFile;
+    const QPoint over = f.ShowTextMagnified();
+    QString proposed;
+    QStringList filters;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      proposed = dialog->selectedFiles().value(0);
+      filters = dialog->nameFilters();
+      // A name alone, which nothing in the folder begins with: no
+      // completion list opens over the field.
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+      for (char c : std::string("shot")) QTest::keyClick(dialog->windowHandle(), c);
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    });
+    poll.start();
+    QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+    QCOMPARE(proposed, QDir(folder).filePath("satin.png"));
+    QCOMPARE(filters, QStringList{"PNG 画像 (*.png)"});
+    const QString difference = Difference(QImage(QDir(folder).filePath("shot.png"), "png"), *f.Display().backing());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(f.messages.isEmpty());
+    QDirIterator written(config.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
+  }
+
+  // A picture that cannot be written: the dialog says so and why, and no
+  // file is left behind, not a part of one; an earlier file of the name
+  // stays as it was.
+  void failedPictureSaveLeavesNoFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("limited");  // writing stops part way (the process's file size limit)
+    QTest::newRow("missing folder") << "no/such/folder/x.png" << false;
+    QTest::newRow("a folder of that name") << "folder" << false;
+    QTest::newRow("writing stops part way, over an earlier file") << "kept.png" << true;
+  }
+
+  void failedPictureSaveLeavesNoFile() {
+    QFETCH(QString, name);
+    QFETCH(bool, limited);
+    Fixture f;
+    const QPoint over = f.ShowTextMagnified();
+    QVERIFY(QDir(f.dir.path()).mkdir("folder"));
+    const QByteArray old = "an earlier file";
+    {
+      QFile kept(f.dir.filePath("kept.png"));
+      QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write(old) == old.size());
+    }
+    constexpr rlim_t kLimit = 256;
+    if (limited) {
+      // The picture takes more than the limit.
+      QBuffer png;
+      png.open(QIODevice::WriteOnly);
+      QVERIFY(f.Picture(1002)->Picture().save(&png, "png") && png.size() > qint64{kLimit});
+    }
+    f.nextPicture = f.dir.filePath(name);
+    {
+      struct Limit {
+        rlimit before{};
+        void (*handler)(int) = SIG_DFL;
+        bool on = false;
+        void Set(rlim_t bytes) {
+          getrlimit(RLIMIT_FSIZE, &before);
+          // A write past the limit then fails with EFBIG instead of ending
+          // the process.
+          handler = std::signal(SIGXFSZ, SIG_IGN);
+          rlimit limit = before;
+          limit.rlim_cur = bytes;
+          on = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        }
+        ~Limit() {
+          if (!on) return;
+          setrlimit(RLIMIT_FSIZE, &before);
+          std::signal(SIGXFSZ, handler);
+        }
+      } limit;
+      if (limited) {
+        limit.Set(kLimit);
+        QVERIFY(limit.on);
+      }
+      QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+    }
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].startsWith("Error Info: 画像を保存できませんでした。\n" + f.nextPicture + "\n") &&
+                 f.messages[0].size() > f.messages[0].lastIndexOf('\n') + 1,
+             qPrintable(f.messages[0]));
+    // Only what was there before.
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{"folder", "kept.png"}));
+    QVERIFY(QFileInfo(f.dir.filePath("folder")).isDir());
+    QFile kept(f.dir.filePath("kept.png"));
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), old);
   }
 
   void fontSelectionRetitlesTheFrame() {
