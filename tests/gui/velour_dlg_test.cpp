@@ -17,6 +17,9 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +32,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -375,6 +379,60 @@ class VelourDlgTest : public QObject {
       QVERIFY(f.dlg->isVisible());
       QCOMPARE(QApplication::focusWidget(), f.Combo(1007));
     }
+  }
+
+  // The blend slider's handle dragged by the mouse across its range and
+  // back with TYPE I: every position the slider passes is drawn, each as a
+  // redraw at that level draws it.
+  void blendSliderDragDrawsEveryPosition() {
+    Fixture f;
+    f.Type("Wave");
+    f.Key(Qt::Key_Return);
+    f.Click(1024);
+    f.Choose(1010, 0);  // TYPE I
+    QCOMPARE(f.Display().m_nAntiType, 1);
+    QSlider* slider = f.C<QSlider>(1016);
+    QVERIFY(slider->isEnabled());
+    slider->setValue(slider->minimum());
+
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    QPoint at = slider->mapTo(f.dlg.get(), handle.center());
+    const int left = slider->mapTo(f.dlg.get(), QPoint(0, 0)).x() - 10;
+    const int right = slider->mapTo(f.dlg.get(), QPoint(slider->width(), 0)).x() + 10;
+
+    std::map<int, std::vector<plat::Pixel>> shown;  // what each level showed
+    QElapsedTimer timer;
+    qint64 slowest = 0;
+    auto step = [&](int x) {
+      at.setX(x);
+      timer.start();
+      QTest::mouseMove(f.Window(), at);
+      slowest = std::max(slowest, timer.nsecsElapsed());
+      const auto [it, added] = shown.emplace(slider->value(), f.Shown());
+      if (!added) QVERIFY2(it->second == f.Shown(), qPrintable(QString::number(slider->value())));
+    };
+    QTest::mousePress(f.Window(), Qt::LeftButton, {}, at);
+    for (int x = at.x(); x <= right; x += 2) step(x);
+    QCOMPARE(slider->value(), slider->maximum());
+    for (int x = right; x >= left; x -= 3) step(x);
+    QCOMPARE(slider->value(), slider->minimum());
+    QTest::mouseRelease(f.Window(), Qt::LeftButton, {}, at);
+    QCOMPARE(static_cast<int>(shown.size()), slider->maximum() - slider->minimum() + 1);
+    qInfo("slowest move of the drag, with its redraw: %.2f ms", static_cast<double>(slowest) / 1e6);
+
+    // Each level drawn afresh shows what the drag showed there.
+    for (const auto& [level, pixels] : shown) {
+      slider->setValue(level == slider->minimum() ? level + 1 : level - 1);
+      slider->setValue(level);
+      QVERIFY2(f.Shown() == pixels, qPrintable(QString::number(level)));
+    }
+    QVERIFY(shown.begin()->second != shown.rbegin()->second);
   }
 
   void typeSwitchingAndCheckBox() {
