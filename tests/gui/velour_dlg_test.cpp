@@ -860,7 +860,7 @@ class VelourDlgTest : public QObject {
     const QPoint at = id == 1002 ? over : f.At(1005);
     QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), kPictureMenu);
     CWindowWidget* widget = f.Picture(id);
-    QCOMPARE(QApplication::focusWidget(), widget);
+    QCOMPARE(f.dlg->focusWidget(), widget);  // the window's focus, whether or not it is active again yet
     const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
     QVERIFY2(!picture.isNull(), "nothing copied or saved");
     const QString difference = Difference(picture, *widget->PlatformWindow()->backing());
@@ -906,7 +906,7 @@ class VelourDlgTest : public QObject {
     f.ShowTextMagnified();
     f.Click(id);
     CWindowWidget* widget = f.Picture(id);
-    QCOMPARE(QApplication::focusWidget(), widget);
+    QCOMPARE(f.dlg->focusWidget(), widget);
     QApplication::clipboard()->setText(QStringLiteral("before"));
     const auto press = [&] { f.Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers)); };
     if (key == Qt::Key_C) {
