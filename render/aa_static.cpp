@@ -16,20 +16,6 @@ void DrawFrame(plat::DC* dc, const plat::RECT& rc) {
   dc->Draw3dRect(rc, kFrameColour, kFrameColour);
 }
 
-// Cuts the next line off `remaining`: up to its first line feed, which goes
-// with it, or all of it.
-std::string TakeLine(std::string& remaining) {
-  const int k = CDisplaySettings::FindLineFeed(remaining, 0);
-  if (k < 0) {
-    std::string line = std::move(remaining);
-    remaining.clear();
-    return line;
-  }
-  std::string line = remaining.substr(0, static_cast<std::size_t>(k));
-  remaining.erase(0, static_cast<std::size_t>(k) + 1);
-  return line;
-}
-
 }  // namespace
 
 CAAStatic::CAAStatic() : CDisplaySettings(200) {
@@ -115,7 +101,7 @@ void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsig
   if (m_bMultiLine) rc.Deflate(3);
   if (m_strText.empty()) return;
 
-  std::string remaining = m_strText;
+  std::string_view remaining = m_strText;
   const int factor = OversamplingFactor();
   int y = rc.top;
   int h = 0;
@@ -133,7 +119,7 @@ void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsig
     // y is not reset between passes, and TYPE III draws in the first only.
     for (int i = 0; i < lines; ++i) {
       if (y >= rc.bottom) break;
-      const std::string line = TakeLine(remaining);
+      const std::string_view line = TakeLine(remaining);
       if (m_nAntiType == kModeTypeI) {
         h = CAntialias::FilterTypeI(this, dc, rc.left, y, rc.Width(), rc.Height(), m_nSikiiLevel,
                                     m_nRangeType, m_nGraLevel);
@@ -179,7 +165,7 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
   }
 
   if (!m_strText.empty()) {
-    std::string remaining = m_strText;
+    std::string_view remaining = m_strText;
     int h = 0;
     const plat::Font oldFont = mem.SelectFont(m_font);
     mem.SetBkMode(plat::TRANSPARENT);

@@ -131,14 +131,7 @@ void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& m
   std::string_view remaining = s.m_strText;
   std::int64_t cy = rc.top;
   for (int i = 0; i < lines; ++i) {
-    std::string_view line = remaining;
-    const int k = CDisplaySettings::FindLineFeed(remaining, 0);
-    if (k < 0) {
-      remaining = remaining.substr(remaining.size());
-    } else {
-      line = remaining.substr(0, static_cast<std::size_t>(k));
-      remaining.remove_prefix(static_cast<std::size_t>(k) + 1);
-    }
+    const std::string_view line = CDisplaySettings::TakeLine(remaining);
     if (cy >= std::int64_t{rc.top} + rc.Height()) break;
     CStrokeFont::LineLayout layout;
     if (!font.Layout(line, size, scale, buffered, &layout)) {

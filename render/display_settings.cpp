@@ -58,6 +58,18 @@ int CDisplaySettings::FindLineFeed(std::string_view text, int start) {
   return -1;
 }
 
+std::string_view CDisplaySettings::TakeLine(std::string_view& remaining) {
+  const int k = FindLineFeed(remaining, 0);
+  std::string_view line = remaining;
+  if (k < 0) {
+    remaining = remaining.substr(remaining.size());
+  } else {
+    line = remaining.substr(0, static_cast<std::size_t>(k));
+    remaining.remove_prefix(static_cast<std::size_t>(k) + 1);
+  }
+  return line;
+}
+
 int CDisplaySettings::CountTextLines(std::string_view text) {
   if (text.data() == nullptr) return 0;
   int lines = 1;
@@ -84,14 +96,7 @@ int StrokeLineLoop(CStrokeFont& font, plat::DC* pDC, int y, int height, std::str
   int result = 0;
   std::string_view remaining = text;
   for (int i = 0; i < n; ++i) {
-    std::string_view line = remaining;
-    const int k = CDisplaySettings::FindLineFeed(remaining, 0);
-    if (k < 0) {
-      remaining = remaining.substr(remaining.size());
-    } else {
-      line = remaining.substr(0, static_cast<std::size_t>(k));
-      remaining.remove_prefix(static_cast<std::size_t>(k) + 1);
-    }
+    const std::string_view line = CDisplaySettings::TakeLine(remaining);
     if (cy >= std::int64_t{y} + height) {
       pDC->SelectClipRgn(nullptr);
       break;

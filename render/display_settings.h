@@ -49,6 +49,9 @@ class CDisplaySettings {
   // Index of the first line feed at or after start, stepping over the
   // second byte of two-byte characters; -1 when there is none.
   static int FindLineFeed(std::string_view text, int start);
+  // Cuts the next line off `remaining`: up to its first line feed, which
+  // goes with it, or all of it.
+  static std::string_view TakeLine(std::string_view& remaining);
   // 0 for a null text, else 1 + the number of line feeds.
   static int CountTextLines(std::string_view text);
 
