@@ -598,7 +598,7 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   }
 
   // Glyphs that cannot touch the blocks the output takes are not drawn (the
-  // plain form draws them all); their advance is what DrawGlyph answers.
+  // plain form draws them all).
   const std::int64_t cell = CellPixels(size, scale);
   const std::int64_t reach = std::max(m_nEm, 128) + PenWidth(m_nEm, m_nPenDivisor) + 1;
   auto outside = [&](std::int64_t px) {
@@ -606,9 +606,6 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
     const std::int64_t left = (px - reach) * cell / m_nEm - 2;
     const std::int64_t right = (px + reach) * cell / m_nEm + 2;
     return left >= bxEnd * scale || right < bxBegin * scale;
-  };
-  auto advance = [&](bool half) {
-    return plat::SIZE{half ? static_cast<int>(Trunc(m_nEm, kHalfAdvance)) : m_nEm, m_nEm + kLineGap};
   };
   // Glyphs drawn before, at the same phase within a pixel, are replayed
   // from the cache: glyphs whose strokes all rasterise whole and whose
@@ -625,8 +622,11 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   };
   auto replayed = [&](std::int64_t px) { return cached && !outside(px) && px >= 0 && px <= 0x3FFFFFFF; };
   auto draw = [&](std::int64_t px, std::int64_t py, int code, bool half) {
-    if (outside(px)) return advance(half);
-    if (!replayed(px)) return DrawGlyph(&mem, ClampUnits(px), ClampUnits(py), code, size, scale, half);
+    if (outside(px)) return;
+    if (!replayed(px)) {
+      DrawGlyph(&mem, ClampUnits(px), ClampUnits(py), code, size, scale, half);
+      return;
+    }
     const CStrokeGlyphKey key = keyOf(px, py, code, half);
     const std::int64_t originX = px * cell / m_nEm;
     CStrokeGlyphEntry entry;
@@ -635,7 +635,6 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
       CStrokeGlyphCache::Keep(key, entry);
     }
     coverage->Add(entry.recording, static_cast<int>(originX - entry.originX));
-    return advance(half);
   };
 
   const std::int64_t py = 0;
