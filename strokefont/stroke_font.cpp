@@ -522,7 +522,7 @@ void CStrokeFont::RecordGlyphs(const std::vector<PendingGlyph>& pending, int siz
   // thread, and no more threads than cores.
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads = std::min({cores, pending.size() / 2, kMaxRecordThreads});
-  if (threads < 2) return;  // the walk records them as it goes
+  if (threads < 2) return;  // the drawing records them as it goes
   std::atomic<std::size_t> next{0};
   auto work = [&](CStrokeFont& font) {
     for (std::size_t i; (i = next.fetch_add(1)) < pending.size();) {
@@ -535,15 +535,14 @@ void CStrokeFont::RecordGlyphs(const std::vector<PendingGlyph>& pending, int siz
   std::vector<std::unique_ptr<CStrokeFont>> fonts;
   std::vector<std::thread> helpers;
   for (std::size_t t = 1; t < threads; ++t) {
-    auto font = std::make_unique<CStrokeFont>();
-    font->Attach(*static_cast<const CGlyphSet*>(m_pFontData));
-    font->m_nPenDivisor = m_nPenDivisor;
+    fonts.push_back(std::make_unique<CStrokeFont>());
+    fonts.back()->Attach(*static_cast<const CGlyphSet*>(m_pFontData));
+    fonts.back()->m_nPenDivisor = m_nPenDivisor;
     try {
-      helpers.emplace_back(work, std::ref(*font));
+      helpers.emplace_back(work, std::ref(*fonts.back()));
     } catch (const std::system_error&) {
       break;  // no thread to be had: fewer helpers
     }
-    fonts.push_back(std::move(font));
   }
   work(*this);
   for (std::thread& t : helpers) t.join();
