@@ -1,4 +1,5 @@
-// The one FreeType library object of the process (internal to the layer).
+// The one FreeType library object of the process, for the layer and for
+// outline work above it (the ideal text).
 #pragma once
 
 #include <ft2build.h>

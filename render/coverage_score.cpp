@@ -11,18 +11,13 @@
 
 #include "platform/cp932.h"
 #include "platform/dc.h"
+#include "platform/freetype.h"
 #include "platform/text_layout.h"
 #include "strokefont/stroke_font.h"
 
 namespace {
 
-FT_Library Library() {
-  static FT_Library library = [] {
-    FT_Library lib = nullptr;
-    return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
-  }();
-  return library;
-}
+FT_Library Library() { return plat::SharedFreeTypeLibrary(); }
 
 // n / d rounded half up (towards +infinity on a tie), d > 0.
 std::int64_t RoundDiv(std::int64_t n, std::int64_t d) {
