@@ -29,8 +29,6 @@ plat::Font LabelFont() {
   return font;
 }
 
-int Factor(int overType) { return 1 << (std::clamp(overType, -1, 5) + 1); }
-
 // What one cell's line needs: its width and height in display pixels.
 struct LineExtent {
   std::int64_t width = 0, height = 0;
@@ -43,7 +41,9 @@ LineExtent MeasureLine(const ContactSheetContent& content, const SheetRow& row, 
   if (stroke) {
     // The unbuffered form's surface is the higher one.
     const int scale =
-        row.antiType == kModePlain || row.antiType == kModeOff ? 1 : Factor(row.overType);
+        row.antiType == kModePlain || row.antiType == kModeOff
+            ? 1
+            : CDisplaySettings::OversamplingFactor(row.overType);
     CStrokeFont::LineLayout layout;
     if (strokeFont.Layout(content.text, points, scale, false, &layout)) {
       e.width = (layout.surfaceWidth + scale - 1) / scale;
@@ -79,11 +79,11 @@ std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType) {
   std::vector<SheetRow> rows{{"plain", kModeOff, 2, false},
                              {"TYPE I", kModeTypeI, 2, false},
                              {"TYPE II", kModeTypeII, 2, false}};
+  auto factor = [](int over) { return std::to_string(CDisplaySettings::OversamplingFactor(over)) + "x"; };
   for (int over = 0; over <= 5; ++over)
-    rows.push_back({"TYPE III " + std::to_string(Factor(over)) + "x", kModeTypeIII, over, false});
+    rows.push_back({"TYPE III " + factor(over), kModeTypeIII, over, false});
   if (withStroke)
-    rows.push_back({"stroke font " + std::to_string(Factor(strokeOverType)) + "x", kModeTypeIII,
-                    strokeOverType, true});
+    rows.push_back({"stroke font " + factor(strokeOverType), kModeTypeIII, strokeOverType, true});
   return rows;
 }
 

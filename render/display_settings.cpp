@@ -37,9 +37,9 @@ std::string CDisplaySettings::ExpandTabs(std::string_view text) const {
   return plat::cp932::ExpandTabs(text, m_nTabWidth);
 }
 
-int CDisplaySettings::OversamplingFactor() const {
+int CDisplaySettings::OversamplingFactor(int overType) {
   // 2 to the power (index + 1), the exponent kept within 0..6.
-  const int exponent = std::clamp(m_nOverType, -1, 5) + 1;
+  const int exponent = std::clamp(overType, -1, 5) + 1;
   return 1 << exponent;
 }
 

@@ -44,7 +44,9 @@ class CDisplaySettings {
   // The oversampling factor 2^(m_nOverType + 1). Indexes outside 0..5 (only
   // an option file makes them) are brought to the nearest factor the
   // renderers can use: 1 for -1 and below, 64 for 5 and above.
-  int OversamplingFactor() const;
+  int OversamplingFactor() const { return OversamplingFactor(m_nOverType); }
+  // The factor an over-type index stands for.
+  static int OversamplingFactor(int overType);
 
   // Index of the first line feed at or after start, stepping over the
   // second byte of two-byte characters; -1 when there is none.
