@@ -79,7 +79,9 @@ std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType) {
   std::vector<SheetRow> rows{{"plain", kModeOff, 2, false},
                              {"TYPE I", kModeTypeI, 2, false},
                              {"TYPE II", kModeTypeII, 2, false}};
-  auto factor = [](int over) { return std::to_string(CDisplaySettings::OversamplingFactor(over)) + "x"; };
+  auto factor = [](int over) {
+    return std::to_string(CDisplaySettings::OversamplingFactor(over)) + "x";
+  };
   for (int over = 0; over <= 5; ++over)
     rows.push_back({"TYPE III " + factor(over), kModeTypeIII, over, false});
   if (withStroke)
