@@ -8,7 +8,7 @@
 CAAStaticWidget::CAAStaticWidget(CAAStatic* display, QWidget* parent)
     : CWindowWidget(display, parent), m_display(display) {
   setMouseTracking(true);
-  setAccessibleName(QStringLiteral("描画文字"));
+  setAccessibleName(tr("描画文字"));
 }
 
 QString CAAStaticWidget::AccessibleDescription() const {

@@ -2,14 +2,13 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGuiApplication>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "app/option_file.h"
+#include "app/ui_language.h"
 #include "app/velour_dlg.h"
 #include "strokefont/glyph_set.h"
 
@@ -102,11 +101,10 @@ int main(int argc, char** argv) {
     start = record;
   }
 
-  // The interface is Japanese, the standard dialogs included.
-  QTranslator qtJapanese;
-  if (qtJapanese.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-    QApplication::installTranslator(&qtJapanese);
+  // The interface speaks the user's language where it can: English under an
+  // English locale, Japanese otherwise, the standard dialogs included.
+  if (!InstallTranslators(ChooseUiLanguage(QLocale::system().uiLanguages())))
+    std::fprintf(stderr, "satin: the English translation is missing; the interface is Japanese\n");
   // The dialog is the program's one application window; closing it ends
   // the program.
   CVelourDlg dialog(nullptr, {}, start);

@@ -142,7 +142,7 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
   chooseFile = [this](bool save, const QString& initial) {
     // Qt's file dialog would keep its history in a settings file of its own.
     const CNoQtSettings noQtSettings;
-    const QString filter = QStringLiteral("option file(*.dat)");
+    const QString filter = tr("option file(*.dat)");
     QFileDialog dialog(this, QString(), initial, filter);
     dialog.setDefaultSuffix(QStringLiteral("dat"));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -155,7 +155,7 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
   };
   choosePictureFile = [this](const QString& initial) {
     const CNoQtSettings noQtSettings;
-    QFileDialog dialog(this, QStringLiteral("画像として保存"), initial, QStringLiteral("PNG 画像 (*.png)"));
+    QFileDialog dialog(this, tr("画像として保存"), initial, tr("PNG 画像 (*.png)"));
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectFile(initial);
@@ -202,7 +202,7 @@ void CVelourDlg::CreateControls() {
   QLabel* pendingLabel = nullptr;   // a label's buddy is the next control that takes focus
   CGroupBox* pendingGroup = nullptr;
   for (const res::DialogItem& item : res::kMainDialog) {
-    const QString text = QString::fromUtf8(item.text);
+    const QString text = tr(item.text);
     QRect r = DialogUnitsToPixels(item.x, item.y, item.w, item.h);
     QWidget* w = nullptr;
     switch (item.kind) {
@@ -325,11 +325,12 @@ void CVelourDlg::CreateControls() {
   m_btnClear = qobject_cast<QPushButton*>(Control(1021));
   // The template's list items.
   for (const res::ListItems& list : res::kMainDialogLists)
-    for (int i = 0; i < list.count; ++i) combo(list.id)->addItem(QString::fromUtf8(list.items[i]));
+    for (int i = 0; i < list.count; ++i) combo(list.id)->addItem(tr(list.items[i]));
   // The display makes its surface at its client size in device pixels.
   const QSize displaySize = m_aaStatic->DeviceSize();
   if (!m_display.PreSubclassWindow(displaySize.width(), displaySize.height()))
-    QMessageBox::information(this, QApplication::applicationName(), Q(plat::cp932::FromUtf8(kPictureFailedMessage)));
+    QMessageBox::information(this, QApplication::applicationName(),
+                             QCoreApplication::translate("CAAStatic", kPictureFailedMessage.c_str()));
   // Until the mouse first moves over the text, the view shows the dialog.
   m_zoomStatic->Clear();
   AddPictureActions(m_aaStatic, QStringLiteral("satin.png"));
@@ -391,13 +392,13 @@ void CVelourDlg::CreateControls() {
 }
 
 void CVelourDlg::AddPictureActions(CWindowWidget* widget, const QString& fileName) {
-  auto* copy = new QAction(QStringLiteral("コピー(&C)"), widget);
+  auto* copy = new QAction(tr("コピー(&C)"), widget);
   copy->setShortcuts(QKeySequence::Copy);
   // Only while the widget has the focus: Ctrl+C anywhere else is the
   // focused control's own.
   copy->setShortcutContext(Qt::WidgetShortcut);
   connect(copy, &QAction::triggered, this, [this, widget] { OnCopyPicture(widget); });
-  auto* save = new QAction(QStringLiteral("画像として保存...(&S)"), widget);
+  auto* save = new QAction(tr("画像として保存...(&S)"), widget);
   connect(save, &QAction::triggered, this, [this, widget, fileName] { OnSavePicture(widget, fileName); });
   widget->addActions({copy, save});
   // A click gives the widget the focus, for Ctrl+C and the menu key; Tab
@@ -422,7 +423,7 @@ void CVelourDlg::OnInitDialog() {
     m_cmbFont->setCurrentIndex(found);
   } else {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
-    m_option.m_strFontFace = Sjis(WindowText(m_cmbFont));
+    m_option.m_strFontFace = Sjis(m_cmbFont->CurrentFace());
   }
   for (int k = 0; k <= 72; ++k) m_cmbSikiiLevel->addItem(QString::asprintf("%06x", k == 0 ? 1 : k * 4096));
   for (int level = 1; level <= 32; ++level) m_cmbLineLevel->addItem(QString::asprintf("%02d", level));
@@ -521,14 +522,18 @@ int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& tex
   const int first = (start < 0 || start >= n) ? 0 : start + 1;
   for (int k = 0; k < n; ++k) {
     const int i = (first + k) % n;
-    if (combo->itemText(i).startsWith(text, Qt::CaseInsensitive)) return i;
+    // An item that carries a value (the stroke font's entry) is found by it,
+    // whatever name it shows.
+    const QVariant value = combo->itemData(i);
+    const QString item = value.isValid() ? value.toString() : combo->itemText(i);
+    if (item.startsWith(text, Qt::CaseInsensitive)) return i;
   }
   return -1;
 }
 
 void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   if (!m_edtText->toPlainText().isEmpty()) o.m_strCaption = TextBoxCaption();
-  o.m_strFontFace = Sjis(WindowText(m_cmbFont));
+  o.m_strFontFace = Sjis(m_cmbFont->CurrentFace());
   if (int s = Selection(m_cmbFontSize); s != -1) o.m_nFontSize = s * 10 + 60;
   o.m_clrText = m_btnTextColor->GetColour();
   o.m_clrBack = m_btnBackColor->GetColour();
@@ -558,7 +563,7 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
     m_cmbFont->setCurrentIndex(font);
   } else {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
-    o.m_strFontFace = Sjis(m_cmbFont->itemText(0));
+    o.m_strFontFace = Sjis(m_cmbFont->FaceAt(0));
   }
   Select(m_cmbFontSize, std::int64_t{o.m_nFontSize} / 10 - 6);
   m_btnTextColor->SetColour(o.m_clrText);
@@ -581,7 +586,7 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
     m_sldBlend->setValue(o.m_nGraLevel);
   }
   // In 64 bits: a level from a file may be any 32-bit value.
-  SetBlendLabel(QString::asprintf("ブレンド\t(%lld%%)", static_cast<long long>(o.m_nGraLevel) * 10));
+  SetBlendLabel(tr("ブレンド\t(%1%)").arg(static_cast<qint64>(o.m_nGraLevel) * 10));
   OnChangeText();
 }
 
@@ -628,9 +633,9 @@ void CVelourDlg::OnClear() {
 }
 
 void CVelourDlg::OnSelEndOkFont() {
-  const std::string name = Sjis(WindowText(m_cmbFont));
-  const std::string shown = name == kStrokeFontFace ? name.substr(1, name.size() - 2) : name;
-  m_wndDisplayFrame->setTitle(QStringLiteral("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(Q(shown)));
+  const QString name = m_cmbFont->CurrentFace();
+  const QString shown = Sjis(name) == kStrokeFontFace ? tr("ストロークフォント") : name;
+  m_wndDisplayFrame->setTitle(tr("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(shown));
   ShowAndApplyControls();
 }
 
@@ -647,7 +652,7 @@ void CVelourDlg::OnTypeChange() {
 
 void CVelourDlg::OnBlendChange() {
   const int p = m_sldBlend->value();
-  SetBlendLabel(QString::asprintf("ブレンド\t(%d%%)\t", p * 10));
+  SetBlendLabel(tr("ブレンド\t(%1%)\t").arg(p * 10));
   Apply();
 }
 
@@ -717,8 +722,7 @@ void CVelourDlg::OnSavePicture(CWindowWidget* widget, const QString& fileName) {
   if (path.isEmpty()) return;
   QString reason;
   if (!SavePng(picture, path, reason)) {
-    showMessage(QStringLiteral("画像を保存できませんでした。\n%1\n%2").arg(path, reason),
-                QStringLiteral("Error Info"));
+    showMessage(tr("画像を保存できませんでした。\n%1\n%2").arg(path, reason), tr("Error Info"));
     return;
   }
   m_pictureDirectory = QFileInfo(path).absolutePath();
@@ -740,8 +744,9 @@ void CVelourDlg::OnSave() {
   if (path.isEmpty()) return;
   std::string reason;
   if (!SaveOptionFile(path.toStdString(), m_option, &reason)) {
-    showMessage(QStringLiteral("オプションファイルを保存できませんでした。\n%1\n%2").arg(path, QString::fromLocal8Bit(reason.c_str())),
-                QStringLiteral("Error Info"));
+    showMessage(tr("オプションファイルを保存できませんでした。\n%1\n%2")
+                    .arg(path, QString::fromLocal8Bit(reason.c_str())),
+                tr("Error Info"));
   }
 }
 
@@ -765,7 +770,7 @@ bool CVelourDlg::OnSizeEnter() {
     ShowAndApply(rec);
     return true;
   }
-  showMessage(QStringLiteral("指定されたフォントサイズが範囲を超えています"), QStringLiteral("Error Info"));
+  showMessage(tr("指定されたフォントサイズが範囲を超えています"), tr("Error Info"));
   m_cmbFontSize->setFocus();
   return true;  // Enter then goes nowhere: it never closes the dialog
 }

@@ -66,7 +66,8 @@ class CVelourDlg : public QDialog {
 
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from
-  // the top), wrapping round; an empty text finds nothing.
+  // the top), wrapping round; an empty text finds nothing. An item with
+  // item data is searched by that value instead of its text.
   static int FindString(const QComboBox* combo, int start, const QString& text);
 
   // What the dialog shows the user and asks of the user; replaceable so

@@ -23,7 +23,14 @@ void CFontCombo::FillFontList() {
     AddSorted(this, QString::fromStdString(plat::cp932::ToUtf8(name)));
   // The built-in stroke font comes last, when there is a glyph set for it,
   // so that the first installed family stays the first entry.
-  if (DefaultGlyphSet()) addItem(QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)));
+  if (DefaultGlyphSet())
+    addItem(tr("*ストロークフォント*"), QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)));
+}
+
+QString CFontCombo::FaceAt(int index) const {
+  if (index < 0 || index >= count()) return {};
+  const QVariant face = itemData(index);
+  return face.isValid() ? face.toString() : itemText(index);
 }
 
 int CFontCombo::TextFieldWidth() const {

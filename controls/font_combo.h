@@ -13,6 +13,13 @@ class CFontCombo : public QComboBox {
   // the stroke font's entry when a glyph set is installed.
   void FillFontList();
 
+  // An item's face name, as records and option files hold it: the stroke
+  // font's entry shows a name in the user's language and carries the face
+  // name as its item data (Qt::UserRole); a family's item is its name.
+  QString FaceAt(int index) const;
+  // The selected item's face name; empty without a selection.
+  QString CurrentFace() const { return FaceAt(currentIndex()); }
+
   // The closed list's text: the selected name, cut with an ellipsis where it
   // is wider than the field. The whole name is then the tooltip.
   QString ShownText() const;

@@ -5,7 +5,7 @@
 
 CZoomStatic::CZoomStatic(QWidget* parent) : CWindowWidget(nullptr, parent) {
   Attach(&m_surface);
-  setAccessibleName(QStringLiteral("拡大表示"));
+  setAccessibleName(tr("拡大表示"));
 }
 
 void CZoomStatic::DrawFrame() {

@@ -4,8 +4,10 @@
 #include <cstdlib>
 
 #include "render/antialias.h"
+#include "res/translatable.h"
 
-const std::string kPictureFailedMessage = "CPictureの生成に失敗しました";
+const std::string kPictureFailedMessage =
+    SATIN_TRANSLATE_NOOP("CAAStatic", "CPictureの生成に失敗しました");
 
 namespace {
 

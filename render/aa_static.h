@@ -25,7 +25,8 @@ constexpr int WM_AASTATIC_MOUSEMOVE = 0x0400 + 1000;
 constexpr int kMouseMarginLeft = 3, kMouseMarginTop = 3, kMouseMarginRight = 9,
               kMouseMarginBottom = 3;
 
-// The message shown when the display's surface cannot be made.
+// The message shown when the display's surface cannot be made; the GUI
+// shows it translated in the context "CAAStatic".
 extern const std::string kPictureFailedMessage;  // UTF-8
 
 class CAAStatic : public plat::Window, public CDisplaySettings {

@@ -2,6 +2,8 @@
 // dialog units and in tab order, with the items of its four fixed lists.
 #pragma once
 
+#include "res/translatable.h"
+
 namespace res {
 
 enum class Kind { kGroupBox, kEdit, kPushButton, kLabel, kComboBox, kTrackbar, kCheckBox, kStatic, kBitmap };
@@ -32,47 +34,59 @@ inline constexpr int kMainDialogHeight = 366;
 
 inline constexpr DialogItem kMainDialog[] = {
     {-1, Kind::kGroupBox, 3, 2, 270, 87, 0,
-     "テキスト(CTRL+ENTERで改行です、ENTERのみは表示を変更します。) (&E)"},
+     SATIN_TRANSLATE_NOOP("CVelourDlg",
+                          "テキスト(CTRL+ENTERで改行です、ENTERのみは表示を変更します。) (&E)")},
     {1000, Kind::kEdit, 8, 12, 223, 73, kTabStop | kMultiLine, ""},
-    {1015, Kind::kPushButton, 283, 14, 50, 14, kTabStop, "読込(&O)"},
-    {1013, Kind::kPushButton, 283, 32, 50, 14, kTabStop, "保存(&S)"},
-    {1014, Kind::kPushButton, 283, 69, 50, 14, kTabStop, "Default(&D)"},
-    {-1, Kind::kLabel, 5, 274, 35, 8, 0, "フォント名(&F)"},
+    {1015, Kind::kPushButton, 283, 14, 50, 14, kTabStop,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "読込(&O)")},
+    {1013, Kind::kPushButton, 283, 32, 50, 14, kTabStop,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "保存(&S)")},
+    {1014, Kind::kPushButton, 283, 69, 50, 14, kTabStop,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "Default(&D)")},
+    {-1, Kind::kLabel, 5, 274, 35, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォント名(&F)")},
     {1006, Kind::kComboBox, 11, 285, 75, 73, kTabStop | kDropDownList | kSorted, ""},
-    {-1, Kind::kLabel, 5, 304, 44, 8, 0, "フォントサイズ(&L)"},
+    {-1, Kind::kLabel, 5, 304, 44, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォントサイズ(&L)")},
     {1007, Kind::kComboBox, 11, 315, 75, 53, kTabStop | kDropDown, ""},
-    {-1, Kind::kLabel, 5, 333, 30, 8, 0, "文字色(&T)"},
+    {-1, Kind::kLabel, 5, 333, 30, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "文字色(&T)")},
     {1008, Kind::kPushButton, 9, 344, 39, 14, kTabStop, "TXTCLR"},
-    {-1, Kind::kLabel, 55, 333, 31, 8, 0, "背景色(&B)"},
+    {-1, Kind::kLabel, 55, 333, 31, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "背景色(&B)")},
     {1009, Kind::kPushButton, 58, 344, 39, 14, kTabStop, "BGCLR"},
-    {-1, Kind::kLabel, 107, 274, 59, 8, 0, "アンチエリアス種類(&A)"},
+    {-1, Kind::kLabel, 107, 274, 59, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエリアス種類(&A)")},
     {1010, Kind::kComboBox, 113, 285, 75, 42, kTabStop | kDropDownList, ""},
-    {-1, Kind::kLabel, 107, 304, 62, 8, 0, "アンチエリアスレベル(&N)"},
+    {-1, Kind::kLabel, 107, 304, 62, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエリアスレベル(&N)")},
     {1011, Kind::kComboBox, 113, 315, 75, 41, kTabStop | kDropDownList, ""},
-    {-1, Kind::kLabel, 107, 333, 41, 8, 0, "レンジタイプ(&R)"},
+    {-1, Kind::kLabel, 107, 333, 41, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "レンジタイプ(&R)")},
     {1012, Kind::kComboBox, 113, 344, 75, 45, kTabStop | kDropDownList, ""},
-    {-1, Kind::kLabel, 192, 274, 71, 8, 0, "ｵｰﾊﾞｰｻﾝﾌﾟﾘﾝｸﾞ倍数(&M)"},
+    {-1, Kind::kLabel, 192, 274, 71, 8, 0,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "ｵｰﾊﾞｰｻﾝﾌﾟﾘﾝｸﾞ倍数(&M)")},
     {1022, Kind::kComboBox, 200, 285, 47, 45, kTabStop | kDropDownList, ""},
-    {1018, Kind::kLabel, 192, 304, 61, 8, 0, "ブレンド(&B)"},
+    {1018, Kind::kLabel, 192, 304, 61, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "ブレンド(&B)")},
     {1016, Kind::kTrackbar, 196, 317, 64, 12, kTabStop, ""},
-    {-1, Kind::kLabel, 192, 333, 73, 8, 0, "StrokeFontラインレベル(&K)"},
+    {-1, Kind::kLabel, 192, 333, 73, 8, 0,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "StrokeFontラインレベル(&K)")},
     {1025, Kind::kComboBox, 200, 344, 47, 44, kTabStop | kDropDownList, ""},
-    {1024, Kind::kCheckBox, 256, 287, 77, 10, kTabStop, "アンチエイリアスモード(&P)"},
-    {-1, Kind::kLabel, 263, 304, 70, 8, 0, "Windows最適化処理(&W)"},
+    {1024, Kind::kCheckBox, 256, 287, 77, 10, kTabStop,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエイリアスモード(&P)")},
+    {-1, Kind::kLabel, 263, 304, 70, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "Windows最適化処理(&W)")},
     {1017, Kind::kComboBox, 268, 315, 48, 46, kTabStop | kDropDownList, ""},
-    {-1, Kind::kGroupBox, 276, 2, 63, 87, 0, "ｵﾌﾟｼｮﾝﾌｧｲﾙ関連"},
+    {-1, Kind::kGroupBox, 276, 2, 63, 87, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "ｵﾌﾟｼｮﾝﾌｧｲﾙ関連")},
     {1002, Kind::kStatic, 5, 102, 272, 149, 0, ""},
     {1005, Kind::kStatic, 278, 102, 57, 149, 0, ""},
     {1023, Kind::kGroupBox, 3, 91, 335, 164, 0,
-     "TrueType/Stroke Font　(描画文字をダブルクリックすると WaterProof を作成します)"},
-    {-1, Kind::kGroupBox, 104, 260, 233, 104, 0, "アンチエイリアス関連"},
-    {-1, Kind::kGroupBox, 3, 260, 98, 104, 0, "フォント/色関連"},
+     SATIN_TRANSLATE_NOOP("CVelourDlg",
+                          "TrueType/Stroke Font　(描画文字をダブルクリックすると WaterProof を作成します)")},
+    {-1, Kind::kGroupBox, 104, 260, 233, 104, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエイリアス関連")},
+    {-1, Kind::kGroupBox, 3, 260, 98, 104, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォント/色関連")},
     {1032, Kind::kBitmap, 284, 338, 49, 21, 0, ""},
-    {1021, Kind::kPushButton, 234, 14, 35, 14, kTabStop, "クリア(&C)"},
-    {1003, Kind::kPushButton, 234, 69, 35, 14, kTabStop | kDisabled, "確認(&V)"},
+    {1021, Kind::kPushButton, 234, 14, 35, 14, kTabStop,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "クリア(&C)")},
+    {1003, Kind::kPushButton, 234, 69, 35, 14, kTabStop | kDisabled,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "確認(&V)")},
 };
 
-// Items the template adds to four unsorted lists, in order.
+// Items the template adds to four unsorted lists, in order. The lists give
+// their selections as values, never their texts, so a translation may word
+// them as it likes.
 struct ListItems {
   int id;
   const char* items[6];
@@ -82,7 +96,11 @@ struct ListItems {
 inline constexpr ListItems kMainDialogLists[] = {
     {1010, {"TYPE I", "TYPE II", "TYPE III"}, 3},
     {1012, {"2x2", "3x3", "5x5"}, 3},
-    {1022, {"２倍", "４倍", "８倍", "16倍", "32倍", "64倍"}, 6},
+    {1022,
+     {SATIN_TRANSLATE_NOOP("CVelourDlg", "２倍"), SATIN_TRANSLATE_NOOP("CVelourDlg", "４倍"),
+      SATIN_TRANSLATE_NOOP("CVelourDlg", "８倍"), SATIN_TRANSLATE_NOOP("CVelourDlg", "16倍"),
+      SATIN_TRANSLATE_NOOP("CVelourDlg", "32倍"), SATIN_TRANSLATE_NOOP("CVelourDlg", "64倍")},
+     6},
     {1017, {"Off", "On"}, 2},
 };
 

@@ -20,9 +20,11 @@ inline constexpr int kWaveProofId = 1028;
 inline constexpr int kIdOk = 1;
 
 inline constexpr DialogItem kWaterProofDialog[] = {
-    {1030, Kind::kLabel, 5, 161, 114, 8, 0, "表示開始フォントサイズ(&L)"},
+    {1030, Kind::kLabel, 5, 161, 114, 8, 0,
+     SATIN_TRANSLATE_NOOP("CZelkDemoDlg", "表示開始フォントサイズ(&L)")},
     {1007, Kind::kComboBox, 15, 172, 87, 53, kTabStop | kDropDown, ""},
-    {kIdOk, Kind::kPushButton, 170, 170, 50, 14, kTabStop | kDefaultButton, "閉じる(&C)"},
+    {kIdOk, Kind::kPushButton, 170, 170, 50, 14, kTabStop | kDefaultButton,
+     SATIN_TRANSLATE_NOOP("CZelkDemoDlg", "閉じる(&C)")},
     {-1, Kind::kBitmap, 0, 1, 224, 156, kDisabled, ""},
     {kWaveProofId, Kind::kStatic, 8, 22, 209, 113, 0, ""},
 };

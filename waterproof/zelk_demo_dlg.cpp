@@ -113,7 +113,7 @@ void CZelkDemoDlg::CreateControls() {
   std::vector<QWidget*> tabOrder;
   QLabel* pendingLabel = nullptr;  // a label's buddy is the next control that takes focus
   for (const res::DialogItem& item : res::kWaterProofDialog) {
-    const QString text = QString::fromUtf8(item.text);
+    const QString text = tr(item.text);
     QRect r = DialogUnitsToPixels(item.x, item.y, item.w, item.h);
     QWidget* w = nullptr;
     switch (item.kind) {
@@ -202,7 +202,7 @@ void CZelkDemoDlg::setVisible(bool visible) {
 
 void CZelkDemoDlg::OnInitDialog() {
   if (m_option.m_strFontFace == kStrokeFontFace) {
-    setWindowTitle(QStringLiteral("WaterProof (ストロークフォント View)"));
+    setWindowTitle(tr("WaterProof (ストロークフォント View)"));
   } else {
     setWindowTitle(QStringLiteral("WaterProof (%1 View)").arg(Q(m_option.m_strFontFace)));
   }
@@ -230,8 +230,7 @@ void CZelkDemoDlg::OnStartSizeEnter() {
     ApplyWaterProofOption(m_wndProof, m_option, m_nStartSize);
     return;
   }
-  showMessage(QStringLiteral("指定されたフォントサイズが範囲を超えています"),
-              QStringLiteral("Error Info"));
+  showMessage(tr("指定されたフォントサイズが範囲を超えています"), tr("Error Info"));
   m_cmbStartSize->setFocus();
 }
 

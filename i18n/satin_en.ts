@@ -1,0 +1,230 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="ja">
+<context>
+    <name>CAAStatic</name>
+    <message>
+        <source>CPictureの生成に失敗しました</source>
+        <translation>The display&apos;s picture could not be created.</translation>
+    </message>
+</context>
+<context>
+    <name>CAAStaticWidget</name>
+    <message>
+        <source>描画文字</source>
+        <translation>Rendered text</translation>
+    </message>
+</context>
+<context>
+    <name>CFontCombo</name>
+    <message>
+        <source>*ストロークフォント*</source>
+        <translation>*Stroke Font*</translation>
+    </message>
+</context>
+<context>
+    <name>CVelourDlg</name>
+    <message>
+        <source>option file(*.dat)</source>
+        <translation>Option files (*.dat)</translation>
+    </message>
+    <message>
+        <source>画像として保存</source>
+        <translation>Save Image As</translation>
+    </message>
+    <message>
+        <source>PNG 画像 (*.png)</source>
+        <translation>PNG images (*.png)</translation>
+    </message>
+    <message>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>画像として保存...(&amp;S)</source>
+        <translation>&amp;Save Image As...</translation>
+    </message>
+    <message>
+        <source>ブレンド	(%1%)</source>
+        <translation>B&amp;lend	(%1%)</translation>
+    </message>
+    <message>
+        <source>ストロークフォント</source>
+        <translation>Stroke Font</translation>
+    </message>
+    <message>
+        <source>%1 (描画文字をダブルクリックすると WaterProof を作成します)</source>
+        <translation>%1 (double-click the text to open the WaterProof view)</translation>
+    </message>
+    <message>
+        <source>ブレンド	(%1%)	</source>
+        <translation>B&amp;lend	(%1%)	</translation>
+    </message>
+    <message>
+        <source>画像を保存できませんでした。
+%1
+%2</source>
+        <translation>The image could not be saved.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Error Info</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>オプションファイルを保存できませんでした。
+%1
+%2</source>
+        <translation>The option file could not be saved.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>指定されたフォントサイズが範囲を超えています</source>
+        <translation>The font size must be from 6 to 72 points.</translation>
+    </message>
+    <message>
+        <source>テキスト(CTRL+ENTERで改行です、ENTERのみは表示を変更します。) (&amp;E)</source>
+        <translation>T&amp;ext (Ctrl+Enter for a new line, Enter alone updates the display)</translation>
+    </message>
+    <message>
+        <source>読込(&amp;O)</source>
+        <translation>L&amp;oad...</translation>
+    </message>
+    <message>
+        <source>保存(&amp;S)</source>
+        <translation>&amp;Save...</translation>
+    </message>
+    <message>
+        <source>Default(&amp;D)</source>
+        <translation>&amp;Default</translation>
+    </message>
+    <message>
+        <source>フォント名(&amp;F)</source>
+        <translation>&amp;Font</translation>
+    </message>
+    <message>
+        <source>フォントサイズ(&amp;L)</source>
+        <translation>Si&amp;ze</translation>
+    </message>
+    <message>
+        <source>文字色(&amp;T)</source>
+        <translation>&amp;Text color</translation>
+    </message>
+    <message>
+        <source>背景色(&amp;B)</source>
+        <translation>&amp;Background</translation>
+    </message>
+    <message>
+        <source>アンチエリアス種類(&amp;A)</source>
+        <translation>T&amp;ype</translation>
+    </message>
+    <message>
+        <source>アンチエリアスレベル(&amp;N)</source>
+        <translation>T&amp;hreshold</translation>
+    </message>
+    <message>
+        <source>レンジタイプ(&amp;R)</source>
+        <translation>&amp;Range</translation>
+    </message>
+    <message>
+        <source>ｵｰﾊﾞｰｻﾝﾌﾟﾘﾝｸﾞ倍数(&amp;M)</source>
+        <translation>Oversa&amp;mpling</translation>
+    </message>
+    <message>
+        <source>ブレンド(&amp;B)</source>
+        <translation>B&amp;lend</translation>
+    </message>
+    <message>
+        <source>StrokeFontラインレベル(&amp;K)</source>
+        <translation>Stro&amp;ke width</translation>
+    </message>
+    <message>
+        <source>アンチエイリアスモード(&amp;P)</source>
+        <translation>Use &amp;anti-aliasing</translation>
+    </message>
+    <message>
+        <source>Windows最適化処理(&amp;W)</source>
+        <translation>Off-screen dra&amp;wing</translation>
+    </message>
+    <message>
+        <source>ｵﾌﾟｼｮﾝﾌｧｲﾙ関連</source>
+        <translation>Option file</translation>
+    </message>
+    <message>
+        <source>TrueType/Stroke Font&#x3000;(描画文字をダブルクリックすると WaterProof を作成します)</source>
+        <translation>TrueType/Stroke Font (double-click the text to open the WaterProof view)</translation>
+    </message>
+    <message>
+        <source>アンチエイリアス関連</source>
+        <translation>Anti-aliasing</translation>
+    </message>
+    <message>
+        <source>フォント/色関連</source>
+        <translation>Font and colors</translation>
+    </message>
+    <message>
+        <source>クリア(&amp;C)</source>
+        <translation>&amp;Clear</translation>
+    </message>
+    <message>
+        <source>確認(&amp;V)</source>
+        <translation>&amp;Update</translation>
+    </message>
+    <message>
+        <source>２倍</source>
+        <translation>2x</translation>
+    </message>
+    <message>
+        <source>４倍</source>
+        <translation>4x</translation>
+    </message>
+    <message>
+        <source>８倍</source>
+        <translation>8x</translation>
+    </message>
+    <message>
+        <source>16倍</source>
+        <translation>16x</translation>
+    </message>
+    <message>
+        <source>32倍</source>
+        <translation>32x</translation>
+    </message>
+    <message>
+        <source>64倍</source>
+        <translation>64x</translation>
+    </message>
+</context>
+<context>
+    <name>CZelkDemoDlg</name>
+    <message>
+        <source>表示開始フォントサイズ(&amp;L)</source>
+        <translation>&amp;Starting size</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>WaterProof (ストロークフォント View)</source>
+        <translation>WaterProof (Stroke Font View)</translation>
+    </message>
+    <message>
+        <source>指定されたフォントサイズが範囲を超えています</source>
+        <translation>The font size must be from 6 to 72 points.</translation>
+    </message>
+    <message>
+        <source>Error Info</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>CZoomStatic</name>
+    <message>
+        <source>拡大表示</source>
+        <translation>Magnified view</translation>
+    </message>
+</context>
+</TS>
