@@ -84,8 +84,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "satin renders typed text with a chosen font, size and colours and with one of its own "
     "anti-aliasing algorithms (two neighbourhood filters and supersampling from 2x to 64x), "
     "with a magnified view of the pixels and a waterfall of the text at every size up to 72 "
-    "points. satin-render draws the same images from the command line. The user interface is "
-    "Japanese.")
+    "points. satin-render draws the same images from the command line. The interface is in "
+    "English or Japanese, following the user's language.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

@@ -5,7 +5,8 @@
 # captured too. Before the first capture the anti-alias mode is ticked with
 # its key, as a user does, and the mouse rests on the text so that the
 # magnified view shows its pixels. Once at scale 1, once with
-# QT_SCALE_FACTOR=2.
+# QT_SCALE_FACTOR=2; in Japanese (the C locale) and in English (en_US,
+# the files ending in -en).
 # Usage: scripts/screenshots.sh   (builds satin first; needs Xvfb, xdotool
 # and ImageMagick, which scripts/install-deps.sh installs)
 set -euo pipefail
@@ -35,15 +36,16 @@ cy=$(( h * 102 / 149 + h / 2 ))
 tx=$(( w * 5 / 272 + 60 ))   # on the first characters of the text
 ty=$(( h * 102 / 149 + 20 ))
 
-shoot() {  # scale suffix
-  local scale=$1 suffix=$2
-  QT_SCALE_FACTOR=$scale XDG_CONFIG_HOME="$work/config" ./build/satin "$work/option.dat" &
+shoot() {  # scale suffix locale key-of-the-anti-alias-mode
+  local scale=$1 suffix=$2 locale=$3 antialias=$4
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG="$locale" QT_SCALE_FACTOR=$scale \
+    XDG_CONFIG_HOME="$work/config" ./build/satin "$work/option.dat" &
   local pid=$!
   local main
   main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
   sleep 1
-  # Alt+P ticks アンチエイリアスモード: satin's own anti-aliasing on.
-  xdotool windowfocus --sync "$main" key alt+p
+  # The anti-alias mode's mnemonic ticks it: satin's own anti-aliasing on.
+  xdotool windowfocus --sync "$main" key "$antialias"
   xdotool mousemove --window "$main" $(( tx * scale )) $(( ty * scale ))
   sleep 1
   import -window "$main" "docs/satin$suffix.png"
@@ -65,6 +67,8 @@ shoot() {  # scale suffix
   wait "$pid" 2>/dev/null || true
 }
 
-shoot 1 ""
-shoot 2 "@2x"
+shoot 1 "" C.UTF-8 alt+p
+shoot 2 "@2x" C.UTF-8 alt+p
+shoot 1 "-en" en_US.UTF-8 alt+a
+shoot 2 "-en@2x" en_US.UTF-8 alt+a
 ls -l docs/*.png

@@ -4,7 +4,9 @@
 # shows the text and that the size took effect; copies the display with its
 # context menu and checks that the X clipboard serves its pixels as a PNG
 # image; then closes satin with the keyboard and checks that it ended
-# cleanly and wrote no settings.
+# cleanly and wrote no settings. Then, under an English locale, a size out of
+# range: the message box has its English title (the translation is built
+# into the program).
 #
 # Usage: satin_x11.sh PATH/TO/satin
 # Needs DISPLAY (scripts/test.sh starts Xvfb when there is none), xdotool,
@@ -66,6 +68,9 @@ wait_ink() {
 
 export QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME=$work/config
+# The Japanese interface, whatever the caller's locale.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 mkdir -p "$XDG_CONFIG_HOME"
 "$satin" >"$work/satin.log" 2>&1 &
 pid=$!
@@ -140,6 +145,43 @@ pid=
 [[ $status == 0 ]] || fail "satin ended with status $status: $(cat "$work/satin.log")"
 written=$(find "$XDG_CONFIG_HOME" -type f)
 [[ -z $written ]] || fail "satin wrote settings: $written"
+
+# English: Si&ze, a size out of range and Enter: the message box has the
+# English title, "Error" (in Japanese "Error Info").
+LANG=en_US.UTF-8 "$satin" >"$work/satin-en.log" 2>&1 &
+pid=$!
+wid=
+for _ in $(seq 300); do
+  wid=$(xdotool search --onlyvisible --name '^Satin_demo$' 2>/dev/null | head -n 1)
+  [[ -n $wid ]] && break
+  kill -0 "$pid" 2>/dev/null || fail "satin ended at start-up in English: $(cat "$work/satin-en.log")"
+  sleep 0.1
+done
+[[ -n $wid ]] || fail "no satin window in English"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 0.5
+xdotool key alt+z ctrl+a
+xdotool type --delay 20 "99"
+xdotool key Return
+box=
+for _ in $(seq 100); do
+  box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1)
+  [[ -n $box ]] && break
+  sleep 0.1
+done
+[[ -n $box ]] || fail "no message box titled Error in English: $(xdotool search --onlyvisible --pid "$pid" getwindowname %@ 2>&1)"
+echo "in English: the message box is titled Error"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+sleep 0.3
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key Escape
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "satin did not end on Escape in English"
+wait "$pid"
+status=$?
+pid=
+[[ $status == 0 ]] || fail "satin ended with status $status in English: $(cat "$work/satin-en.log")"
 
 echo "PASS"
 finish 0
