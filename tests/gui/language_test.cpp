@@ -36,6 +36,7 @@
 #include "platform/cp932.h"
 #include "platform/font.h"
 #include "strokefont/glyph_set.h"
+#include "japanese_text.h"
 #include "waterproof/zelk_demo_dlg.h"
 
 Q_DECLARE_METATYPE(UiLanguage)
@@ -45,17 +46,6 @@ namespace {
 
 QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
 std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
-
-// Kana, kanji, the CJK punctuation and the full-width forms.
-bool HasJapanese(const QString& text) {
-  for (QChar c : text) {
-    const char16_t u = c.unicode();
-    if ((u >= 0x3000 && u <= 0x30FF) || (u >= 0x3400 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF) ||
-        (u >= 0xFF00 && u <= 0xFFEF))
-      return true;
-  }
-  return false;
-}
 
 // The installed families' names, which the dialog shows as they are.
 const QStringList& FontNames() {
