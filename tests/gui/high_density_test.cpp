@@ -152,13 +152,23 @@ class HighDensityTest : public QObject {
       const plat::Bitmap& shown = *widget->PlatformWindow()->backing();
       QCOMPARE(QSize(shown.width(), shown.height()), widget->size() * 2);
       const QPoint centre = widget->mapTo(&dlg, widget->rect().center());
+      // Under load the window is not always active again when the last
+      // widget's menu has closed, and a click then gives no focus.
+      dlg.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&dlg));
       // Ctrl+C after a click, and Save from the menu of a right click.
       QTest::mouseClick(window, Qt::LeftButton, {}, centre);
       QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
-      QTimer::singleShot(50, [] {
-        if (QWidget* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+      // The menu's S once it shows, however long that takes.
+      QTimer poll;
+      poll.setInterval(10);
+      QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        if (QWidget* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+          poll.stop();
           QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+        }
       });
+      poll.start();
       QTest::mouseClick(window, Qt::RightButton, {}, centre);
       for (const QImage& picture : {QApplication::clipboard()->image(), QImage(saved, "png")}) {
         QVERIFY(!picture.isNull());
