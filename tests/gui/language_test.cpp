@@ -184,6 +184,12 @@ class LanguageTest : public QObject {
       (void)QTest::qWaitForWindowActive(dlg.get());
     }
     QWindow* Window() const { return dlg->windowHandle(); }
+    // Under load the window is not always active again when a popup or a
+    // dialog over it has closed; shortcuts need it active.
+    bool Activate() const {
+      dlg->activateWindow();
+      return QTest::qWaitForWindowActive(dlg.get());
+    }
     QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(dlg->Control(id)); }
     QPoint At(QWidget* w) const { return w->mapTo(dlg.get(), w->rect().center()); }
     QPoint At(int id) const { return At(dlg->Control(id)); }
@@ -361,8 +367,7 @@ class LanguageTest : public QObject {
     QVERIFY2(JapaneseTexts(texts).isEmpty(), qPrintable(JapaneseTexts(texts).join(QLatin1Char('|'))));
 
     // A size out of range, with the real message box.
-    f.dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+    QVERIFY(f.Activate());
     f.dlg->showMessage = f.realShowMessage;
     f.Key(Qt::Key_Z, Qt::AltModifier);
     f.Key(Qt::Key_A, Qt::ControlModifier);
@@ -375,8 +380,7 @@ class LanguageTest : public QObject {
     // The text colour's popup, opened with a click, and its "More
     // Colors...", which opens the colour dialog.
     QWidget* popup = nullptr;
-    f.dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+    QVERIFY(f.Activate());
     QVERIFY(WhileOpen(
         [&] { QTest::mouseClick(f.Window(), Qt::LeftButton, {}, f.At(1008)); },
         [] {
@@ -437,6 +441,7 @@ class LanguageTest : public QObject {
         if (auto* l = qobject_cast<QLabel*>(owner)) target = l->buddy();
         if (qobject_cast<QGroupBox*>(owner)) target = f.dlg->TextBox();  // the one with a mnemonic
         if (!target || !target->isEnabled()) continue;
+        QVERIFY(f.Activate());
         if (target->hasFocus()) f.Key(Qt::Key_Tab);
         const Qt::Key letter = QKeySequence(key)[0].key();
         if (auto* button = qobject_cast<QAbstractButton*>(target)) {
