@@ -16,6 +16,9 @@
 # MIRROR=URL takes another archive than debootstrap's default. The first
 # command downloads and installs every package and builds everything.
 set -euo pipefail
+# The whole script is one block, read before it runs: a checkout that changes
+# during a run (a commit, a merge) does not change the running script.
+{
 
 usage() {
   sed -n '/^# Usage:/,/^set /p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
@@ -64,10 +67,9 @@ mounted() {
 
 # Ends what still runs inside the root (a virtual display, satin), by id.
 stop_root_processes() {
-  local p r pids=()
+  local p pids=()
   for p in /proc/[0-9]*; do
-    r=$(readlink "$p/root" 2>/dev/null) || continue
-    [[ "$r" == "$root" || "$r" == "$root"/* ]] && pids+=("${p#/proc/}")
+    [[ "$p/root" -ef "$root" ]] && pids+=("${p#/proc/}")
   done
   ((${#pids[@]})) || return 0
   kill -TERM "${pids[@]}" 2>/dev/null
@@ -143,6 +145,12 @@ in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root TERM="${TERM:-dumb}" \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
+# A long command in the root, waited for so that an interrupt is handled at
+# once (cleanup ends what runs in the root).
+in_root_waited() {
+  in_root "$@" &
+  wait $!
+}
 
 run_took=
 if ((run)); then
@@ -186,9 +194,14 @@ fi
 
 echo "== The test command: bash scripts/test.sh"
 started=$SECONDS
-in_root bash -c 'cd /root/satin && bash scripts/test.sh'
+if ! in_root_waited bash -c 'cd /root/satin && bash scripts/test.sh'; then
+  echo "== $release: the test command failed" >&2
+  exit 1
+fi
 test_took=$((SECONDS - started))
 
 echo "== $release passed"
 [[ -n "$run_took" ]] && echo "   run command, until satin's window showed: $(minutes "$run_took")"
 echo "   test command: $(minutes "$test_took")"
+exit
+}
