@@ -152,14 +152,20 @@ in_root_waited() {
   wait $!
 }
 
+# The X displays of this machine are reached by name from inside the root
+# too (abstract sockets): lock files in the root's /tmp for the numbers taken
+# here make the root's virtual displays (xvfb-run -a, Xvfb -displayfd) take
+# other numbers. They name process 1, which is always there.
+reserve_displays() {
+  local n
+  for n in $(grep -o '@/tmp/.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u); do
+    [[ -e "$root/tmp/.X$n-lock" ]] || printf '%10d\n' 1 >"$root/tmp/.X$n-lock"
+  done
+}
+
 run_took=
 if ((run)); then
-  # The virtual display's socket is also reached by name from outside the
-  # root: xvfb-run -a skips the numbers taken on this machine when their lock
-  # files are in the root's /tmp too.
-  for n in $(grep -o '@/tmp/.X11-unix/X[0-9]*' /proc/net/unix | sed 's/.*X//' | sort -u); do
-    echo 0 >"$root/tmp/.X$n-lock"
-  done
+  reserve_displays
   echo "== The run command: bash scripts/run.sh"
   started=$SECONDS
   in_root bash -c 'cd /root/satin && exec bash scripts/run.sh' &
@@ -167,7 +173,7 @@ if ((run)); then
   while kill -0 $! 2>/dev/null; do
     for lock in "$root"/tmp/.X*-lock; do
       n=${lock##*/.X} n=${n%-lock}
-      [[ -s "$lock" && "$(cat "$lock")" != 0 ]] || continue
+      [[ -s "$lock" && "$(tr -d ' \n' <"$lock")" != 1 ]] || continue
       auth=$(ls "$root"/tmp/xvfb-run.*/Xauthority 2>/dev/null | head -n 1) || continue
       [[ -n "$auth" ]] || continue
       display=(DISPLAY=":$n" XAUTHORITY="${auth#"$root"}")
@@ -189,9 +195,9 @@ if ((run)); then
   echo "   screenshot: $shot"
   stop_root_processes
   wait || true
-  rm -f "$root"/tmp/.X*-lock
 fi
 
+reserve_displays
 echo "== The test command: bash scripts/test.sh"
 started=$SECONDS
 if ! in_root_waited bash -c 'cd /root/satin && bash scripts/test.sh'; then
