@@ -152,12 +152,15 @@ class HighDensityTest : public QObject {
       const plat::Bitmap& shown = *widget->PlatformWindow()->backing();
       QCOMPARE(QSize(shown.width(), shown.height()), widget->size() * 2);
       const QPoint centre = widget->mapTo(&dlg, widget->rect().center());
-      // Under load the window is not always active again when the last
-      // widget's menu has closed, and a click then gives no focus.
+      // Ctrl+C after a click, and Save from the menu of a right click.
+      // The offscreen platform leaves the dialog inactive after the last
+      // widget's menu has closed, where a window system activates it again;
+      // without this the click on the magnified view often left the focus
+      // where it was, and Ctrl+C copied the display's picture instead.
       dlg.activateWindow();
       QVERIFY(QTest::qWaitForWindowActive(&dlg));
-      // Ctrl+C after a click, and Save from the menu of a right click.
       QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(widget));
       QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
       // The menu's S once it shows, however long that takes.
       QTimer poll;
