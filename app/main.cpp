@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
 
   // The interface speaks the user's language where it can: English under an
   // English locale, Japanese otherwise, the standard dialogs included.
-  if (!InstallTranslators(ChooseUiLanguage(QLocale::system().uiLanguages())))
+  if (!InstallTranslators(ChooseUiLanguage(QLocale::system())))
     std::fprintf(stderr, "satin: the English translation is missing; the interface is Japanese\n");
   // The dialog is the program's one application window; closing it ends
   // the program.

@@ -21,6 +21,11 @@ UiLanguage ChooseUiLanguage(const QStringList& uiLanguages) {
   return UiLanguage::kJapanese;
 }
 
+UiLanguage ChooseUiLanguage(const QLocale& locale) {
+  if (locale.language() == QLocale::C) return UiLanguage::kJapanese;
+  return ChooseUiLanguage(locale.uiLanguages());
+}
+
 namespace {
 
 // The translators installed last; the application owns them.

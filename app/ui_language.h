@@ -2,6 +2,7 @@
 // English ones come from the translation built into the program.
 #pragma once
 
+#include <QLocale>
 #include <QStringList>
 
 enum class UiLanguage { kJapanese, kEnglish };
@@ -11,6 +12,10 @@ enum class UiLanguage { kJapanese, kEnglish };
 // LANG). The C locale, and a list with neither Japanese nor English, mean
 // Japanese, the interface as it has always been.
 UiLanguage ChooseUiLanguage(const QStringList& uiLanguages);
+// The same for a locale, QLocale::system() at start-up: the C locale (LANG
+// C or POSIX, or none set) means Japanese whatever Qt lists as its
+// languages.
+UiLanguage ChooseUiLanguage(const QLocale& locale);
 
 // Installs the translations of `language` in the application, in place of
 // those of an earlier call: satin's own texts (English only), and Qt's for

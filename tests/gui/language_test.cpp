@@ -154,7 +154,7 @@ QString Describe(const COptionItem& o) {
 
 // Installs the language the locale `name` asks for, as satin does at start.
 UiLanguage SpeakAs(const QString& name) {
-  const UiLanguage language = ChooseUiLanguage(QLocale(name).uiLanguages());
+  const UiLanguage language = ChooseUiLanguage(QLocale(name));
   if (!InstallTranslators(language)) qWarning("a translation is missing");
   return language;
 }
@@ -263,12 +263,11 @@ class LanguageTest : public QObject {
     QTest::addColumn<QStringList>("uiLanguages");
     QTest::addColumn<UiLanguage>("language");
     const auto ja = UiLanguage::kJapanese, en = UiLanguage::kEnglish;
-    QTest::newRow("C") << QLocale::c().uiLanguages() << ja;
-    QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX")).uiLanguages() << ja;
     QTest::newRow("ja_JP") << QLocale(QStringLiteral("ja_JP")).uiLanguages() << ja;
     QTest::newRow("en_US") << QLocale(QStringLiteral("en_US")).uiLanguages() << en;
     QTest::newRow("en_GB") << QLocale(QStringLiteral("en_GB")).uiLanguages() << en;
     QTest::newRow("de_DE") << QLocale(QStringLiteral("de_DE")).uiLanguages() << ja;
+    QTest::newRow("C") << QStringList{"C"} << ja;
     // LANGUAGE lists several: the first that satin speaks.
     QTest::newRow("de, then en") << QStringList{"de", "de-DE", "en", "en-US"} << en;
     QTest::newRow("ja, then en") << QStringList{"ja", "ja-JP", "en", "en-US"} << ja;
@@ -279,6 +278,18 @@ class LanguageTest : public QObject {
     QFETCH(QStringList, uiLanguages);
     QFETCH(UiLanguage, language);
     QCOMPARE(ChooseUiLanguage(uiLanguages), language);
+  }
+
+  // The C locale is Japanese whatever languages Qt lists for it.
+  void cLocaleIsJapanese_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("C") << QLocale::c();
+    QTest::newRow("POSIX") << QLocale(QStringLiteral("POSIX"));
+    QTest::newRow("C.UTF-8") << QLocale(QStringLiteral("C.UTF-8"));
+  }
+  void cLocaleIsJapanese() {
+    QFETCH(QLocale, locale);
+    QCOMPARE(ChooseUiLanguage(locale), UiLanguage::kJapanese);
   }
 
   // Under the C locale, a Japanese one or one satin does not speak, every
