@@ -168,9 +168,10 @@ CheckedFontFile CheckFontFile(const std::string& path) {
   {
     FaceCloser probe;
     const FT_Error error = FT_New_Memory_Face(library, data.data(), size, -1, &probe.face);
-    if (error == FT_Err_Unknown_File_Format)
+    // A file too short for a format's header fails to read rather than
+    // to be known: what it starts with tells the two apart.
+    if (error != 0 || !probe.face)
       return Fail(std::move(file), StartsLikeAFont(data) ? FontFileProblem::kDamaged : FontFileProblem::kNotAFont);
-    if (error != 0 || !probe.face) return Fail(std::move(file), FontFileProblem::kDamaged);
     faces = probe.face->num_faces;
   }
   if (faces < 1) return Fail(std::move(file), FontFileProblem::kNotAFont);

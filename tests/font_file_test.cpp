@@ -39,6 +39,8 @@ class FontFile : public ::testing::Test {
   // installed font carries.
   Bytes SateenSans() const { return fontfiles::Renamed(sans_, "DejaVu", "Sateen"); }
   Bytes SateenSerif() const { return fontfiles::Renamed(serif_, "DejaVu", "Sateen"); }
+  // The first `size` bytes.
+  static Bytes Cut(const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size)); }
 
   fs::path dir_;
   Bytes sans_, serif_;
@@ -64,23 +66,19 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
       {"empty", [&] { return Put("empty.ttf", {}); }, plat::FontFileProblem::kEmpty},
       {"text", [&] { return Put("text.ttf", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '\n'}); },
        plat::FontFileProblem::kNotAFont},
-      {"cut in its header", [&] { return Put("cut12.ttf", Bytes(SateenSans().begin(), SateenSans().begin() + 12)); },
+      {"cut in its header", [&] { return Put("cut12.ttf", Cut(SateenSans(), 12)); }, plat::FontFileProblem::kDamaged},
+      {"cut after its table directory", [&] { return Put("cut1k.ttf", Cut(SateenSans(), 1024)); },
        plat::FontFileProblem::kDamaged},
-      {"cut after its table directory",
-       [&] { return Put("cut1k.ttf", Bytes(SateenSans().begin(), SateenSans().begin() + 1024)); },
+      {"cut in half", [&] { return Put("half.ttf", Cut(SateenSans(), sans_.size() / 2)); },
        plat::FontFileProblem::kDamaged},
-      {"cut in half",
-       [&] {
-         const Bytes whole = SateenSans();
-         return Put("half.ttf", Bytes(whole.begin(), whole.begin() + static_cast<long>(whole.size() / 2)));
-       },
-       plat::FontFileProblem::kDamaged},
-      {"without a character map", [&] { return Put("nocmap.ttf", fontfiles::WithoutTable(SateenSans(), "cmap")); },
+      // Without its glyph names too: FreeType would make a map of them.
+      {"without a character map",
+       [&] { return Put("nocmap.ttf", fontfiles::WithoutTable(fontfiles::WithoutTable(SateenSans(), "cmap"), "post")); },
        plat::FontFileProblem::kNoCharacterMap},
       {"a collection with a face cut off",
        [&] {
          const Bytes both = fontfiles::Collection({SateenSans(), SateenSerif()});
-         return Put("cut.ttc", Bytes(both.begin(), both.end() - static_cast<long>(serif_.size() / 2)));
+         return Put("cut.ttc", Cut(both, both.size() - serif_.size() + 256));
        },
        plat::FontFileProblem::kDamaged},
   };

@@ -96,7 +96,8 @@ inline Bytes Renamed(Bytes font, std::string_view from, std::string_view to) {
 }
 
 // The font with a table's tag changed, so that FreeType no longer finds
-// the table: "cmap" to "xmap" leaves it without a character map.
+// the table: without "cmap" and "post" (whose glyph names FreeType makes a
+// map of) it has no character map.
 inline Bytes WithoutTable(Bytes font, std::string_view tag) {
   if (const std::size_t record = TableRecord(font, tag); record != 0) font[record] = 'x';
   return font;

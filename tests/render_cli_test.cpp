@@ -541,7 +541,7 @@ TEST_F(RenderFontFile, DrawsInEveryMode) {
       "--ttf-antion=1 --anti-type=1",
       "--ttf-antion=1 --anti-type=2",
       "--ttf-antion=1 --anti-type=3 --over-type=2",
-      "--ttf-antion=1 --anti-type=3 --score",
+      "--ttf-antion=1 --anti-type=3 --score >/dev/null",
       "--waterfall 9",
       "--sheet --sizes 9,16",
   };
@@ -581,7 +581,7 @@ TEST_F(RenderFontFile, BadFilesEndTheRunWithTheirReason) {
       {Put("text.ttf", fontfiles::Bytes{'a', 'b', 'c', '\n'}), "it is not a font file"},
       {Put("cut.ttf", fontfiles::Bytes(sans_.begin(), sans_.begin() + static_cast<long>(sans_.size() / 3))),
        "the font is damaged or cut short"},
-      {Put("nocmap.ttf", fontfiles::WithoutTable(sans_, "cmap")), "no usable character map"},
+      {Put("nocmap.ttf", fontfiles::WithoutTable(fontfiles::WithoutTable(sans_, "cmap"), "post")), "no usable character map"},
       {"/dev/null", "it is not a regular file"},
   };
   for (const Case& c : cases) {

@@ -63,6 +63,11 @@ class FontFileTest : public QObject {
       (void)QTest::qWaitForWindowActive(dlg.get());
     }
     QWindow* Window() const { return dlg->windowHandle(); }
+    // Text typed into the text box, which has the focus, and shown.
+    void Type(const std::string& text) {
+      for (char c : text) QTest::keyClick(Window(), c);
+      QTest::keyClick(Window(), Qt::Key_Return);
+    }
     QComboBox* Fonts() const { return qobject_cast<QComboBox*>(dlg->Control(1006)); }
     QPoint At(int id) const {
       QWidget* w = dlg->Control(id);
@@ -172,8 +177,7 @@ class FontFileTest : public QObject {
     QFETCH(int, over);
     Fixture f;
     const QString path = Sateen();
-    for (char c : std::string("Satin")) QTest::keyClick(f.Window(), c);
-    QTest::keyClick(f.Window(), Qt::Key_Return);
+    f.Type("Satin");
     const Shown before = f.Now();
     QCOMPARE(f.Drop({path}, f.At(over)), Qt::CopyAction);  // a copy: the file stays where it is
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join("; ")));
@@ -195,7 +199,7 @@ class FontFileTest : public QObject {
     QTest::addColumn<QString>("reason");
     const QString text = Put("notes.ttf", fontfiles::Bytes{'a', ' ', 'n', 'o', 't', 'e', '\n'});
     const QString cut = Put("cut.ttf", fontfiles::Bytes(sans.begin(), sans.begin() + static_cast<long>(sans.size() / 3)));
-    const QString noMap = Put("nomap.ttf", fontfiles::WithoutTable(sans, "cmap"));
+    const QString noMap = Put("nomap.ttf", fontfiles::WithoutTable(fontfiles::WithoutTable(sans, "cmap"), "post"));
     const QString sateen = Sateen();
     QTest::newRow("not a font") << QStringList{text} << 0 << QString("フォントファイルではありません。");
     QTest::newRow("empty") << QStringList{Put("empty.otf", {})} << 0 << QString("ファイルが空です。");
@@ -248,6 +252,7 @@ class FontFileTest : public QObject {
   // "フォントファイルを開く..." in the display's menu, by its mnemonic.
   void openedFromTheDisplaysMenu() {
     Fixture f;
+    f.Type("Satin");
     const Shown before = f.Now();
     f.answer = {Put("serif.ttf", fontfiles::Renamed(serif, "DejaVu", "Sateen")), Sateen()};
     const QStringList items = f.DisplayMenu(Qt::Key_F);
