@@ -11,6 +11,7 @@
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -58,12 +59,12 @@ FontFileProblem ReadFile(const std::string& path, std::vector<unsigned char>& da
     detail = std::strerror(errno);
     return FontFileProblem::kUnreadable;
   }
-  // Read to the end, which may have moved since stat: at most one byte
-  // past the limit, to know it is passed.
-  data.clear();
+  // Read to the end, which may have moved since stat: a byte more than
+  // stat said, to see the end at once; past the limit, no further.
+  data.assign(static_cast<std::size_t>(st.st_size) + 1, 0);
   std::size_t size = 0;
   for (;;) {
-    if (data.size() - size < 65536) data.resize(size + 65536);
+    if (size == data.size()) data.resize(std::min(size * 2, static_cast<std::size_t>(kMaxFontFileBytes) + 1));
     const ssize_t n = read(fd, data.data() + size, data.size() - size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -181,10 +182,10 @@ CheckedFontFile CheckFontFile(const std::string& path) {
     if (FT_New_Memory_Face(library, data.data(), size, i, &face.face) != 0 || !face.face)
       return Fail(std::move(file), FontFileProblem::kDamaged);
     if (!FT_IS_SCALABLE(face.face)) return Fail(std::move(file), FontFileProblem::kBitmapOnly);
+    // A map for Unicode that maps at least one character.
     FT_UInt first = 0;
-    if (FT_Select_Charmap(face.face, FT_ENCODING_UNICODE) != 0 ||
-        (FT_Get_First_Char(face.face, &first), first == 0))
-      return Fail(std::move(file), FontFileProblem::kNoCharacterMap);
+    if (FT_Select_Charmap(face.face, FT_ENCODING_UNICODE) == 0) FT_Get_First_Char(face.face, &first);
+    if (first == 0) return Fail(std::move(file), FontFileProblem::kNoCharacterMap);
     if (!OutlinesLoad(face.face)) return Fail(std::move(file), FontFileProblem::kDamaged);
     FontFileFace described;
     if (!Describe(face.face, path, static_cast<int>(i), described))
