@@ -7,16 +7,20 @@
 # magnified view shows its pixels. Once at scale 1, once with
 # QT_SCALE_FACTOR=2. Then docs/font-file.png: a Latin font (DejaVu Serif,
 # copied out of the font folders) opened with --font-file.
-# Usage: scripts/screenshots.sh   (builds satin first; needs Xvfb, xdotool
-# and ImageMagick, which scripts/install-deps.sh installs)
+# Usage: scripts/screenshots.sh [main] [font-file]   (all when none is
+# named; builds satin first; needs Xvfb, xdotool and ImageMagick, which
+# scripts/install-deps.sh installs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" != --inner ]]; then
   bash scripts/install-deps.sh
   TARGETS=programs bash scripts/build.sh build
   mkdir -p docs
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" --inner
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" --inner "$@"
 fi
+shift
+shots=("$@")
+((${#shots[@]})) || shots=(main font-file)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -87,7 +91,11 @@ font_file() {
   wait "$pid" 2>/dev/null || true
 }
 
-shoot 1 ""
-shoot 2 "@2x"
-font_file
+for shot in "${shots[@]}"; do
+  case $shot in
+    main) shoot 1 "" && shoot 2 "@2x" ;;
+    font-file) font_file ;;
+    *) echo "no such screenshot: $shot" >&2; exit 2 ;;
+  esac
+done
 ls -l docs/*.png
