@@ -72,7 +72,6 @@ struct LongOptions {
     add("waterfall", required_argument, kWaterfall);
     add("save-option", required_argument, kSaveOption);
     add("stroke-font", required_argument, kStrokeFont);
-    add("font-file", required_argument, kFontFile);
     add("output", required_argument, 'o');
     add("format", required_argument, kFormat);
     add("help", no_argument, 'h');
@@ -84,6 +83,9 @@ struct LongOptions {
     // the two apart.
     add("sizes", required_argument, kSize);
     for (int k = 0; k < kKeyCount; ++k) add(kKeys[k].name, required_argument, kFirstKey + k);
+    // After the keys, so that an abbreviation of them ("--font") is named
+    // as it was before --font-file came.
+    add("font-file", required_argument, kFontFile);
     list[n] = option{nullptr, 0, nullptr, 0};
   }
 };
