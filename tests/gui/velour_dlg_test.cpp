@@ -915,6 +915,11 @@ class VelourDlgTest : public QObject {
       press();
     } else {
       QCOMPARE(f.InMenu(press, Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
+      // A window manager gives the activation back to the dialog when the
+      // menu closes; the offscreen platform has none. (Without it, Alt+E
+      // could come while no window was active.)
+      f.dlg->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     }
     const QString difference = Difference(QApplication::clipboard()->image(), *widget->PlatformWindow()->backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
