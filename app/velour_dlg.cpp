@@ -25,6 +25,7 @@
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
+#include "app/font_file_opener.h"
 #include "app/option_file.h"
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
@@ -91,6 +92,13 @@ int Selection(const QComboBox* combo) { return combo->currentIndex(); }
 // The index is 64-bit so that a record's value minus one cannot overflow.
 void Select(QComboBox* combo, std::int64_t index) {
   combo->setCurrentIndex(index >= 0 && index < combo->count() ? static_cast<int>(index) : -1);
+}
+
+// What an item stands for: its item data where it carries one (the stroke
+// font's entry, whose text is in the user's language), else its text.
+QString ItemValue(const QComboBox* combo, int i) {
+  const QVariant value = combo->itemData(i);
+  return value.isValid() ? value.toString() : combo->itemText(i);
 }
 
 // A drop-down list's window text: its selected item's text.
@@ -335,6 +343,7 @@ void CVelourDlg::CreateControls() {
   m_zoomStatic->Clear();
   AddPictureActions(m_aaStatic, QStringLiteral("satin.png"));
   AddPictureActions(m_zoomStatic, QStringLiteral("satin-zoom.png"));
+  m_fontFiles = new CFontFileOpener(this, m_cmbFont, m_aaStatic);
 
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
   setFixedSize(client.size());
@@ -418,7 +427,7 @@ void CVelourDlg::OnInitDialog() {
   m_cmbFont->FillFontList();
   SetTextBoxCaption(m_option.m_strCaption);
   for (int size = 6; size <= 72; ++size) m_cmbFontSize->addItem(QString::asprintf("%02dpoint", size));
-  const int found = FindString(m_cmbFont, 0, Q(m_option.m_strFontFace));
+  const int found = FindFace(m_cmbFont, Q(m_option.m_strFontFace));
   if (found != -1) {
     m_cmbFont->setCurrentIndex(found);
   } else {
@@ -522,13 +531,15 @@ int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& tex
   const int first = (start < 0 || start >= n) ? 0 : start + 1;
   for (int k = 0; k < n; ++k) {
     const int i = (first + k) % n;
-    // An item that carries a value (the stroke font's entry) is found by it,
-    // whatever name it shows.
-    const QVariant value = combo->itemData(i);
-    const QString item = value.isValid() ? value.toString() : combo->itemText(i);
-    if (item.startsWith(text, Qt::CaseInsensitive)) return i;
+    if (ItemValue(combo, i).startsWith(text, Qt::CaseInsensitive)) return i;
   }
   return -1;
+}
+
+int CVelourDlg::FindFace(const QComboBox* combo, const QString& face) {
+  for (int i = 0; !face.isEmpty() && i < combo->count(); ++i)
+    if (ItemValue(combo, i).compare(face, Qt::CaseInsensitive) == 0) return i;
+  return FindString(combo, 0, face);
 }
 
 void CVelourDlg::GetOptionFromControls(COptionItem& o) {
@@ -558,7 +569,7 @@ void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
 
 void CVelourDlg::SetOptionToControls(COptionItem o) {
   SetTextBoxCaption(o.m_strCaption);
-  const int font = FindString(m_cmbFont, 0, Q(o.m_strFontFace));
+  const int font = FindFace(m_cmbFont, Q(o.m_strFontFace));
   if (font != -1) {
     m_cmbFont->setCurrentIndex(font);
   } else {

@@ -23,6 +23,89 @@
     </message>
 </context>
 <context>
+    <name>CFontFileOpener</name>
+    <message>
+        <source>フォントファイルを開く</source>
+        <translation>Open Font Files</translation>
+    </message>
+    <message>
+        <source>フォントファイル</source>
+        <translation>Font files</translation>
+    </message>
+    <message>
+        <source>すべてのファイル</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>フォントファイルを開く...(&amp;F)</source>
+        <translation>Open &amp;Font File...</translation>
+    </message>
+    <message>
+        <source>フォントファイルを開けませんでした。
+%1
+%2</source>
+        <translation>The font file could not be opened.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>ファイルがありません。</source>
+        <translation>The file does not exist.</translation>
+    </message>
+    <message>
+        <source>フォルダーです。フォントファイルではありません。</source>
+        <translation>It is a folder, not a font file.</translation>
+    </message>
+    <message>
+        <source>通常のファイルではありません。</source>
+        <translation>It is not a regular file.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません。</source>
+        <translation>The file cannot be read.</translation>
+    </message>
+    <message>
+        <source>ファイルを読み込めません: %1</source>
+        <translation>The file cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>ファイルが空です。</source>
+        <translation>The file is empty.</translation>
+    </message>
+    <message>
+        <source>ファイルが大きすぎます (%1 MiB まで)。</source>
+        <translation>The file is too large (%1 MiB at most).</translation>
+    </message>
+    <message>
+        <source>フォントファイルではありません。</source>
+        <translation>It is not a font file.</translation>
+    </message>
+    <message>
+        <source>フォントが壊れているか、途中で切れています。</source>
+        <translation>The font is damaged or cut short.</translation>
+    </message>
+    <message>
+        <source>ビットマップだけのフォントで、アウトラインがありません。</source>
+        <translation>It is a bitmap-only font, without outlines.</translation>
+    </message>
+    <message>
+        <source>Unicode の文字を引ける文字マップがありません。</source>
+        <translation>It has no character map for Unicode.</translation>
+    </message>
+    <message>
+        <source>フォントにファミリー名がありません。</source>
+        <translation>The font has no family name.</translation>
+    </message>
+    <message>
+        <source>fontconfig がフォントを受け付けません。</source>
+        <translation>fontconfig does not accept the font.</translation>
+    </message>
+    <message>
+        <source>Error Info</source>
+        <translation>Error</translation>
+    </message>
+</context>
+<context>
     <name>CVelourDlg</name>
     <message>
         <source>option file(*.dat)</source>

@@ -343,7 +343,7 @@ class LanguageTest : public QObject {
     QTest::addColumn<int>("id");
     QTest::addColumn<QStringList>("items");  // empty: Qt's own menu
     const QStringList pictureMenu{"&Copy", "&Save Image As..."};
-    QTest::newRow("display") << 1002 << pictureMenu;
+    QTest::newRow("display") << 1002 << pictureMenu + QStringList{"Open &Font File..."};
     QTest::newRow("magnified view") << 1005 << pictureMenu;
     QTest::newRow("text box") << 1000 << QStringList();
     QTest::newRow("size list") << 1007 << QStringList();
@@ -361,6 +361,11 @@ class LanguageTest : public QObject {
                       }));
     if (!items.isEmpty()) QCOMPARE(shown, items);
     QVERIFY(!shown.isEmpty());
+    std::set<QString> mnemonics;
+    for (const QString& item : shown) {
+      const QString key = QKeySequence::mnemonic(item).toString();
+      QVERIFY2(key.isEmpty() || mnemonics.insert(key).second, qPrintable(shown.join(QLatin1Char('|'))));
+    }
     QVERIFY2(JapaneseTexts(shown).isEmpty(), qPrintable(shown.join(QLatin1Char('|'))));
   }
 
