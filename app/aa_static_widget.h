@@ -4,6 +4,9 @@
 // them.
 #pragma once
 
+#include <QPoint>
+#include <optional>
+
 #include "controls/window_widget.h"
 #include "render/aa_static.h"
 
@@ -19,7 +22,9 @@ class CAAStaticWidget : public CWindowWidget {
 
  signals:
   // Sent synchronously while the mouse moves inside the margins; the device
-  // context in the record is valid during the call.
+  // context in the record is valid during the call. Sent again for the last
+  // position reported after every repaint while the mouse stays over the
+  // display, so that what is magnified shows the new pixels.
   void mouseReport(const AASTATIC_MOUSEINFO* info);
   // Posted: arrives after the mouse event that caused it.
   void doubleClicked();
@@ -27,10 +32,16 @@ class CAAStaticWidget : public CWindowWidget {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
   // A new device size: the surface is made again at that size and the
   // text rendered at the new resolution.
   void SizeWindow(QSize deviceSize) override;
 
  private:
+  // Reports the position in the display's pixels.
+  void Report(QPoint position);
+
   CAAStatic* m_display;
+  std::optional<QPoint> m_lastReport;  // while the mouse is over the display
 };

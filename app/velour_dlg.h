@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/option_item.h"
 #include "platform/dialog_units.h"
@@ -24,6 +25,7 @@ class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
 class CFontCombo;
+class CPictureMenu;
 class CSliderCtrlEx;
 class CWindowWidget;
 class CZoomStatic;
@@ -115,11 +117,15 @@ class CVelourDlg : public QDialog {
   // Takes back input that passes the text box's limit.
   void KeepTextLimit();
   std::string OptionFilePath() const;
+  // The font list's faces (code page 932), in its order.
+  std::vector<std::string> ListFaces() const;
+  // The list item a record's face is shown as (RecordFace), or -1.
+  int FontIndex(const std::string& face) const;
+  // Group box 1023 names the face in use.
+  void ShowFaceName(const std::string& face);
   void EnableAntialiasControls(bool ttfAntion, int type);
   // The blend label's text, and the slider's description from it.
   void SetBlendLabel(const QString& text);
-  // Gives a widget that shows a picture its copy and save actions.
-  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
 
   CAAStatic m_display;
   QPlainTextEdit* m_edtText = nullptr;
@@ -155,5 +161,5 @@ class CVelourDlg : public QDialog {
   plat::DialogBaseUnits m_units;
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
-  QString m_pictureDirectory;  // where the last picture was saved
+  CPictureMenu* m_pictureMenu = nullptr;  // the display's and the magnified view's
 };

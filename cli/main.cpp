@@ -12,8 +12,10 @@
 
 #include "app/apply_option.h"
 #include "app/option_file.h"
+#include "app/record_face.h"
 #include "cli/image_file.h"
 #include "cli/render_options.h"
+#include "cli/value_warnings.h"
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
@@ -37,8 +39,9 @@ void Warn(const std::string& message) {
 }
 
 // What the output cannot show as asked: characters of the caption that
-// became "?", a face that is not installed or a stroke font without glyphs.
-void WarnAboutText(const std::string& unheld, const COptionItem& option) {
+// became "?", a face that is drawn with another (`drawn`, as satin's font
+// list shows it) or a stroke font without glyphs.
+void WarnAboutText(const std::string& unheld, const COptionItem& option, const std::string& drawn) {
   if (!unheld.empty()) {
     // The first few characters, whole: a UTF-8 character starts at a byte
     // that is not 10xxxxxx.
@@ -62,13 +65,22 @@ void WarnAboutText(const std::string& unheld, const COptionItem& option) {
     return;
   }
   if (face.empty()) return;
-  plat::LOGFONT lf;  // the face as the display's font gets it: 31 bytes at most
+  // The faces as the display's font gets them: 31 bytes at most.
+  plat::LOGFONT lf, drawnLf;
   lf.SetFaceName(face);
+  drawnLf.SetFaceName(drawn);
   const plat::FaceMatch match = plat::MatchFace(lf.lfFaceName);
-  if (!match.installed)
-    Warn("the font '" + plat::cp932::ToUtf8(lf.lfFaceName) + "' is not installed; " +
-         (match.family.empty() ? std::string("no font is found")
-                               : "'" + match.family + "' is used instead"));
+  const plat::FaceMatch used = drawn == kStrokeFontFace ? plat::FaceMatch{} : plat::MatchFace(drawnLf.lfFaceName);
+  if (match.installed && match.path == used.path && match.index == used.index) return;
+  const std::string instead = drawn == kStrokeFontFace ? "the stroke font is used instead"
+                              : used.family.empty()    ? "no font is found"
+                                                       : "'" + used.family + "' is used instead";
+  if (!match.installed) {
+    Warn("the font '" + plat::cp932::ToUtf8(lf.lfFaceName) + "' is not installed; " + instead);
+  } else {
+    Warn("the font '" + plat::cp932::ToUtf8(lf.lfFaceName) +
+         "' does not cover Japanese, so satin's font list does not offer it; " + instead);
+  }
 }
 
 // The size of the view being rendered at 96 dpi: the WaterProof control in
@@ -196,7 +208,14 @@ int Render(const RenderOptions& o) {
     return Fail(kFileError, "cannot read option file '" + *o.optionFile + "': " + why);
   std::string unheld;
   ApplySettings(o.settings, option, &unheld);
-  WarnAboutText(unheld, option);
+  // Drawn with the face satin would show for the record; the record itself
+  // is saved as given.
+  COptionItem drawn = option;
+  drawn.m_strFontFace = RecordFace(option.m_strFontFace, FontListFaces());
+  WarnAboutText(unheld, option, drawn.m_strFontFace);
+  for (const std::string& warning :
+       UnusualValueWarnings(drawn, WarnedKeys{o.waterfall == 0 && !o.sheet, !o.sheet}))
+    Warn(warning);
 
   auto saveOption = [&]() {
     errno = 0;
@@ -211,12 +230,12 @@ int Render(const RenderOptions& o) {
     return Fail(kFileError, "cannot write '" + o.output + "': " + error);
   };
 
-  if (o.sheet) return RenderSheet(o, option, saveOption, writeImage);
+  if (o.sheet) return RenderSheet(o, drawn, saveOption, writeImage);
 
   if (o.waterfall != 0) {
     // What a double-click on the display opens: the settings with the
     // caption cut to its first line (the text box holds CR LF line ends).
-    COptionItem shown = option;
+    COptionItem shown = drawn;
     shown.m_strCaption = WaterProofCaption(shown.m_strCaption);
     CWaveProof proof;
     if (!proof.SetClientSize(width, height))
@@ -232,9 +251,9 @@ int Render(const RenderOptions& o) {
   {
     // The window as the first paint leaves it: its background colour.
     plat::ClientDC dc(&display);
-    dc.FillSolidRect(display.GetClientRect(), option.m_clrBack);
+    dc.FillSolidRect(display.GetClientRect(), drawn.m_clrBack);
   }
-  ApplyOptionToDisplay(option, display);
+  ApplyOptionToDisplay(drawn, display);
   if (display.m_nAntiType == kModeTypeIII && !display.m_bStrokeFont &&
       display.OversampledCharHeight() > plat::kMaxCharHeight)
     Warn("the oversampled text would be " + std::to_string(display.OversampledCharHeight()) +

@@ -9,8 +9,9 @@ class CFontCombo : public QComboBox {
  public:
   explicit CFontCombo(QWidget* parent) : QComboBox(parent) {}
 
-  // Empties the list and fills it, sorted, without duplicates, then adds
-  // the stroke font's entry when a glyph set is installed.
+  // Empties the list and fills it with FontListFaces(): the installed
+  // Japanese families, sorted, without duplicates, then the stroke font's
+  // entry when a glyph set is installed.
   void FillFontList();
 
   // The closed list's text: the selected name, cut with an ellipsis where it
@@ -26,5 +27,5 @@ class CFontCombo : public QComboBox {
 };
 
 // A list that keeps its items sorted as they are added, like a sorted combo
-// box: case-insensitive order of the names.
+// box: the font list's order (FontListOrder), case-insensitive.
 void AddSorted(QComboBox* combo, const QString& text);

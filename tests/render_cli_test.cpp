@@ -140,7 +140,8 @@ TEST_F(RenderCli, HostileInput) {
     int status;
     const char* says;  // on standard error
   } cases[] = {
-      {"--option " + Path("passes.dat"), 0, ""},
+      // anti-type 0 is no type of the dialog's: said so, and drawn plain.
+      {"--option " + Path("passes.dat"), 0, "anti-type=0 is not a value the dialog offers (1 to 3): the text is drawn plain"},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=3", 0, ""},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=1 --set win-optimize=1", 0, ""},
       {"--option /dev/zero", 1, "not a regular file"},
@@ -360,6 +361,11 @@ TEST_F(RenderCli, Warnings) {
       {"--fontface='ＭＳ Ｐゴシック'", "the font 'ＭＳ Ｐゴシック' is not installed; 'IPAPGothic' is used instead"},
       {"--fontface='*ストロークフォント*'", ""},  // the build makes a glyph set
       {"--waterfall 6 --fontface='No Such Face'", "is not installed"},
+      {"--anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain"},
+      {"--over-type=9 --font-size=5000",
+       "font-size=5000 is not a value the dialog offers (60 to 720 in steps of 10): TYPE III would draw it "
+       "from a font too large to be made\nsatin-render: over-type=9 is not a value the dialog offers (0 to 5): "
+       "TYPE III and the stroke font sample at 64x"},
   };
   for (const Case& c : cases) {
     const Outcome r = Render(c.args + " --size 100x30 -o " + Path("w.png"));

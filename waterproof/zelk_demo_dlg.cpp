@@ -14,6 +14,8 @@
 #include "app/apply_option.h"
 #include "app/option_file.h"
 #include "controls/accessible.h"
+#include "controls/list_rows.h"
+#include "controls/picture_menu.h"
 #include "controls/window_widget.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
@@ -69,6 +71,10 @@ CZelkDemoDlg::CZelkDemoDlg(QWidget* parent)
   showMessage = [this](const QString& text, const QString& title) {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
   };
+  choosePictureFile = [this](const QString& initial) { return ChoosePictureFile(this, initial); };
+  m_pictureMenu = new CPictureMenu(this);
+  m_pictureMenu->chooseFile = [this](const QString& initial) { return choosePictureFile(initial); };
+  m_pictureMenu->showMessage = [this](const QString& text, const QString& title) { showMessage(text, title); };
   // Text is rendered at the resolution of the screen's device pixels.
   FollowDevicePixels(this);
   CreateControls();
@@ -134,7 +140,7 @@ void CZelkDemoDlg::CreateControls() {
         c->setEditable(item.styles & res::kDropDown);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setCompleter(nullptr);
-        c->setMaxVisibleItems(std::max(3, (r.height() - 20) / std::max(1, c->fontMetrics().height() + 2)));
+        c->setMaxVisibleItems(ListRows(c, r.height()));
         r.setHeight(c->sizeHint().height());
         w = m_cmbStartSize = c;
         break;
@@ -173,6 +179,7 @@ void CZelkDemoDlg::CreateControls() {
     }
   }
   for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  m_pictureMenu->Add(m_proofWidget, QStringLiteral("waterproof.png"));
   // The waterfall has its client size in device pixels from the start; its
   // surface is made at the first paint.
   const QSize proofSize = m_proofWidget->DeviceSize();

@@ -14,6 +14,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class CPictureMenu;
 class CWaveProofWidget;
 
 class CZelkDemoDlg : public QDialog {
@@ -35,6 +36,11 @@ class CZelkDemoDlg : public QDialog {
 
   // What the dialog tells the user; replaceable so that tests can answer.
   std::function<void(const QString& text, const QString& title)> showMessage;
+  // The PNG file to save the view's picture in; returns the chosen path or
+  // an empty text.
+  std::function<QString(const QString& initialPath)> choosePictureFile;
+  // The view's picture menu, the display's: copy, save as PNG.
+  CPictureMenu* PictureMenu() const { return m_pictureMenu; }
 
   // The controls, by the ids of the template (-1: the picture).
   QWidget* Control(int id) const;
@@ -66,6 +72,7 @@ class CZelkDemoDlg : public QDialog {
   CWaveProofWidget* m_proofWidget = nullptr;
   QPushButton* m_btnClose = nullptr;
   QWidget* m_picture = nullptr;
+  CPictureMenu* m_pictureMenu = nullptr;
   bool m_initialised = false;
   plat::DialogBaseUnits m_units;
 };

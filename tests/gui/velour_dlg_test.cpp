@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <climits>
 #include <cstring>
@@ -41,6 +43,7 @@
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
 #include "controls/zoom_static.h"
+#include "picture_menu_util.h"
 #include "platform/cp932.h"
 #include "res/main_dialog.h"
 #include "waterproof/zelk_demo_dlg.h"
@@ -51,25 +54,9 @@ namespace {
 
 std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 
-// The context menu of the display and the magnified view, as its items read
-// (a shortcut after a tab).
-const QStringList kPictureMenu = {QStringLiteral("コピー(&C)\tCtrl+C"), QStringLiteral("画像として保存...(&S)")};
-
-// Where an image differs from a window's pixels; empty when it holds them
-// exactly, one image pixel to one window pixel.
-QString Difference(const QImage& image, const plat::Bitmap& bm) {
-  if (image.size() != QSize(bm.width(), bm.height()))
-    return QStringLiteral("image %1x%2, window %3x%4").arg(image.width()).arg(image.height()).arg(bm.width()).arg(bm.height());
-  for (int y = 0; y < bm.height(); ++y)
-    for (int x = 0; x < bm.width(); ++x)
-      if (const unsigned shown = image.pixel(x, y) & 0xFFFFFFu, own = bm.row(y)[x] & 0xFFFFFFu; shown != own)
-        return QStringLiteral("pixel %1,%2: image %3, window %4")
-            .arg(x)
-            .arg(y)
-            .arg(shown, 6, 16, QLatin1Char('0'))
-            .arg(own, 6, 16, QLatin1Char('0'));
-  return {};
-}
+using pictures::Difference;
+// The context menu of the display and the magnified view.
+const QStringList& kPictureMenu = pictures::kMenu;
 
 // The colours inside a window's one-pixel frame.
 int Colours(const plat::Bitmap& bm) {
@@ -154,22 +141,7 @@ class VelourDlgTest : public QObject {
     // Does `open`, which opens a context menu and waits in it; once the
     // menu shows, `key` goes to it (its window then has the keyboard).
     // Returns the menu's items as they read, nothing when no menu opened.
-    QStringList InMenu(const std::function<void()>& open, Qt::Key key) {
-      QStringList items;
-      QTimer poll;
-      poll.setInterval(10);
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        poll.stop();
-        for (QAction* a : menu->actions())
-          items << a->text() + (a->shortcut().isEmpty() ? QString() : "\t" + a->shortcut().toString());
-        QTest::keyClick(menu->windowHandle(), key);
-      });
-      poll.start();
-      open();
-      return items;
-    }
+    QStringList InMenu(const std::function<void()>& open, Qt::Key key) { return pictures::InMenu(open, key); }
     // Right-clicks a control through the window, and answers its menu.
     QStringList RightClickMenu(QPoint at, Qt::Key key) {
       return InMenu([&] { QTest::mouseClick(Window(), Qt::RightButton, {}, at); }, key);
@@ -1078,6 +1050,226 @@ class VelourDlgTest : public QObject {
     QFile kept(f.dir.filePath("kept.png"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), old);
+  }
+
+  // A caption of several lines was lost through an option file: Save wrote
+  // it, but Load and start-up read nothing from its lines. Both lines come
+  // back now, in the text box and on the display.
+  void captionOfSeveralLinesThroughAFile_data() {
+    QTest::addColumn<bool>("startUp");
+    QTest::newRow("Load") << false;
+    QTest::newRow("start-up") << true;
+  }
+
+  void captionOfSeveralLinesThroughAFile() {
+    QFETCH(bool, startUp);
+    Fixture f;
+    f.Type("AAA");
+    f.CtrlEnter();
+    f.Type("BBB");
+    f.nextFile = f.dir.filePath("lines.dat");
+    f.Click(1013);
+    std::ifstream in(f.nextFile.toStdString(), std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    QVERIFY2(written.starts_with("<caption>=\"AAA\r\r\nBBB\"\r\n<fontface>="), written.c_str());
+    std::unique_ptr<Fixture> again;
+    Fixture* shown = &f;
+    if (startUp) {
+      again = std::make_unique<Fixture>(written);
+      shown = again.get();
+    } else {
+      f.Click(1021);  // the text box emptied
+      f.Type("other");
+      f.Key(Qt::Key_Return);
+      f.Click(1015);
+    }
+    QCOMPARE(shown->Text()->toPlainText(), QString("AAA\nBBB"));
+    QCOMPARE(shown->Display().m_strText, std::string("AAA\r\nBBB"));
+  }
+
+  // The frame above the display kept the face of the last choice in the
+  // list after Load and Default; it names the face in use, as a choice in
+  // the list does.
+  void frameNamesTheFaceAfterLoadAndDefault_data() {
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("face");  // empty: the list's first
+    QTest::newRow("Default without option.dat") << false << QByteArray() << QString();
+    QTest::newRow("Default with option.dat") << false << QByteArray("<fontface>=\"IPAGothic\"\r\n")
+                                             << QString("IPAゴシック");
+    QTest::newRow("Load, a face by another of its names") << true << QByteArray("<fontface>=\"IPAMincho\"\r\n")
+                                                          << QString("IPA明朝");
+    QTest::newRow("Load, a face not installed") << true << QByteArray("<fontface>=\"No Such Face\"\r\n")
+                                                << QString();
+    QTest::newRow("Load, no face") << true << QByteArray("<caption>=\"x\"\r\n") << QString();
+  }
+
+  void frameNamesTheFaceAfterLoadAndDefault() {
+    QFETCH(bool, load);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, face);
+    Fixture f;
+    QComboBox* fonts = f.Combo(1006);
+    const QString expected = face.isEmpty() ? fonts->itemText(0) : face;
+    auto title = [&](const QString& name) { return name + " (描画文字をダブルクリックすると WaterProof を作成します)"; };
+    // Another face chosen with the keyboard first.
+    const int other = fonts->findText(QStringLiteral("IPA P明朝"));
+    QVERIFY(other > 0);
+    f.Key(Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), fonts);
+    for (int i = 0; i < other; ++i) f.Key(Qt::Key_Down);
+    QCOMPARE(f.C<QGroupBox>(1023)->title(), title(QStringLiteral("IPA P明朝")));
+    const QString path = f.dir.filePath(load ? "chosen.dat" : "option.dat");
+    if (!file.isEmpty()) std::ofstream(path.toStdString(), std::ios::binary) << file.toStdString();
+    f.nextFile = path;
+    f.Click(load ? 1015 : 1014);
+    QCOMPARE(fonts->currentText(), expected);
+    QCOMPARE(QString::fromStdString(plat::cp932::ToUtf8(f.Display().GetFontFace())), expected);
+    QCOMPARE(f.C<QGroupBox>(1023)->title(), title(expected));
+  }
+
+  // The magnified view kept the old pixels after a change by keyboard until
+  // the mouse moved. After every redraw of the display it shows the new
+  // pixels under the mouse.
+  void magnifiedViewFollowsRedraws_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("anti-aliasing on") << "check box";
+    QTest::newRow("type") << "type";
+    QTest::newRow("text colour") << "colour";
+  }
+
+  void magnifiedViewFollowsRedraws() {
+    QFETCH(QString, change);
+    Fixture f;
+    const QPoint over = f.ShowTextMagnified();
+    const QPoint p = f.dlg->DisplayWidget()->mapFrom(f.dlg.get(), over);
+    const plat::Bitmap& z = *f.dlg->Zoom()->Surface().backing();
+    const plat::Bitmap& src = *f.Display().backing();
+    // 8 x 20 display pixels from the mouse on, stretched over the view.
+    auto shown = [&] {
+      for (int y = 1; y < z.height() - 1; ++y)
+        for (int x = 1; x < z.width() - 1; ++x) {
+          const int sx = p.x() + (2 * x + 1) * 8 / (2 * z.width());
+          const int sy = p.y() + (2 * y + 1) * 20 / (2 * z.height());
+          if (z.row(y)[x] != src.row(sy)[sx]) return false;
+        }
+      return true;
+    };
+    QVERIFY(shown());
+    const std::vector<plat::Pixel> before = Pixels(z);
+    f.Key(Qt::Key_P, Qt::AltModifier);  // anti-aliasing on: TYPE III
+    QTRY_VERIFY(f.C<QCheckBox>(1024)->isChecked());  // the mnemonic clicks it a moment later
+    if (change == "type") {
+      QTRY_VERIFY(shown());
+      f.Key(Qt::Key_A, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1010));
+      f.Key(Qt::Key_Home);  // TYPE I
+      QCOMPARE(f.Display().m_nAntiType, 1);
+    } else if (change == "colour") {
+      QTRY_VERIFY(shown());
+      f.Key(Qt::Key_T, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1008));
+      f.Key(Qt::Key_Down);  // opens the palette
+      auto* picker = f.C<CColourPickerXP>(1008);
+      QTRY_VERIFY(picker->Popup());
+      QWindow* palette = picker->Popup()->windowHandle();
+      QTest::keyClick(palette, Qt::Key_Down);
+      QTest::keyClick(palette, Qt::Key_Right);
+      QTest::keyClick(palette, Qt::Key_Right);
+      QTest::keyClick(palette, Qt::Key_Return);
+      QVERIFY(f.Display().m_clrText != 0);
+    }
+    QTRY_VERIFY(shown());
+    QVERIFY(Pixels(z) != before);
+  }
+
+  // satin-render started with another face than satin for a record with no
+  // face. The same rule decides it for both: they draw the same pixels.
+  void noFaceDrawsAsSatinRender_data() {
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("start-up") << false << QByteArray("<caption>=\"Satin いろは\"\r\n<ttf-antion>=\"0\"\r\n");
+    QTest::newRow("Load, TYPE III") << true
+                                    << QByteArray("<caption>=\"Satin いろは\r\n2\"\r\n<ttf-antion>=\"1\"\r\n"
+                                                  "<anti-type>=\"3\"\r\n<over-type>=\"3\"\r\n");
+  }
+
+  void noFaceDrawsAsSatinRender() {
+    QFETCH(bool, load);
+    QFETCH(QByteArray, file);
+    const std::string bytes = plat::cp932::FromUtf8(file.toStdString());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("no-face.dat");
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    std::unique_ptr<Fixture> f = load ? std::make_unique<Fixture>() : std::make_unique<Fixture>(bytes);
+    if (load) {
+      f->nextFile = path;
+      f->Click(1015);
+    }
+    QCOMPARE(f->Display().GetFontFace(), plat::cp932::FromUtf8(f->Combo(1006)->itemText(0).toStdString()));
+    const plat::Bitmap& shown = *f->Display().backing();
+    const QString out = dir.filePath("out.ppm");
+    const QString command = QStringLiteral("%1 %2 --size %3x%4 -o %5").arg(SATIN_RENDER, path).arg(shown.width()).arg(shown.height()).arg(out);
+    QCOMPARE(std::system(command.toLocal8Bit().constData()), 0);
+    std::ifstream in(out.toStdString(), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    QCOMPARE(magic, std::string("P6"));
+    QCOMPARE(w, shown.width());
+    QCOMPARE(h, shown.height());
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    QVERIFY(in);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* c = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+        differing += shown.row(y)[x] != (plat::Pixel{c[0]} << 16 | plat::Pixel{c[1]} << 8 | c[2]);
+      }
+    QCOMPARE(differing, 0);
+  }
+
+  // The drop-down lists showed 4 or 5 rows of their 24 fonts or 67 sizes.
+  // Every list, opened from the keyboard, shows at least 10 rows (all of a
+  // shorter one).
+  void listsShowTenRows_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("mnemonic");
+    for (auto [id, key] : {std::pair{1006, Qt::Key_F}, {1007, Qt::Key_L}, {1010, Qt::Key_A}, {1011, Qt::Key_N},
+                           {1012, Qt::Key_R}, {1022, Qt::Key_M}, {1025, Qt::Key_K}, {1017, Qt::Key_W}})
+      QTest::addRow("%d", id) << id << int(key);
+  }
+
+  void listsShowTenRows() {
+    QFETCH(int, id);
+    QFETCH(int, mnemonic);
+    // The anti-alias lists enabled: TYPE I, or TYPE III for the factor.
+    COptionItem start;
+    start.m_nAntiType = id == 1022 ? 3 : 1;
+    Fixture f({}, start);
+    f.Key(Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(f.C<QCheckBox>(1024)->isChecked());  // the mnemonic clicks it a moment later
+    if (id == 1025) f.dlg->Control(1025)->setEnabled(true);  // only the stroke font enables it
+    QComboBox* list = f.Combo(id);
+    QVERIFY(list->isEnabled());
+    f.Key(Qt::Key(mnemonic), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    f.Key(Qt::Key_F4);
+    QAbstractItemView* view = list->view();
+    auto rows = [&] {
+      int shown = 0;
+      for (int i = 0; i < list->count(); ++i) {
+        const QRect row = view->visualRect(list->model()->index(i, 0));
+        shown += row.top() >= 0 && row.bottom() < view->viewport()->height();
+      }
+      return shown;
+    };
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY2(rows() >= std::min(10, list->count()), qPrintable(QString("%1 rows of %2").arg(rows()).arg(list->count())));
+    QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!view->isVisible());
   }
 
   void fontSelectionRetitlesTheFrame() {

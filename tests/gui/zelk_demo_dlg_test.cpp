@@ -1,5 +1,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include "platform/cp932.h"
 #include "waterproof/wave_proof_widget.h"
 #include "waterproof/zelk_demo_dlg.h"
+#include "picture_menu_util.h"
 
 namespace {
 
@@ -53,10 +56,16 @@ class ZelkDemoDlgTest : public QObject {
   struct Fixture {
     std::unique_ptr<CZelkDemoDlg> dlg;
     QStringList messages;
+    QString nextPicture;           // the answer to the picture's file question
+    QStringList pictureQuestions;  // the paths it proposed
     explicit Fixture(const COptionItem& rec = Settings()) {
       dlg = std::make_unique<CZelkDemoDlg>();
       dlg->m_option = rec;
       dlg->showMessage = [this](const QString& text, const QString& title) { messages << title + ": " + text; };
+      dlg->choosePictureFile = [this](const QString& initial) {
+        pictureQuestions << initial;
+        return nextPicture;
+      };
       dlg->show();
       (void)QTest::qWaitForWindowExposed(dlg.get());
       dlg->activateWindow();
@@ -75,6 +84,8 @@ class ZelkDemoDlgTest : public QObject {
       if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
       Key(Qt::Key_Return);
     }
+    // A point of the waterfall in the window's coordinates.
+    QPoint OverProof() const { return dlg->ProofWidget()->mapTo(dlg.get(), dlg->ProofWidget()->rect().center()); }
   };
 
  private slots:
@@ -244,6 +255,136 @@ class ZelkDemoDlgTest : public QObject {
 
   // A double-click on the main dialog's rendered text, delivered to the main
   // dialog's window, opens the WaterProof view modally with the first line.
+  // The start-size list showed 4 rows of its 67; it shows at least 10.
+  void listShowsTenRows() {
+    Fixture f;
+    QVERIFY(f.ListHasFocus());
+    f.Key(Qt::Key_F4);
+    QAbstractItemView* view = f.List()->view();
+    auto rows = [&] {
+      int shown = 0;
+      for (int i = 0; i < f.List()->count(); ++i) {
+        const QRect row = view->visualRect(f.List()->model()->index(i, 0));
+        shown += row.top() >= 0 && row.bottom() < view->viewport()->height();
+      }
+      return shown;
+    };
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY2(rows() >= 10, qPrintable(QString::number(rows())));
+    QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!view->isVisible());
+    QVERIFY(f.dlg->isVisible());
+  }
+
+  // The waterfall had no picture menu. It has the display's: a right click
+  // on the window over the waterfall opens it, Copy puts what the waterfall
+  // shows on the clipboard, Save writes it into a PNG file, pixel for
+  // pixel; the next picture is proposed where this one went.
+  void pictureMenu_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("copy") << false;
+    QTest::newRow("save") << true;
+  }
+
+  void pictureMenu() {
+    QFETCH(bool, save);
+    Fixture f;
+    QTemporaryDir dir;
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.nextPicture = dir.filePath("picture.png");
+    const QStringList menu = pictures::InMenu(
+        [&] { QTest::mouseClick(f.Window(), Qt::RightButton, {}, f.OverProof()); }, save ? Qt::Key_S : Qt::Key_C);
+    QCOMPARE(menu, pictures::kMenu);
+    QCOMPARE(f.dlg->focusWidget(), f.dlg->ProofWidget());
+    const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
+    QVERIFY2(!picture.isNull(), "nothing copied or saved");
+    const QString difference = pictures::Difference(picture, *f.dlg->Proof().backing());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(f.messages.isEmpty());
+    if (save) {
+      QCOMPARE(f.pictureQuestions.size(), 1);
+      QCOMPARE(QFileInfo(f.pictureQuestions[0]).fileName(), QString("waterproof.png"));
+      f.nextPicture.clear();
+      pictures::InMenu([&] { QTest::mouseClick(f.Window(), Qt::RightButton, {}, f.OverProof()); }, Qt::Key_S);
+      QCOMPARE(f.pictureQuestions.value(1), dir.filePath("waterproof.png"));
+    } else {
+      QVERIFY(f.pictureQuestions.isEmpty());
+    }
+    QVERIFY(f.dlg->isVisible());  // neither key closed the view
+  }
+
+  // The display's keys: once a click has given the waterfall the focus,
+  // Ctrl+C copies it, and the menu key and Shift+F10 open its menu. In the
+  // start-size list Ctrl+C stays the list's own.
+  void keyboardCopiesThePicture_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier);
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+  }
+
+  void keyboardCopiesThePicture() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Fixture f;
+    QTest::mouseClick(f.Window(), Qt::LeftButton, {}, f.OverProof());
+    QCOMPARE(QApplication::focusWidget(), f.dlg->ProofWidget());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const auto press = [&] { f.Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers)); };
+    if (key == Qt::Key_C) {
+      press();
+    } else {
+      QCOMPARE(pictures::InMenu(press, Qt::Key_C), pictures::kMenu);
+    }
+    const QString difference = pictures::Difference(QApplication::clipboard()->image(), *f.dlg->Proof().backing());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // Tab passes the waterfall by, and the list copies its own text.
+    f.Key(Qt::Key_L, Qt::AltModifier);
+    QVERIFY(f.ListHasFocus());
+    f.Key(Qt::Key_A, Qt::ControlModifier);
+    f.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("06point"));
+  }
+
+  // A picture saved in the view is proposed, next time, where the main
+  // dialog's went, and the main dialog's next where the view's went.
+  void pictureFolderIsShared() {
+    QTemporaryDir dir, first, second;
+    CVelourDlg main(nullptr, dir.path().toStdString());
+    QStringList questions;
+    QString answer = first.filePath("a.png");
+    main.choosePictureFile = [&](const QString& initial) {
+      questions << initial;
+      return answer;
+    };
+    main.OnSavePicture(main.DisplayWidget(), QStringLiteral("satin.png"));
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      const QList<CZelkDemoDlg*> open = OpenWaterProofDialogs();
+      if (open.size() != 1) return;
+      poll.stop();
+      CZelkDemoDlg* view = open.front();
+      view->choosePictureFile = [&](const QString& initial) {
+        questions << initial;
+        return second.filePath("b.png");
+      };
+      pictures::InMenu([&] {
+        QTest::mouseClick(view->windowHandle(), Qt::RightButton, {},
+                          view->ProofWidget()->mapTo(view, view->ProofWidget()->rect().center()));
+      }, Qt::Key_S);
+      view->close();
+    });
+    poll.start();
+    main.OnWaterProof(Settings());
+    answer.clear();
+    main.OnSavePicture(main.DisplayWidget(), QStringLiteral("satin.png"));
+    QCOMPARE(questions.size(), 3);
+    QCOMPARE(QFileInfo(questions[1]).absolutePath(), first.path());
+    QCOMPARE(QFileInfo(questions[2]).absolutePath(), second.path());
+  }
+
   void doubleClickOnTheDisplayOpensIt() {
     QTemporaryDir dir;
     CVelourDlg main(nullptr, dir.path().toStdString());
