@@ -17,17 +17,17 @@ QString CAAStaticWidget::AccessibleDescription() const {
   return text;
 }
 
-void CAAStaticWidget::Report(QPoint p) {
+void CAAStaticWidget::Report(void (CAAStaticWidget::*signal)(const AASTATIC_MOUSEINFO*), QPoint p) {
   plat::ClientDC dc(m_display);
   const AASTATIC_MOUSEINFO info{&dc, p.x(), p.y()};
-  emit mouseReport(&info);
+  emit(this->*signal)(&info);
 }
 
 void CAAStaticWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = ToDevice(event->position());
   if (parentWidget() && m_display->IsReportedPosition(p.x(), p.y())) {
     m_lastReport = p;
-    Report(p);
+    Report(&CAAStaticWidget::mouseReport, p);
   }
   CWindowWidget::mouseMoveEvent(event);
 }
@@ -43,7 +43,7 @@ void CAAStaticWidget::paintEvent(QPaintEvent* event) {
   // taken again from the new pixels. A position the display no longer has
   // (it became smaller) is not.
   if (m_lastReport && parentWidget() && m_display->IsReportedPosition(m_lastReport->x(), m_lastReport->y()))
-    Report(*m_lastReport);
+    Report(&CAAStaticWidget::redrawnUnderMouse, *m_lastReport);
 }
 
 void CAAStaticWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -22,10 +22,12 @@ class CAAStaticWidget : public CWindowWidget {
 
  signals:
   // Sent synchronously while the mouse moves inside the margins; the device
-  // context in the record is valid during the call. Sent again for the last
-  // position reported after every repaint while the mouse stays over the
-  // display, so that what is magnified shows the new pixels.
+  // context in the record is valid during the call.
   void mouseReport(const AASTATIC_MOUSEINFO* info);
+  // The same record for the last position reported, after every repaint
+  // while the mouse stays over the display: what is magnified can show the
+  // new pixels.
+  void redrawnUnderMouse(const AASTATIC_MOUSEINFO* info);
   // Posted: arrives after the mouse event that caused it.
   void doubleClicked();
 
@@ -39,8 +41,8 @@ class CAAStaticWidget : public CWindowWidget {
   void SizeWindow(QSize deviceSize) override;
 
  private:
-  // Reports the position in the display's pixels.
-  void Report(QPoint position);
+  // The record of a position in the display's pixels, to `signal`.
+  void Report(void (CAAStaticWidget::*signal)(const AASTATIC_MOUSEINFO*), QPoint position);
 
   CAAStatic* m_display;
   std::optional<QPoint> m_lastReport;  // while the mouse is over the display

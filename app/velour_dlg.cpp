@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -355,6 +354,7 @@ void CVelourDlg::CreateControls() {
     });
   }
   connect(m_aaStatic, &CAAStaticWidget::mouseReport, this, &CVelourDlg::OnMagnify);
+  connect(m_aaStatic, &CAAStaticWidget::redrawnUnderMouse, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
   connect(this, &CVelourDlg::waterProofRequested, this, &CVelourDlg::OnWaterProof);
 }
