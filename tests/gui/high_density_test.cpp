@@ -154,6 +154,9 @@ class HighDensityTest : public QObject {
       const QPoint centre = widget->mapTo(&dlg, widget->rect().center());
       // Ctrl+C after a click, and Save from the menu of a right click.
       QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+      // After the last menu the click makes the window active again, under
+      // load only a moment later; Ctrl+C is a shortcut of the active window.
+      QTRY_COMPARE(QApplication::activeWindow(), &dlg);
       QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
       QTimer::singleShot(50, [] {
         if (QWidget* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
