@@ -339,7 +339,11 @@ class ZelkDemoDlgTest : public QObject {
     }
     const QString difference = pictures::Difference(QApplication::clipboard()->image(), *f.dlg->Proof().backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    // Tab passes the waterfall by, and the list copies its own text.
+    // The list copies its own text. The offscreen platform leaves the
+    // dialog inactive after a menu has closed, where a window system
+    // activates it again; the mnemonic is a shortcut of the active window.
+    f.dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     f.Key(Qt::Key_L, Qt::AltModifier);
     QVERIFY(f.ListHasFocus());
     f.Key(Qt::Key_A, Qt::ControlModifier);
