@@ -5,6 +5,7 @@
 
 #include "platform/cp932.h"
 #include "platform/font.h"
+#include "platform/font_file.h"
 #include "render/display_settings.h"
 #include "strokefont/glyph_set.h"
 
@@ -46,6 +47,9 @@ bool FontListOrder(std::string_view a, std::string_view b) { return Folded(a) < 
 
 std::vector<std::string> FontListFaces() {
   std::vector<std::string> faces = plat::EnumJapaneseFamilies();
+  // A font file's family may be a Japanese one listed already.
+  for (const std::string& name : plat::AddedFontFamilies())
+    if (std::find(faces.begin(), faces.end(), name) == faces.end()) faces.push_back(name);
   std::stable_sort(faces.begin(), faces.end(), FontListOrder);
   // The stroke font comes last, so that the first installed family stays
   // the first entry.
@@ -68,6 +72,13 @@ int FindListFace(const std::vector<std::string>& list, int start, std::string_vi
 std::string RecordFace(std::string_view face, const std::vector<std::string>& list) {
   if (list.empty() || face == kStrokeFontFace) return std::string(face);
   if (std::find(list.begin(), list.end(), face) != list.end()) return std::string(face);
+  // The name in another case: a search for its start alone would take
+  // "Foo Mono" for "Foo" when "Foo" is the first item.
+  if (!face.empty()) {
+    const std::u32string folded = Folded(face);
+    for (const std::string& listed : list)
+      if (Folded(listed) == folded) return listed;
+  }
   if (const int found = FindListFace(list, 0, face); found != -1) return list[static_cast<std::size_t>(found)];
   if (!face.empty()) {
     plat::LOGFONT lf;  // the face as a font description holds it

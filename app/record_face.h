@@ -10,8 +10,9 @@
 #include <vector>
 
 // The faces the font list offers, in its order: the installed families that
-// cover Japanese (code page 932 names, each once) sorted by
-// FontListOrder, then the stroke font's entry when a glyph set is loaded.
+// cover Japanese and those of the font files added (code page 932 names,
+// each once) sorted by FontListOrder, then the stroke font's entry when a
+// glyph set is loaded.
 std::vector<std::string> FontListFaces();
 
 // The font list's order: names compared character by character, without
@@ -31,6 +32,7 @@ int FindListFace(const std::vector<std::string>& list, int start, std::string_vi
 // - the stroke font's entry stays itself (without a glyph set it draws
 //   nothing);
 // - a name the list holds stays itself;
+// - else the list's item of that name in another case;
 // - else the item the list's search from item 0 finds for it;
 // - else the listed family that the installed face is (another of its
 //   names, or its name cut to a face name's length);

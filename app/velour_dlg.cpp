@@ -19,6 +19,7 @@
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
+#include "app/font_file_opener.h"
 #include "app/option_file.h"
 #include "app/record_face.h"
 #include "controls/accessible.h"
@@ -302,6 +303,7 @@ void CVelourDlg::CreateControls() {
   m_zoomStatic->Clear();
   m_pictureMenu->Add(m_aaStatic, QStringLiteral("satin.png"));
   m_pictureMenu->Add(m_zoomStatic, QStringLiteral("satin-zoom.png"));
+  m_fontFiles = new CFontFileOpener(this, m_cmbFont, m_aaStatic);
 
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
   setFixedSize(client.size());

@@ -25,6 +25,7 @@ class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
 class CFontCombo;
+class CFontFileOpener;
 class CPictureMenu;
 class CSliderCtrlEx;
 class CWindowWidget;
@@ -86,6 +87,8 @@ class CVelourDlg : public QDialog {
   CAAStatic& Display() { return m_display; }
   CAAStaticWidget* DisplayWidget() const { return m_aaStatic; }
   CZoomStatic* Zoom() const { return m_zoomStatic; }
+  // Opens font files dropped on the window or chosen from the display's menu.
+  CFontFileOpener* FontFiles() const { return m_fontFiles; }
   const COptionItem& Option() const { return m_option; }
   const plat::DialogBaseUnits& BaseUnits() const { return m_units; }
   QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
@@ -162,4 +165,5 @@ class CVelourDlg : public QDialog {
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
   CPictureMenu* m_pictureMenu = nullptr;  // the display's and the magnified view's
+  CFontFileOpener* m_fontFiles = nullptr;
 };

@@ -7,20 +7,32 @@
 
 #include "app/record_face.h"
 #include "platform/cp932.h"
+#include "render/display_settings.h"
 
-void AddSorted(QComboBox* combo, const QString& text) {
+void AddSorted(QComboBox* combo, const QString& text, int end) {
+  if (end < 0 || end > combo->count()) end = combo->count();
   const std::string name = plat::cp932::FromUtf8(text.toStdString());
   int at = 0;
-  while (at < combo->count() && !FontListOrder(name, plat::cp932::FromUtf8(combo->itemText(at).toStdString())))
-    ++at;
+  while (at < end && !FontListOrder(name, plat::cp932::FromUtf8(combo->itemText(at).toStdString()))) ++at;
   combo->insertItem(at, text);
 }
+
+namespace {
+QString StrokeFontEntry() { return QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)); }
+}  // namespace
 
 void CFontCombo::FillFontList() {
   clear();
   // The faces in the order the core gives them, which decides the face of
   // a record that names none of them: the first.
   for (const std::string& name : FontListFaces()) addItem(QString::fromStdString(plat::cp932::ToUtf8(name)));
+}
+
+int CFontCombo::AddFamily(const QString& name) {
+  if (const int at = findText(name); at != -1) return at;
+  const bool strokeLast = count() > 0 && itemText(count() - 1) == StrokeFontEntry();
+  AddSorted(this, name, strokeLast ? count() - 1 : count());
+  return findText(name);
 }
 
 int CFontCombo::TextFieldWidth() const {

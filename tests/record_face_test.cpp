@@ -84,6 +84,9 @@ TEST(RecordFace, TheFaceARecordDrawsWith) {
       {"the stroke font", kStrokeFontFace, kStrokeFontFace},
   };
   for (const Case& c : cases) EXPECT_EQ(RecordFace(c.face, list), c.drawn) << c.what;
+  // A name in another case is its item, not a longer one it begins.
+  EXPECT_EQ(RecordFace("foo", {"Foo", "Foo Mono"}), "Foo");
+  EXPECT_EQ(RecordFace("FOO MONO", {"Foo", "Foo Mono"}), "Foo Mono");
   // Without a list nothing is chosen.
   EXPECT_EQ(RecordFace("No Such Face", {}), "No Such Face");
   EXPECT_EQ(RecordFace("", {}), "");

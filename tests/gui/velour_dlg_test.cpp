@@ -57,6 +57,8 @@ std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 using pictures::Difference;
 // The context menu of the display and the magnified view.
 const QStringList& kPictureMenu = pictures::kMenu;
+// The display's adds, after a separator, the item that opens font files.
+const QStringList kDisplayMenu = kPictureMenu + QStringList{QString(), QStringLiteral("フォントファイルを開く...(&F)")};
 
 // The colours inside a window's one-pixel frame.
 int Colours(const plat::Bitmap& bm) {
@@ -830,7 +832,7 @@ class VelourDlgTest : public QObject {
     f.nextPicture = f.dir.filePath("picture.png");
     // On the display where the mouse is; on the magnified view anywhere.
     const QPoint at = id == 1002 ? over : f.At(1005);
-    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), kPictureMenu);
+    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
     CWindowWidget* widget = f.Picture(id);
     QCOMPARE(f.dlg->focusWidget(), widget);  // the window's focus, whether or not it is active again yet
     const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
@@ -884,7 +886,12 @@ class VelourDlgTest : public QObject {
     if (key == Qt::Key_C) {
       press();
     } else {
-      QCOMPARE(f.InMenu(press, Qt::Key_C), kPictureMenu);
+      QCOMPARE(f.InMenu(press, Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
+      // A window manager gives the activation back to the dialog when the
+      // menu closes; the offscreen platform has none. (Without it, Alt+E
+      // could come while no window was active.)
+      f.dlg->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     }
     const QString difference = Difference(QApplication::clipboard()->image(), *widget->PlatformWindow()->backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -973,7 +980,7 @@ class VelourDlgTest : public QObject {
       QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
     });
     poll.start();
-    QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+    QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kDisplayMenu);
     QCOMPARE(proposed, QDir(folder).filePath("satin.png"));
     QCOMPARE(filters, QStringList{"PNG 画像 (*.png)"});
     const QString difference = Difference(QImage(QDir(folder).filePath("shot.png"), "png"), *f.Display().backing());
@@ -1037,7 +1044,7 @@ class VelourDlgTest : public QObject {
         limit.Set(kLimit);
         QVERIFY(limit.on);
       }
-      QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+      QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kDisplayMenu);
     }
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].startsWith("Error Info: 画像を保存できませんでした。\n" + f.nextPicture + "\n") &&
