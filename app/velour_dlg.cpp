@@ -25,7 +25,9 @@
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
+#include "app/compare_view.h"
 #include "app/option_file.h"
+#include "app/sheet_option.h"
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
 #include "controls/colour_picker.h"
@@ -171,8 +173,10 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
 }
 
 CVelourDlg::~CVelourDlg() {
-  // The display widget shows m_display, which goes before the base class
-  // deletes the children: let the widget go first.
+  // The comparison view follows the display widget, which shows m_display;
+  // m_display goes before the base class deletes the children: let them go
+  // first.
+  delete m_compareView;
   delete m_aaStatic;
 }
 
@@ -334,9 +338,19 @@ void CVelourDlg::CreateControls() {
   m_zoomStatic->Clear();
   AddPictureActions(m_aaStatic, QStringLiteral("satin.png"));
   AddPictureActions(m_zoomStatic, QStringLiteral("satin-zoom.png"));
+  auto* compare = new QAction(tr("比較表示...(&H)"), m_aaStatic);
+  compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  compare->setShortcutContext(Qt::WindowShortcut);
+  connect(compare, &QAction::triggered, this, &CVelourDlg::OnCompareView);
+  auto* separator = new QAction(m_aaStatic);
+  separator->setSeparator(true);
+  m_aaStatic->addActions({separator, compare});
 
+  // The template's size is the smallest; room beyond it goes to the display.
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
-  setFixedSize(client.size());
+  setMinimumSize(client.size());
+  resize(client.size());
+  m_stretch.Capture(this, m_aaStatic->geometry());
   setWindowIcon(m_hIcon);
 
   // Keys reach the focus widget: the text box, or the size list itself,
@@ -393,9 +407,9 @@ void CVelourDlg::CreateControls() {
 void CVelourDlg::AddPictureActions(CWindowWidget* widget, const QString& fileName) {
   auto* copy = new QAction(QStringLiteral("コピー(&C)"), widget);
   copy->setShortcuts(QKeySequence::Copy);
-  // Only while the widget has the focus: Ctrl+C anywhere else is the
+  // Only while the focus is in the widget: Ctrl+C anywhere else is the
   // focused control's own.
-  copy->setShortcutContext(Qt::WidgetShortcut);
+  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(copy, &QAction::triggered, this, [this, widget] { OnCopyPicture(widget); });
   auto* save = new QAction(QStringLiteral("画像として保存...(&S)"), widget);
   connect(save, &QAction::triggered, this, [this, widget, fileName] { OnSavePicture(widget, fileName); });
@@ -698,6 +712,27 @@ void CVelourDlg::OnWaterProof(const COptionItem& option) {
   CZelkDemoDlg dlg(this);
   dlg.m_option = option;
   dlg.exec();
+}
+
+void CVelourDlg::OnCompareView() {
+  if (!m_compareView) m_compareView = new CCompareView(this);
+  m_compareView->show();
+  m_compareView->raise();
+  m_compareView->activateWindow();
+}
+
+CCompareView* CVelourDlg::CompareView() const { return m_compareView; }
+
+void CVelourDlg::ShowSheetCell(const SheetRow& row, int points) {
+  COptionItem rec;
+  GetOptionFromControls(rec);
+  SetOptionToControls(SheetCellOption(rec, row, points));
+  OnSelEndOkFont();
+}
+
+void CVelourDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  m_stretch.Apply(size() - minimumSize());
 }
 
 void CVelourDlg::OnCopyPicture(CWindowWidget* widget) {

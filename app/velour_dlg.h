@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "app/option_item.h"
+#include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "render/aa_static.h"
 
@@ -23,10 +25,12 @@ class QPushButton;
 class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
+class CCompareView;
 class CFontCombo;
 class CSliderCtrlEx;
 class CWindowWidget;
 class CZoomStatic;
+struct SheetRow;
 
 class CVelourDlg : public QDialog {
   Q_OBJECT
@@ -63,6 +67,16 @@ class CVelourDlg : public QDialog {
   // shows goes to the clipboard, or into a PNG file of the user's choice.
   void OnCopyPicture(CWindowWidget* widget);
   void OnSavePicture(CWindowWidget* widget, const QString& fileName);
+  // Gives a widget that shows a picture its copy and save actions (Ctrl+C
+  // while the focus is in it).
+  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
+  // Opens the comparison view, made the first time.
+  void OnCompareView();
+  CCompareView* CompareView() const;
+  // A cell of the comparison view's sheet chosen: its mode, factor (or the
+  // stroke font) and size are set in the controls and shown, as choosing a
+  // font does.
+  void ShowSheetCell(const SheetRow& row, int points);
 
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from
@@ -99,6 +113,8 @@ class CVelourDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Room beyond the smallest size goes to the display.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -118,8 +134,6 @@ class CVelourDlg : public QDialog {
   void EnableAntialiasControls(bool ttfAntion, int type);
   // The blend label's text, and the slider's description from it.
   void SetBlendLabel(const QString& text);
-  // Gives a widget that shows a picture its copy and save actions.
-  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
 
   CAAStatic m_display;
   QPlainTextEdit* m_edtText = nullptr;
@@ -156,4 +170,6 @@ class CVelourDlg : public QDialog {
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
   QString m_pictureDirectory;  // where the last picture was saved
+  CDialogStretch m_stretch;
+  QPointer<CCompareView> m_compareView;
 };

@@ -26,9 +26,18 @@
 namespace plat {
 namespace {
 
-int g_screenDpiY = 96;
+std::atomic<int> g_screenDpiY{96};
 
 FT_Library Library() { return SharedFreeTypeLibrary(); }
+
+// Fonts are used on more than one thread (the GUI's, and a view rendering
+// beside it). A FreeType face belongs to the thread that made it: every
+// thread has instances of its own (Instances()), and the library's list of
+// faces, changed by making and freeing a face, is guarded by this lock.
+std::mutex& FaceLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
@@ -40,7 +49,9 @@ struct FontFile {
 };
 
 std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+  static std::mutex lock;
   static std::map<std::string, std::weak_ptr<FontFile>> files;
+  const std::lock_guard hold(lock);
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
@@ -71,10 +82,14 @@ class FreeTypeInstance final : public FontInstance {
     auto file = LoadFile(match.path);
     if (!file || !Library()) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Library(), file->data.data(),
-                           static_cast<FT_Long>(file->data.size()), match.index, &face) != 0)
-      return nullptr;
+    {
+      const std::lock_guard hold(FaceLock());
+      if (FT_New_Memory_Face(Library(), file->data.data(),
+                             static_cast<FT_Long>(file->data.size()), match.index, &face) != 0)
+        return nullptr;
+    }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
+      const std::lock_guard hold(FaceLock());
       FT_Done_Face(face);
       return nullptr;
     }
@@ -86,7 +101,10 @@ class FreeTypeInstance final : public FontInstance {
     return inst;
   }
 
-  ~FreeTypeInstance() override { FT_Done_Face(face_); }
+  ~FreeTypeInstance() override {
+    const std::lock_guard hold(FaceLock());
+    FT_Done_Face(face_);
+  }
 
   int Advance(char32_t c) const override {
     if (IsControl(c)) return 0;
@@ -278,8 +296,9 @@ class InstanceCache {
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
 
+// The calling thread's instances.
 InstanceCache& Instances() {
-  static InstanceCache cache;
+  thread_local InstanceCache cache;
   return cache;
 }
 
@@ -526,7 +545,9 @@ Identity Identify(const FaceMatch& match, const std::string& family) {
 }  // namespace
 
 FaceMatch MatchFace(std::string_view face) {
+  static std::mutex lock;
   static std::map<std::string, FaceMatch, std::less<>> matches;
+  const std::lock_guard hold(lock);
   if (auto it = matches.find(face); it != matches.end()) return it->second;
   const std::string utf8 = cp932::ToUtf8(face);
   // fontconfig ranks the family before the language, so an installed face

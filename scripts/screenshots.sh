@@ -5,7 +5,8 @@
 # captured too. Before the first capture the anti-alias mode is ticked with
 # its key, as a user does, and the mouse rests on the text so that the
 # magnified view shows its pixels. Once at scale 1, once with
-# QT_SCALE_FACTOR=2.
+# QT_SCALE_FACTOR=2. Then the comparison view is opened with its key and
+# captured beside the main dialog (docs/compare.png).
 # Usage: scripts/screenshots.sh   (builds satin first; needs Xvfb, xdotool
 # and ImageMagick, which scripts/install-deps.sh installs)
 set -euo pipefail
@@ -65,6 +66,46 @@ shoot() {  # scale suffix
   wait "$pid" 2>/dev/null || true
 }
 
+# The comparison view with three sizes, beside the dialog: both windows cut
+# from the screen together.
+shoot_compare() {
+  XDG_CONFIG_HOME="$work/config" ./build/satin "$work/option.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  xdotool windowfocus --sync "$main" key alt+p
+  xdotool mousemove --window "$main" "$tx" "$ty"
+  xdotool key ctrl+h
+  local view=""
+  for _ in $(seq 50); do
+    view=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -1 || true)
+    [[ -n "$view" ]] && break
+    sleep 0.2
+  done
+  if [[ -z "$view" ]]; then
+    echo "the comparison view did not open" >&2
+    kill "$pid"
+    return 1
+  fi
+  sleep 1
+  xdotool windowfocus --sync "$view" key alt+s ctrl+a type '9, 12, 16'
+  xdotool key Return
+  sleep 4  # drawn in the background
+  # The two windows' box on the screen.
+  local box
+  box=$(for w in "$main" "$view"; do
+    xdotool getwindowgeometry --shell "$w"
+  done | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2;
+    if (!n++ || x < l) l = x; if (n == 1 || y < t) t = y;
+    if (x + w > r) r = x + w; if (y + h > b) b = y + h}
+    END {printf "%dx%d+%d+%d", r - l, b - t, l, t}')
+  import -window root -crop "$box" +repage docs/compare.png
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
 shoot 1 ""
 shoot 2 "@2x"
+shoot_compare
 ls -l docs/*.png

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/option_item.h"
+#include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "waterproof/wave_proof.h"
 
@@ -57,6 +58,8 @@ class CZelkDemoDlg : public QDialog {
   // button or closes the dialog.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Room beyond the smallest size goes to the waterfall.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -68,4 +71,5 @@ class CZelkDemoDlg : public QDialog {
   QWidget* m_picture = nullptr;
   bool m_initialised = false;
   plat::DialogBaseUnits m_units;
+  CDialogStretch m_stretch;
 };

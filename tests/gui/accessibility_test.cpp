@@ -148,15 +148,18 @@ class AccessibilityTest : public QObject {
 
   // The context menu of the display and of the magnified view: a popup menu
   // of two items named by their labels (Qt leaves a mnemonic's letter in
-  // its brackets), the copy item with its shortcut.
+  // its brackets), the copy item with its shortcut; the display's ends in
+  // the comparison view with its key, after a separator.
   void pictureMenuItemsHaveNames_data() {
     QTest::addColumn<int>("id");
-    QTest::newRow("display") << 1002;
-    QTest::newRow("magnified view") << 1005;
+    QTest::addColumn<int>("items");
+    QTest::newRow("display") << 1002 << 4;
+    QTest::newRow("magnified view") << 1005 << 2;
   }
 
   void pictureMenuItemsHaveNames() {
     QFETCH(int, id);
+    QFETCH(int, items);
     mainDlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainDlg.get()));
     QStringList names, accelerators;
@@ -180,9 +183,13 @@ class AccessibilityTest : public QObject {
     QWidget* widget = mainDlg->Control(id);
     QTest::mouseClick(mainDlg->windowHandle(), Qt::RightButton, {}, widget->mapTo(mainDlg.get(), widget->rect().center()));
     QCOMPARE(menuRole, QAccessible::PopupMenu);
-    QCOMPARE(names.size(), 2);
+    QCOMPARE(names.size(), items);
     QVERIFY2(names[0].startsWith("コピー") && names[1].startsWith("画像として保存..."), qPrintable(names.join(", ")));
     QCOMPARE(accelerators[0], QString("Ctrl+C"));
+    if (items == 4) {
+      QVERIFY2(names[2].isEmpty() && names[3].startsWith("比較表示..."), qPrintable(names.join(", ")));
+      QCOMPARE(accelerators[3], QString("Ctrl+H"));
+    }
   }
 
   // With an address the banner is a link that a screen reader can follow.
