@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
@@ -137,6 +138,9 @@ void CSheetCell::focusOutEvent(QFocusEvent* event) {
 
 CSheetWidget::CSheetWidget(QWidget* parent) : CWindowWidget(nullptr, parent) {
   Attach(&m_window);
+  // At a fractional size in logical pixels the widget reaches a little
+  // beyond the sheet: the scroll area shows there.
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
   setAccessibleName(tr("比較表示"));
 }
 
@@ -332,7 +336,8 @@ void CCompareView::OnSheet(const std::shared_ptr<CSheetWorker::Sheet>& sheet) {
                                         : tr("描画中... %1 / %2").arg(sheet->done).arg(sheet->total));
       break;
   }
-  if (!m_fitted && m_sheet->Image()) Fit();
+  // The window takes the sheet's size until the user sizes it.
+  if (m_sheet->Image() && !m_userSized && m_sheet->size() != m_fittedSheet) Fit();
   if (sheet->complete) emit sheetShown();
 }
 
@@ -348,27 +353,53 @@ void CCompareView::OnChosen(int row, int column) {
   if (CSheetCell* cell = m_sheet->Cell(row, column)) cell->setFocus(Qt::OtherFocusReason);
 }
 
+void CCompareView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // Sized by the user through the window system.
+  if (event->spontaneous() && m_fittedSheet.isValid() && size() != m_fittedSize) m_userSized = true;
+}
+
 void CCompareView::Fit() {
-  m_fitted = true;
+  m_fittedSheet = m_sheet->size();
   QScreen* screen = m_dialog->screen();
   if (!screen) return;
   const QRect room = screen->availableGeometry();
-  // What lies around the sheet: the size bar, the margins, the frame.
-  const QSize around = size() - m_scroll->viewport()->size();
+  const QRect dialog = m_dialog->frameGeometry();
+  // What lies around the sheet: the size bar, the margins, the scroll
+  // area's frame (without its scroll bars).
+  const int scrollFrame = 2 * m_scroll->frameWidth();
+  const QSize around = size() - m_scroll->size() + QSize(scrollFrame, scrollFrame);
   const QSize frame = frameGeometry().size() - size();
-  const QSize most = room.size() - frame;
-  QSize want = (m_sheet->size() + around).boundedTo(most);
+  const QSize whole = m_sheet->size() + around;
+  // Beside the dialog, on the side with the room for it or with more room,
+  // when that side is wide enough to be of use; else over it.
+  constexpr int kLeastWidth = 320;
+  const int right = room.right() - dialog.right() - frame.width();
+  const int left = dialog.left() - room.left() - frame.width();
+  enum class Side { kRight, kLeft, kOver } side = Side::kOver;
+  int most = room.width() - frame.width();
+  if (whole.width() <= right || (right >= left && right >= kLeastWidth)) {
+    side = Side::kRight;
+    most = right;
+  } else if (whole.width() <= left || left >= kLeastWidth) {
+    side = Side::kLeft;
+    most = left;
+  }
+  const QSize limit(most, room.height() - frame.height());
+  QSize want = whole.boundedTo(limit);
   // A scroll bar across takes room from the other way.
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
-  if (want.height() < m_sheet->height() + around.height()) want.rwidth() += bar;
-  if (want.width() < m_sheet->width() + around.width()) want.rheight() += bar;
-  want = want.boundedTo(most);
+  if (want.height() < whole.height()) want.rwidth() += bar;
+  if (want.width() < whole.width()) want.rheight() += bar;
+  want = want.boundedTo(limit);
+  m_fittedSize = want;
   resize(want);
-  // Beside the dialog where there is room, else at the screen's right.
-  const QRect dialog = m_dialog->frameGeometry();
+  if (m_placed) return;
+  m_placed = true;
   const int width = want.width() + frame.width(), height = want.height() + frame.height();
-  int x = dialog.right() + 1;
-  if (x + width > room.right() + 1) x = std::max(room.left(), room.right() + 1 - width);
+  const int x = side == Side::kRight  ? dialog.right() + 1
+                : side == Side::kLeft ? dialog.left() - width
+                                      : room.right() + 1 - width;
   const int y = std::clamp(dialog.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height));
   move(x, y);
 }

@@ -117,6 +117,7 @@ class CCompareView : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -125,7 +126,8 @@ class CCompareView : public QWidget {
   void OnSizesEntered();
   void OnSheet(const std::shared_ptr<CSheetWorker::Sheet>& sheet);
   void OnChosen(int row, int column);
-  // Fits the window to the sheet within the screen, beside the dialog.
+  // Fits the window to the sheet within the screen, beside the dialog the
+  // first time.
   void Fit();
 
   CVelourDlg* m_dialog;
@@ -140,5 +142,8 @@ class CCompareView : public QWidget {
   bool m_anyRequest = false;
   quint64 m_shownGeneration = 0;
   bool m_shownComplete = false;
-  bool m_fitted = false;
+  QSize m_fittedSheet;  // the sheet's size when the window was last fitted to it
+  QSize m_fittedSize;
+  bool m_userSized = false;
+  bool m_placed = false;
 };

@@ -74,7 +74,10 @@ shoot_compare() {
   local main
   main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
   sleep 1
+  # The dialog at the screen's left: the view opens at its right.
+  xdotool windowmove --sync "$main" 0 0
   xdotool windowfocus --sync "$main" key alt+p
+  sleep 0.5  # the check box's key clicks it a moment later
   xdotool mousemove --window "$main" "$tx" "$ty"
   xdotool key ctrl+h
   local view=""
@@ -92,15 +95,24 @@ shoot_compare() {
   xdotool windowfocus --sync "$view" key alt+s ctrl+a type '9, 12, 16'
   xdotool key Return
   sleep 4  # drawn in the background
-  # The two windows' box on the screen.
-  local box
-  box=$(for w in "$main" "$view"; do
-    xdotool getwindowgeometry --shell "$w"
-  done | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2;
-    if (!n++ || x < l) l = x; if (n == 1 || y < t) t = y;
-    if (x + w > r) r = x + w; if (y + h > b) b = y + h}
-    END {printf "%dx%d+%d+%d", r - l, b - t, l, t}')
-  import -window root -crop "$box" +repage docs/compare.png
+  # The two windows on a grey ground as large as their box on the screen.
+  local geometry=() l=999999 t=999999 r=0 b=0 x y w h
+  for win in "$main" "$view"; do
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    x=$X y=$Y w=$WIDTH h=$HEIGHT
+    geometry+=("$win $x $y")
+    (( x < l )) && l=$x
+    (( y < t )) && t=$y
+    (( x + w > r )) && r=$((x + w))
+    (( y + h > b )) && b=$((y + h))
+    import -window "$win" "$work/window-$win.png"
+  done
+  local args=(-size "$((r - l))x$((b - t))" xc:'#d8d8d8')
+  for g in "${geometry[@]}"; do
+    read -r win x y <<<"$g"
+    args+=("$work/window-$win.png" -geometry "+$((x - l))+$((y - t))" -composite)
+  done
+  convert "${args[@]}" docs/compare.png
   kill "$pid"
   wait "$pid" 2>/dev/null || true
 }
