@@ -31,9 +31,7 @@ QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::
 // A cell to a screen reader: a button named for its mode, size and score.
 class CSheetCellAccessible : public QAccessibleWidget {
  public:
-  explicit CSheetCellAccessible(CSheetCell* cell) : QAccessibleWidget(cell, QAccessible::Button) {
-    addControllingSignal(QStringLiteral("chosen(int,int)"));
-  }
+  explicit CSheetCellAccessible(CSheetCell* cell) : QAccessibleWidget(cell, QAccessible::Button) {}
   QStringList actionNames() const override { return {pressAction()}; }
   void doAction(const QString& action) override {
     if (action == pressAction()) static_cast<CSheetCell*>(widget())->Choose();
@@ -196,7 +194,8 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
     const int points = m_content.sizes[static_cast<std::size_t>(cell->Column())];
     const QString title = QString::fromStdString(SheetLabelTitle(row, points)).simplified();
     const QString score = i < sheet.scores.size() ? QString::fromStdString(SheetLabelScore(sheet.scores[i])) : QString();
-    cell->setAccessibleName(score.isEmpty() ? title : title + QStringLiteral(", ") + score);
+    const QString name = score.isEmpty() ? title : title + QStringLiteral(", ") + score;
+    if (cell->accessibleName() != name) cell->setAccessibleName(name);
   }
   update();
 }

@@ -8,15 +8,14 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "build_glyph_set.h"
 #include "freetype_baseline.h"
 
 #include "app/live_sheet.h"
 #include "platform/cp932.h"
-#include "platform/paths.h"
 #include "render/glyph_runs.h"
 #include "strokefont/glyph_set.h"
 #include "strokefont/stroke_glyph_cache.h"
@@ -119,13 +118,8 @@ BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The glyph set the build makes lies beside the programs, one folder up:
-  // the sheet has the stroke font's row.
-  if (const char* set = std::getenv("SATIN_GLYPH_SET")) {
-    SetGlyphSetPath(set);
-  } else {
-    SetGlyphSetPath(plat::ExecutableDirectory() + "../" + kGlyphSetFileName);
-  }
+  // With a glyph set, the sheet has the stroke font's row.
+  SetGlyphSetPath(BuildGlyphSetPath());
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -36,6 +36,18 @@ cy=$(( h * 102 / 149 + h / 2 ))
 tx=$(( w * 5 / 272 + 60 ))   # on the first characters of the text
 ty=$(( h * 102 / 149 + 20 ))
 
+# The first window of satin's process $1 other than $2, once it shows;
+# nothing when none comes within ten seconds.
+other_window() {
+  local found=""
+  for _ in $(seq 50); do
+    found=$(xdotool search --onlyvisible --pid "$1" | grep -vx "$2" | head -1 || true)
+    [[ -n "$found" ]] && break
+    sleep 0.2
+  done
+  echo "$found"
+}
+
 shoot() {  # scale suffix
   local scale=$1 suffix=$2
   QT_SCALE_FACTOR=$scale XDG_CONFIG_HOME="$work/config" ./build/satin "$work/option.dat" &
@@ -49,12 +61,8 @@ shoot() {  # scale suffix
   sleep 1
   import -window "$main" "docs/satin$suffix.png"
   xdotool mousemove --window "$main" $(( cx * scale )) $(( cy * scale )) sleep 0.3 click --repeat 2 --delay 80 1
-  local proof=""
-  for _ in $(seq 50); do
-    proof=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -1 || true)
-    [[ -n "$proof" ]] && break
-    sleep 0.2
-  done
+  local proof
+  proof=$(other_window "$pid" "$main")
   if [[ -z "$proof" ]]; then
     echo "the WaterProof view did not open" >&2
     kill "$pid"
@@ -80,12 +88,8 @@ shoot_compare() {
   sleep 0.5  # the check box's key clicks it a moment later
   xdotool mousemove --window "$main" "$tx" "$ty"
   xdotool key ctrl+h
-  local view=""
-  for _ in $(seq 50); do
-    view=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -1 || true)
-    [[ -n "$view" ]] && break
-    sleep 0.2
-  done
+  local view
+  view=$(other_window "$pid" "$main")
   if [[ -z "$view" ]]; then
     echo "the comparison view did not open" >&2
     kill "$pid"

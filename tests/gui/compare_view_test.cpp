@@ -31,6 +31,7 @@
 #include "controls/window_widget.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
+#include "menu_answer.h"
 #include "strokefont/glyph_set.h"
 
 namespace {
@@ -99,23 +100,6 @@ class CompareViewTest : public QObject {
     QPoint InDialog(int id, QPoint p = {-1, -1}) const {
       QWidget* w = dlg->Control(id);
       return w->mapTo(dlg.get(), p.x() < 0 ? w->rect().center() : p);
-    }
-    // Opens a context menu with `open`, notes its items and presses `key` in it.
-    static QStringList InMenu(const std::function<void()>& open, Qt::Key key) {
-      QStringList items;
-      QTimer poll;
-      poll.setInterval(10);
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        poll.stop();
-        for (QAction* a : menu->actions())
-          items << a->text() + (a->shortcut().isEmpty() ? QString() : "\t" + a->shortcut().toString());
-        QTest::keyClick(menu->windowHandle(), key);
-      });
-      poll.start();
-      open();
-      return items;
     }
     // Opens the view with Ctrl+H in the dialog.
     void Open() {
@@ -197,7 +181,7 @@ class CompareViewTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), f.dlg->TextBox());
       f.Key(f.Window(), Qt::Key_H, Qt::ControlModifier);
     } else {
-      const QStringList items = Fixture::InMenu(
+      const QStringList items = AnswerMenu(
           [&] {
             if (how == "click") {
               QTest::mouseClick(f.Window(), Qt::RightButton, {}, f.InDialog(1002));
@@ -411,7 +395,7 @@ class CompareViewTest : public QObject {
       QCOMPARE(QApplication::focusWidget(), f.View()->Sheet()->Cell(0, 0));
       f.Key(f.ViewWindow(), Qt::Key_C, Qt::ControlModifier);
     } else {
-      const QStringList items = Fixture::InMenu(
+      const QStringList items = AnswerMenu(
           [&] { QTest::mouseClick(f.ViewWindow(), Qt::RightButton, {}, f.InView(1, 0)); },
           how == "save" ? Qt::Key_S : Qt::Key_C);
       QCOMPARE(items, (QStringList{"コピー(&C)\tCtrl+C", "画像として保存...(&S)"}));

@@ -42,6 +42,7 @@
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
 #include "controls/zoom_static.h"
+#include "menu_answer.h"
 #include "platform/cp932.h"
 #include "res/main_dialog.h"
 #include "waterproof/zelk_demo_dlg.h"
@@ -155,25 +156,7 @@ class VelourDlgTest : public QObject {
       emit c->activated(index);
     }
     CWindowWidget* Picture(int id) const { return qobject_cast<CWindowWidget*>(dlg->Control(id)); }
-    // Does `open`, which opens a context menu and waits in it; once the
-    // menu shows, `key` goes to it (its window then has the keyboard).
-    // Returns the menu's items as they read, nothing when no menu opened.
-    QStringList InMenu(const std::function<void()>& open, Qt::Key key) {
-      QStringList items;
-      QTimer poll;
-      poll.setInterval(10);
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        poll.stop();
-        for (QAction* a : menu->actions())
-          items << a->text() + (a->shortcut().isEmpty() ? QString() : "\t" + a->shortcut().toString());
-        QTest::keyClick(menu->windowHandle(), key);
-      });
-      poll.start();
-      open();
-      return items;
-    }
+    QStringList InMenu(const std::function<void()>& open, Qt::Key key) { return AnswerMenu(open, key); }
     // Right-clicks a control through the window, and answers its menu.
     QStringList RightClickMenu(QPoint at, Qt::Key key) {
       return InMenu([&] { QTest::mouseClick(Window(), Qt::RightButton, {}, at); }, key);
