@@ -193,7 +193,8 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
     const SheetRow& row = m_content.rows[static_cast<std::size_t>(cell->Row())];
     const int points = m_content.sizes[static_cast<std::size_t>(cell->Column())];
     const QString title = QString::fromStdString(SheetLabelTitle(row, points)).simplified();
-    const QString score = i < sheet.scores.size() ? QString::fromStdString(SheetLabelScore(sheet.scores[i])) : QString();
+    const bool drawn = i < sheet.drawn.size() && sheet.drawn[i];
+    const QString score = drawn ? QString::fromStdString(SheetLabelScore(sheet.scores[i])) : QString();
     const QString name = score.isEmpty() ? title : title + QStringLiteral(", ") + score;
     if (cell->accessibleName() != name) cell->setAccessibleName(name);
   }

@@ -43,6 +43,9 @@ class CLiveSheet {
   const ContactSheetLayout& Layout() const { return layout_; }
   // Each cell's score, row by row.
   const std::vector<CoverageScore>& Scores() const { return scores_; }
+  // Whether a cell (row by row) is drawn in the sheet: the cells of a new
+  // sheet are not until the request that began it reaches them.
+  bool Drawn(std::size_t cell) const { return cell < keys_.size() && keys_[cell].has_value(); }
   // The cells the last request drew; the others were kept as they were.
   int CellsDrawn() const { return drawn_; }
   // Whether the last request began a new sheet (a new grid, every cell to

@@ -94,6 +94,7 @@ void CSheetWorker::Send(const CLiveSheet& live, quint64 generation, const QElaps
   sheet->content = live.Content();
   sheet->layout = live.Layout();
   sheet->scores = live.Scores();
+  for (std::size_t i = 0; i < sheet->scores.size(); ++i) sheet->drawn.push_back(live.Drawn(i));
   sheet->result = result;
   sheet->complete = complete;
   sheet->done = done;

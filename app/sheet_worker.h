@@ -29,6 +29,7 @@ class CSheetWorker : public QObject {
     ContactSheetContent content;
     ContactSheetLayout layout;
     std::vector<CoverageScore> scores;  // row by row
+    std::vector<bool> drawn;            // row by row: the cell is drawn
     CLiveSheet::Result result = CLiveSheet::Result::kDone;
     bool complete = false;  // every cell shows the request
     int done = 0, total = 0;  // cells done so far, and in all

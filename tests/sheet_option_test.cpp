@@ -202,9 +202,20 @@ TEST_F(SheetTest, LiveSheetStoppedBetweenCellsGoesOnFromThere) {
                         [&](int done, int total) { progress.push_back(done * 100 + total); }),
             CLiveSheet::Result::kCancelled);
   EXPECT_EQ(live.CellsDrawn(), 5);
+  for (std::size_t i = 0; i < live.Scores().size(); ++i) EXPECT_TRUE(live.Drawn(i)) << i;  // before or now
   EXPECT_EQ(progress, (std::vector<int>{20, 120, 220, 320, 420, 520}));
   ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
   EXPECT_EQ(live.CellsDrawn(), 15);
+  EXPECT_TRUE(SamePixels(*live.Sheet(), *Fresh(request).image));
+
+  // A new grid stopped: the cells it did not reach are not drawn.
+  request.sizes = {9, 14, 20};
+  asked = 0;
+  EXPECT_EQ(live.Render(request, [&] { return ++asked > 3; }), CLiveSheet::Result::kCancelled);
+  EXPECT_TRUE(live.Fresh());
+  for (std::size_t i = 0; i < live.Scores().size(); ++i) EXPECT_EQ(live.Drawn(i), i < 3) << i;
+  ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
+  EXPECT_EQ(live.CellsDrawn(), 27);
   EXPECT_TRUE(SamePixels(*live.Sheet(), *Fresh(request).image));
 }
 
@@ -216,6 +227,7 @@ TEST_F(SheetTest, LiveSheetTooLargeHasNoSheet) {
   request.sizes = {72};
   EXPECT_EQ(live.Render(request), CLiveSheet::Result::kTooLarge);
   EXPECT_EQ(live.Sheet(), nullptr);
+  EXPECT_FALSE(live.Drawn(0));
   EXPECT_FALSE(live.Layout().Fits());
   EXPECT_GT(live.Layout().width, kMaxSheetSide);
 }
