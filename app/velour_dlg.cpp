@@ -157,7 +157,10 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
   };
   choosePictureFile = [this](const QString& initial) {
     const CNoQtSettings noQtSettings;
-    QFileDialog dialog(this, QStringLiteral("画像として保存"), initial, QStringLiteral("PNG 画像 (*.png)"));
+    // Over the window whose picture is saved: the dialog's, or the
+    // comparison view's.
+    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    QFileDialog dialog(owner, QStringLiteral("画像として保存"), initial, QStringLiteral("PNG 画像 (*.png)"));
     dialog.setDefaultSuffix(QStringLiteral("png"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectFile(initial);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,9 +82,11 @@ class CompareViewTest : public QObject {
     QTemporaryDir dir;
     std::unique_ptr<CVelourDlg> dlg;
     QString nextPicture;
+    std::function<QString(const QString&)> realChoosePictureFile;  // Qt's file dialog
     explicit Fixture(const COptionItem& start = Start()) {
       dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString(), start);
       dlg->showMessage = [](const QString& text, const QString&) { qWarning("message: %s", qPrintable(text)); };
+      realChoosePictureFile = dlg->choosePictureFile;
       dlg->choosePictureFile = [this](const QString&) { return nextPicture; };
       dlg->show();
       dlg->activateWindow();
@@ -403,6 +406,34 @@ class CompareViewTest : public QObject {
     const QImage picture = how == "save" ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
     QVERIFY2(!picture.isNull(), "nothing copied or saved");
     const QString difference = Difference(picture, *f.View()->Sheet()->Image());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // Saving the sheet asks for the file over the view, not over the dialog
+  // behind it.
+  void saveAsksOverTheView() {
+    Fixture f;
+    QTemporaryDir pictures;
+    f.Open();
+    f.Sizes("9");
+    QVERIFY(f.WaitUpToDate());
+    f.dlg->choosePictureFile = [&](const QString&) {
+      return f.realChoosePictureFile(pictures.filePath("sheet.png"));
+    };
+    QWidget* owner = nullptr;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      owner = dialog->parentWidget();
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    });
+    poll.start();
+    AnswerMenu([&] { QTest::mouseClick(f.ViewWindow(), Qt::RightButton, {}, f.InView(0, 0)); }, Qt::Key_S);
+    QCOMPARE(owner, static_cast<QWidget*>(f.View()));
+    const QString difference = Difference(QImage(pictures.filePath("sheet.png"), "png"), *f.View()->Sheet()->Image());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
