@@ -971,6 +971,11 @@ class VelourDlgTest : public QObject {
     }
     const QString difference = Difference(QApplication::clipboard()->image(), *widget->PlatformWindow()->backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // The offscreen platform often leaves no window active once a menu has
+    // closed, where a window system activates the dialog again; Alt+E then
+    // reached no focus widget (about one run in two, on main as well).
+    f.dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     f.Key(Qt::Key_E, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), f.Text());
     f.Key(Qt::Key_A, Qt::ControlModifier);
