@@ -26,6 +26,7 @@
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
 #include "app/compare_view.h"
+#include "app/font_file_opener.h"
 #include "app/option_file.h"
 #include "app/sheet_option.h"
 #include "controls/accessible.h"
@@ -341,13 +342,13 @@ void CVelourDlg::CreateControls() {
   m_zoomStatic->Clear();
   AddPictureActions(m_aaStatic, QStringLiteral("satin.png"));
   AddPictureActions(m_zoomStatic, QStringLiteral("satin-zoom.png"));
+  m_fontFiles = new CFontFileOpener(this, m_cmbFont, m_aaStatic);
+  // After the font files in the display's menu: the comparison view.
   auto* compare = new QAction(tr("比較表示...(&H)"), m_aaStatic);
   compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
   compare->setShortcutContext(Qt::WindowShortcut);
   connect(compare, &QAction::triggered, this, &CVelourDlg::OnCompareView);
-  auto* separator = new QAction(m_aaStatic);
-  separator->setSeparator(true);
-  m_aaStatic->addActions({separator, compare});
+  m_aaStatic->addAction(compare);
 
   // The template's size is the smallest; room beyond it goes to the display.
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
@@ -434,7 +435,7 @@ void CVelourDlg::OnInitDialog() {
   m_cmbFont->FillFontList();
   SetTextBoxCaption(m_option.m_strCaption);
   for (int size = 6; size <= 72; ++size) m_cmbFontSize->addItem(QString::asprintf("%02dpoint", size));
-  const int found = FindString(m_cmbFont, 0, Q(m_option.m_strFontFace));
+  const int found = FindFace(m_cmbFont, Q(m_option.m_strFontFace));
   if (found != -1) {
     m_cmbFont->setCurrentIndex(found);
   } else {
@@ -543,6 +544,12 @@ int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& tex
   return -1;
 }
 
+int CVelourDlg::FindFace(const QComboBox* combo, const QString& face) {
+  for (int i = 0; !face.isEmpty() && i < combo->count(); ++i)
+    if (combo->itemText(i).compare(face, Qt::CaseInsensitive) == 0) return i;
+  return FindString(combo, 0, face);
+}
+
 void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   if (!m_edtText->toPlainText().isEmpty()) o.m_strCaption = TextBoxCaption();
   o.m_strFontFace = Sjis(WindowText(m_cmbFont));
@@ -570,7 +577,7 @@ void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
 
 void CVelourDlg::SetOptionToControls(COptionItem o) {
   SetTextBoxCaption(o.m_strCaption);
-  const int font = FindString(m_cmbFont, 0, Q(o.m_strFontFace));
+  const int font = FindFace(m_cmbFont, Q(o.m_strFontFace));
   if (font != -1) {
     m_cmbFont->setCurrentIndex(font);
   } else {

@@ -27,6 +27,7 @@ class CBannerStatic;
 class CColourPickerXP;
 class CCompareView;
 class CFontCombo;
+class CFontFileOpener;
 class CSliderCtrlEx;
 class CWindowWidget;
 class CZoomStatic;
@@ -82,6 +83,10 @@ class CVelourDlg : public QDialog {
   // A list's case-insensitive prefix search from after `start` (-1: from
   // the top), wrapping round; an empty text finds nothing.
   static int FindString(const QComboBox* combo, int start, const QString& text);
+  // The font list's item for a face: the one of that name, else as
+  // FindString finds it from after the first item. (A prefix search alone
+  // takes "Foo Mono" for "Foo" when "Foo" is the first item.)
+  static int FindFace(const QComboBox* combo, const QString& face);
 
   // What the dialog shows the user and asks of the user; replaceable so
   // that tests can answer.
@@ -98,6 +103,8 @@ class CVelourDlg : public QDialog {
   CAAStatic& Display() { return m_display; }
   CAAStaticWidget* DisplayWidget() const { return m_aaStatic; }
   CZoomStatic* Zoom() const { return m_zoomStatic; }
+  // Opens font files dropped on the window or chosen from the display's menu.
+  CFontFileOpener* FontFiles() const { return m_fontFiles; }
   const COptionItem& Option() const { return m_option; }
   const plat::DialogBaseUnits& BaseUnits() const { return m_units; }
   QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
@@ -172,4 +179,5 @@ class CVelourDlg : public QDialog {
   QString m_pictureDirectory;  // where the last picture was saved
   CDialogStretch m_stretch;
   QPointer<CCompareView> m_compareView;
+  CFontFileOpener* m_fontFiles = nullptr;
 };

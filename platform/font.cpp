@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/font_file.h"
+#include "platform/font_internal.h"
 #include "platform/freetype.h"
 
 namespace plat {
@@ -33,10 +35,20 @@ FT_Library Library() { return SharedFreeTypeLibrary(); }
 // Fonts are used on more than one thread (the GUI's, and a view rendering
 // beside it). A FreeType face belongs to the thread that made it: every
 // thread has instances of its own (Instances()), and the library's list of
-// faces, changed by making and freeing a face, is guarded by this lock.
-std::mutex& FaceLock() {
-  static std::mutex lock;
-  return lock;
+// faces, changed by making and freeing a face, is guarded by
+// FreeTypeFaceLock().
+std::mutex& FaceLock() { return FreeTypeFaceLock(); }
+
+// The paths whose faces every thread forgets (ForgetFontData), in order;
+// each thread's instances catch up with the list when next asked for one.
+struct ForgottenPaths {
+  std::mutex lock;
+  std::vector<std::string> paths;
+  std::atomic<std::size_t> count{0};
+};
+ForgottenPaths& Forgotten() {
+  static ForgottenPaths forgotten;
+  return forgotten;
 }
 
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
@@ -48,10 +60,21 @@ struct FontFile {
   std::vector<unsigned char> data;
 };
 
-std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+// The font data read, by path, and the lock that guards it: fonts are made
+// on more than one thread.
+std::mutex& FilesLock() {
   static std::mutex lock;
+  return lock;
+}
+
+std::map<std::string, std::weak_ptr<FontFile>>& Files() {
   static std::map<std::string, std::weak_ptr<FontFile>> files;
-  const std::lock_guard hold(lock);
+  return files;
+}
+
+std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+  const std::lock_guard hold(FilesLock());
+  auto& files = Files();
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
@@ -277,6 +300,7 @@ class InstanceCache {
   static constexpr std::size_t kKeep = 64;
 
   std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem) {
+    CatchUp();
     const Key key{match.path, match.index, ppem};
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
       if (it->first == key) {
@@ -291,7 +315,20 @@ class InstanceCache {
     return inst;
   }
 
+  void Forget(const std::string& path) {
+    recent_.remove_if([&](const auto& entry) { return std::get<0>(entry.first) == path; });
+  }
+
  private:
+  // Forgets the paths forgotten since the last call.
+  void CatchUp() {
+    ForgottenPaths& forgotten = Forgotten();
+    if (forgotten.count.load() == seen_) return;
+    const std::lock_guard hold(forgotten.lock);
+    for (; seen_ < forgotten.paths.size(); ++seen_) Forget(forgotten.paths[seen_]);
+  }
+
+  std::size_t seen_ = 0;
   using Key = std::tuple<std::string, int, int>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
@@ -312,8 +349,8 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem) {
   return Instances().Get(MatchFace(""), ppem);
 }
 
-// A family name as fontconfig compares names: without blanks, ASCII case
-// folded.
+}  // namespace
+
 std::string FoldName(std::string_view name) {
   std::string folded;
   for (char c : name) {
@@ -322,6 +359,8 @@ std::string FoldName(std::string_view name) {
   }
   return folded;
 }
+
+namespace {
 
 // Whether the matched font carries the requested family name (any of its
 // localised names).
@@ -336,8 +375,8 @@ bool HasFamily(FcPattern* font, const std::string& family) {
 
 constexpr std::size_t kFaceBytes = LF_FACESIZE - 1;  // a face name's bytes at most
 
-// A face name as a font list and a LOGFONT hold it: at most 31 bytes of code
-// page 932, cut before a character that would not fit whole.
+}  // namespace
+
 std::string CutFaceName(std::string name) {
   std::size_t end = 0;
   while (end < name.size()) {
@@ -349,6 +388,8 @@ std::string CutFaceName(std::string name) {
   name.resize(std::min(end, name.size()));
   return name;
 }
+
+namespace {
 
 // The installed family (UTF-8) whose name is longer than a face name can be
 // and reads `face` when cut: cut at a character, as the font list shows it,
@@ -483,6 +524,11 @@ class RecyclingMemory {
 
 }  // namespace
 
+std::mutex& FreeTypeFaceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 FT_Library SharedFreeTypeLibrary() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
@@ -545,6 +591,8 @@ Identity Identify(const FaceMatch& match, const std::string& family) {
 }  // namespace
 
 FaceMatch MatchFace(std::string_view face) {
+  // A font file the user opened comes before every installed font.
+  if (auto added = AddedFace(face)) return *added;
   static std::mutex lock;
   static std::map<std::string, FaceMatch, std::less<>> matches;
   const std::lock_guard hold(lock);
@@ -666,6 +714,34 @@ int TextWidth(const FontInstance& font, std::string_view text) {
 
 namespace plat {
 
+void ForgetFontData(const std::string& path) {
+  {
+    ForgottenPaths& forgotten = Forgotten();
+    const std::lock_guard hold(forgotten.lock);
+    forgotten.paths.push_back(path);
+    forgotten.count.store(forgotten.paths.size());
+  }
+  const std::lock_guard hold(FilesLock());
+  Files().erase(path);
+}
+
+std::string ListedFamilyName(FcPattern* font) {
+  // The Japanese name where the family has one, else its first name.
+  FcChar8* chosen = nullptr;
+  FcChar8* family = nullptr;
+  FcChar8* lang = nullptr;
+  for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+    if (!chosen) chosen = family;
+    if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
+        std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
+      chosen = family;
+      break;
+    }
+  }
+  if (!chosen) return {};
+  return CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
+}
+
 std::vector<std::string> EnumJapaneseFamilies() {
   std::vector<std::string> names;
   if (!FcInit()) return names;
@@ -679,21 +755,7 @@ std::vector<std::string> EnumJapaneseFamilies() {
   if (!fonts) return names;
   std::set<std::string> seen;
   for (int i = 0; i < fonts->nfont; ++i) {
-    FcPattern* font = fonts->fonts[i];
-    // The Japanese name where the family has one, else its first name.
-    FcChar8* chosen = nullptr;
-    FcChar8* family = nullptr;
-    FcChar8* lang = nullptr;
-    for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
-      if (!chosen) chosen = family;
-      if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
-          std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
-        chosen = family;
-        break;
-      }
-    }
-    if (!chosen) continue;
-    std::string name = CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
+    std::string name = ListedFamilyName(fonts->fonts[i]);
     if (name.empty() || name[0] == '@') continue;
     if (seen.insert(name).second) names.push_back(std::move(name));
   }

@@ -12,7 +12,7 @@ seconds=${1:-20}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(glyph_set_fuzzer option_file_fuzzer caption_fuzzer render_args_fuzzer)
+  targets=(glyph_set_fuzzer option_file_fuzzer caption_fuzzer render_args_fuzzer font_file_fuzzer)
 fi
 
 if [[ ! -f build-fuzz/build.ninja ]]; then

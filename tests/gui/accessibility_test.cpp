@@ -148,18 +148,20 @@ class AccessibilityTest : public QObject {
 
   // The context menu of the display and of the magnified view: a popup menu
   // of two items named by their labels (Qt leaves a mnemonic's letter in
-  // its brackets), the copy item with its shortcut; the display's ends in
-  // the comparison view with its key, after a separator.
+  // its brackets), the copy item with its shortcut; the display's has two
+  // more, after a separator: opening font files, and the comparison view
+  // with its key.
   void pictureMenuItemsHaveNames_data() {
     QTest::addColumn<int>("id");
-    QTest::addColumn<int>("items");
-    QTest::newRow("display") << 1002 << 4;
-    QTest::newRow("magnified view") << 1005 << 2;
+    QTest::addColumn<QStringList>("more");  // the items after the picture's two
+    QTest::newRow("display") << 1002
+                             << QStringList{QString(), QStringLiteral("フォントファイルを開く..."), QStringLiteral("比較表示...")};
+    QTest::newRow("magnified view") << 1005 << QStringList{};
   }
 
   void pictureMenuItemsHaveNames() {
     QFETCH(int, id);
-    QFETCH(int, items);
+    QFETCH(QStringList, more);
     mainDlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainDlg.get()));
     QStringList names, accelerators;
@@ -183,13 +185,12 @@ class AccessibilityTest : public QObject {
     QWidget* widget = mainDlg->Control(id);
     QTest::mouseClick(mainDlg->windowHandle(), Qt::RightButton, {}, widget->mapTo(mainDlg.get(), widget->rect().center()));
     QCOMPARE(menuRole, QAccessible::PopupMenu);
-    QCOMPARE(names.size(), items);
+    QCOMPARE(names.size(), 2 + more.size());
     QVERIFY2(names[0].startsWith("コピー") && names[1].startsWith("画像として保存..."), qPrintable(names.join(", ")));
+    for (qsizetype i = 0; i < more.size(); ++i)
+      QVERIFY2(more[i].isEmpty() ? names[2 + i].isEmpty() : names[2 + i].startsWith(more[i]), qPrintable(names.join(", ")));
     QCOMPARE(accelerators[0], QString("Ctrl+C"));
-    if (items == 4) {
-      QVERIFY2(names[2].isEmpty() && names[3].startsWith("比較表示..."), qPrintable(names.join(", ")));
-      QCOMPARE(accelerators[3], QString("Ctrl+H"));
-    }
+    if (id == 1002) QCOMPARE(accelerators.last(), QString("Ctrl+H"));
   }
 
   // With an address the banner is a link that a screen reader can follow.

@@ -56,9 +56,10 @@ std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 // The context menu of the display and the magnified view, as its items read
 // (a shortcut after a tab).
 const QStringList kPictureMenu = {QStringLiteral("コピー(&C)\tCtrl+C"), QStringLiteral("画像として保存...(&S)")};
-// The display's: the picture's, then the comparison view.
-const QStringList kDisplayMenu = kPictureMenu + QStringList{QString(), QStringLiteral("比較表示...(&H)\tCtrl+H")};
-const QStringList& MenuOf(int id) { return id == 1002 ? kDisplayMenu : kPictureMenu; }
+// The display's adds, after a separator, the item that opens font files and
+// the comparison view's.
+const QStringList kDisplayMenu = kPictureMenu + QStringList{QString(), QStringLiteral("フォントファイルを開く...(&F)"),
+                                                            QStringLiteral("比較表示...(&H)\tCtrl+H")};
 
 // Where an image differs from a window's pixels; empty when it holds them
 // exactly, one image pixel to one window pixel.
@@ -913,7 +914,7 @@ class VelourDlgTest : public QObject {
     f.nextPicture = f.dir.filePath("picture.png");
     // On the display where the mouse is; on the magnified view anywhere.
     const QPoint at = id == 1002 ? over : f.At(1005);
-    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), MenuOf(id));
+    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
     CWindowWidget* widget = f.Picture(id);
     QCOMPARE(f.dlg->focusWidget(), widget);  // the window's focus, whether or not it is active again yet
     const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
@@ -967,15 +968,15 @@ class VelourDlgTest : public QObject {
     if (key == Qt::Key_C) {
       press();
     } else {
-      QCOMPARE(f.InMenu(press, Qt::Key_C), MenuOf(id));
+      QCOMPARE(f.InMenu(press, Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
+      // A window manager gives the activation back to the dialog when the
+      // menu closes; the offscreen platform has none. (Without it, Alt+E
+      // could come while no window was active.)
+      f.dlg->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     }
     const QString difference = Difference(QApplication::clipboard()->image(), *widget->PlatformWindow()->backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
-    // The offscreen platform often leaves no window active once a menu has
-    // closed, where a window system activates the dialog again; Alt+E then
-    // reached no focus widget (about one run in two, on main as well).
-    f.dlg->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     f.Key(Qt::Key_E, Qt::AltModifier);
     QCOMPARE(QApplication::focusWidget(), f.Text());
     f.Key(Qt::Key_A, Qt::ControlModifier);
