@@ -19,9 +19,11 @@
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
+#include "app/compare_view.h"
 #include "app/font_file_opener.h"
 #include "app/option_file.h"
 #include "app/record_face.h"
+#include "app/sheet_option.h"
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
 #include "controls/colour_picker.h"
@@ -127,7 +129,12 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
   };
-  choosePictureFile = [this](const QString& initial) { return ChoosePictureFile(this, initial); };
+  // Over the window whose picture is saved: the dialog's, or the
+  // comparison view's.
+  choosePictureFile = [this](const QString& initial) {
+    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    return ChoosePictureFile(owner, initial);
+  };
   m_pictureMenu = new CPictureMenu(this);
   m_pictureMenu->chooseFile = [this](const QString& initial) { return choosePictureFile(initial); };
   m_pictureMenu->showMessage = [this](const QString& text, const QString& title) { showMessage(text, title); };
@@ -140,8 +147,10 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
 }
 
 CVelourDlg::~CVelourDlg() {
-  // The display widget shows m_display, which goes before the base class
-  // deletes the children: let the widget go first.
+  // The comparison view follows the display widget, which shows m_display;
+  // m_display goes before the base class deletes the children: let them go
+  // first.
+  delete m_compareView;
   delete m_aaStatic;
 }
 
@@ -304,9 +313,18 @@ void CVelourDlg::CreateControls() {
   m_pictureMenu->Add(m_aaStatic, QStringLiteral("satin.png"));
   m_pictureMenu->Add(m_zoomStatic, QStringLiteral("satin-zoom.png"));
   m_fontFiles = new CFontFileOpener(this, m_cmbFont, m_aaStatic);
+  // After the font files in the display's menu: the comparison view.
+  auto* compare = new QAction(tr("比較表示...(&H)"), m_aaStatic);
+  compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  compare->setShortcutContext(Qt::WindowShortcut);
+  connect(compare, &QAction::triggered, this, &CVelourDlg::OnCompareView);
+  m_aaStatic->addAction(compare);
 
+  // The template's size is the smallest; room beyond it goes to the display.
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
-  setFixedSize(client.size());
+  setMinimumSize(client.size());
+  resize(client.size());
+  m_stretch.Capture(this, m_aaStatic->geometry());
   setWindowIcon(m_hIcon);
 
   // Keys reach the focus widget: the text box, or the size list itself,
@@ -359,6 +377,10 @@ void CVelourDlg::CreateControls() {
   connect(m_aaStatic, &CAAStaticWidget::redrawnUnderMouse, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
   connect(this, &CVelourDlg::waterProofRequested, this, &CVelourDlg::OnWaterProof);
+}
+
+void CVelourDlg::AddPictureActions(CWindowWidget* widget, const QString& fileName) {
+  m_pictureMenu->Add(widget, fileName);
 }
 
 void CVelourDlg::OnInitDialog() {
@@ -678,6 +700,27 @@ void CVelourDlg::OnWaterProof(const COptionItem& option) {
   dlg.PictureMenu()->SetDirectory(m_pictureMenu->Directory());
   dlg.exec();
   m_pictureMenu->SetDirectory(dlg.PictureMenu()->Directory());
+}
+
+void CVelourDlg::OnCompareView() {
+  if (!m_compareView) m_compareView = new CCompareView(this);
+  m_compareView->show();
+  m_compareView->raise();
+  m_compareView->activateWindow();
+}
+
+CCompareView* CVelourDlg::CompareView() const { return m_compareView; }
+
+void CVelourDlg::ShowSheetCell(const SheetRow& row, int points) {
+  COptionItem rec;
+  GetOptionFromControls(rec);
+  SetOptionToControls(SheetCellOption(rec, row, points));
+  OnSelEndOkFont();
+}
+
+void CVelourDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  m_stretch.Apply(size() - minimumSize());
 }
 
 void CVelourDlg::OnCopyPicture(CWindowWidget* widget) { m_pictureMenu->Copy(widget); }

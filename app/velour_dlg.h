@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/option_item.h"
+#include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "render/aa_static.h"
 
@@ -24,12 +26,14 @@ class QPushButton;
 class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
+class CCompareView;
 class CFontCombo;
 class CFontFileOpener;
 class CPictureMenu;
 class CSliderCtrlEx;
 class CWindowWidget;
 class CZoomStatic;
+struct SheetRow;
 
 class CVelourDlg : public QDialog {
   Q_OBJECT
@@ -66,6 +70,16 @@ class CVelourDlg : public QDialog {
   // shows goes to the clipboard, or into a PNG file of the user's choice.
   void OnCopyPicture(CWindowWidget* widget);
   void OnSavePicture(CWindowWidget* widget, const QString& fileName);
+  // Gives a widget that shows a picture its copy and save actions (Ctrl+C
+  // while the focus is in it).
+  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
+  // Opens the comparison view, made the first time.
+  void OnCompareView();
+  CCompareView* CompareView() const;
+  // A cell of the comparison view's sheet chosen: its mode, factor (or the
+  // stroke font) and size are set in the controls and shown, as choosing a
+  // font does.
+  void ShowSheetCell(const SheetRow& row, int points);
 
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from
@@ -104,6 +118,8 @@ class CVelourDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Room beyond the smallest size goes to the display.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -164,6 +180,8 @@ class CVelourDlg : public QDialog {
   plat::DialogBaseUnits m_units;
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
-  CPictureMenu* m_pictureMenu = nullptr;  // the display's and the magnified view's
+  CPictureMenu* m_pictureMenu = nullptr;  // the display's, the magnified view's, the comparison view's
+  CDialogStretch m_stretch;
+  QPointer<CCompareView> m_compareView;
   CFontFileOpener* m_fontFiles = nullptr;
 };

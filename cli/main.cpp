@@ -13,6 +13,7 @@
 #include "app/apply_option.h"
 #include "app/option_file.h"
 #include "app/record_face.h"
+#include "app/sheet_option.h"
 #include "cli/image_file.h"
 #include "cli/render_options.h"
 #include "cli/value_warnings.h"
@@ -131,42 +132,15 @@ std::string ModeKey(const SheetRow& row) {
 int RenderSheet(const RenderOptions& o, const COptionItem& option,
                 const std::function<bool()>& saveOption,
                 const std::function<int(const plat::Bitmap&)>& writeImage) {
-  ContactSheetContent content;
-  content.text = WaterProofCaption(option.m_strCaption);
-  content.face = option.m_strFontFace;
-  content.sizes = o.sizes;
-  const bool strokeFace = content.face == kStrokeFontFace;
-  content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
-  if (strokeFace) {
-    content.title = content.face;
-  } else {
-    plat::LOGFONT lf;  // the face as the displays get it
-    lf.SetFaceName(content.face);
-    content.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
-  }
+  const ContactSheetContent content = SheetContent(option, o.sizes);
   const ContactSheetLayout layout = LayoutContactSheet(content);
-  if (layout.width > kMaxImageSide || layout.height > kMaxImageSide ||
-      layout.width * layout.height > plat::Bitmap::kMaxPixels)
+  if (!layout.Fits())
     return Fail(2, "the sheet would be " + std::to_string(layout.width) + "x" +
                        std::to_string(layout.height) + " pixels, more than " +
-                       std::to_string(kMaxImageSide) + " a side or " +
-                       std::to_string(plat::Bitmap::kMaxPixels) +
+                       std::to_string(kMaxSheetSide) + " a side or " +
+                       std::to_string(kMaxSheetPixels) +
                        " in all: give fewer or smaller --sizes, or a shorter first line");
-
-  auto apply = [&](CAAStatic& display, const SheetRow& row, int points) {
-    COptionItem cell = option;
-    cell.m_strCaption = content.text;
-    cell.m_nFontSize = points * 10;
-    cell.m_nTtfAntion = row.antiType == kModeOff ? 0 : 1;
-    if (row.antiType != kModeOff) cell.m_nAntiType = row.antiType;
-    cell.m_nOverType = row.overType;
-    if (row.strokeFont) cell.m_strFontFace = kStrokeFontFace;
-    {
-      plat::ClientDC dc(&display);
-      dc.FillSolidRect(display.GetClientRect(), cell.m_clrBack);
-    }
-    ApplyOptionToDisplay(cell, display);
-  };
+  const ApplySheetCell apply = SheetCellApplier(option, content.text);
   // Progress once the sheet has taken a second, then at most once a second.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();

@@ -19,9 +19,9 @@ CPictureMenu::CPictureMenu(QObject* parent) : QObject(parent) {}
 void CPictureMenu::Add(CWindowWidget* widget, const QString& fileName) {
   auto* copy = new QAction(tr("コピー(&C)"), widget);
   copy->setShortcuts(QKeySequence::Copy);
-  // Only while the widget has the focus: Ctrl+C anywhere else is the
-  // focused control's own.
-  copy->setShortcutContext(Qt::WidgetShortcut);
+  // Only while the focus is in the widget (or a part of it, such as a
+  // comparison cell): Ctrl+C anywhere else is the focused control's own.
+  copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
   connect(copy, &QAction::triggered, this, [this, widget] { Copy(widget); });
   auto* save = new QAction(tr("画像として保存...(&S)"), widget);
   connect(save, &QAction::triggered, this, [this, widget, fileName] { Save(widget, fileName); });

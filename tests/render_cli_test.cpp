@@ -565,12 +565,17 @@ TEST_F(RenderFontFile, DrawsInEveryMode) {
   }
 }
 
-// The installed DejaVu Sans draws as the file does: the file's face is the
-// one drawn, not merely another one.
+// DejaVu Sans's own file draws as the renamed copy does: the file's face is
+// the one drawn, not merely another one. (Installed, DejaVu Sans is not in
+// the font list, which holds faces covering Japanese: it too comes by its
+// file.)
 TEST_F(RenderFontFile, DrawsAsTheFontItCameFrom) {
   const std::string args = " --caption='Satin Wave' --ttf-antion=1 --anti-type=3 -o ";
   ASSERT_EQ(Render("--font-file " + sateen_ + " --fontface='Sateen Sans'" + args + Path("own.ppm")).status, 0);
-  ASSERT_EQ(Render("--fontface='DejaVu Sans'" + args + Path("installed.ppm")).status, 0);
+  const Outcome installed = Render("--font-file '" + fontfiles::InstalledFile("DejaVu Sans") + "' --fontface='DejaVu Sans'" +
+                                   args + Path("installed.ppm"));
+  ASSERT_EQ(installed.status, 0);
+  EXPECT_EQ(installed.err, "");
   EXPECT_EQ(ReadPpm(Path("own.ppm")).pixels, ReadPpm(Path("installed.ppm")).pixels);
 }
 

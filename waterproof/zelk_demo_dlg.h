@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "app/option_item.h"
+#include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "waterproof/wave_proof.h"
 
@@ -63,6 +64,8 @@ class CZelkDemoDlg : public QDialog {
   // button or closes the dialog.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Room beyond the smallest size goes to the waterfall.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -75,4 +78,5 @@ class CZelkDemoDlg : public QDialog {
   CPictureMenu* m_pictureMenu = nullptr;
   bool m_initialised = false;
   plat::DialogBaseUnits m_units;
+  CDialogStretch m_stretch;
 };

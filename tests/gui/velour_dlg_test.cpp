@@ -39,6 +39,7 @@
 #include <set>
 
 #include "app/aa_static_widget.h"
+#include "app/compare_view.h"
 #include "app/option_file.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
@@ -57,8 +58,10 @@ std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 using pictures::Difference;
 // The context menu of the display and the magnified view.
 const QStringList& kPictureMenu = pictures::kMenu;
-// The display's adds, after a separator, the item that opens font files.
-const QStringList kDisplayMenu = kPictureMenu + QStringList{QString(), QStringLiteral("フォントファイルを開く...(&F)")};
+// The display's adds, after a separator, the item that opens font files and
+// the comparison view's.
+const QStringList kDisplayMenu = kPictureMenu + QStringList{QString(), QStringLiteral("フォントファイルを開く...(&F)"),
+                                                            QStringLiteral("比較表示...(&H)\tCtrl+H")};
 
 // The colours inside a window's one-pixel frame.
 int Colours(const plat::Bitmap& bm) {
@@ -204,8 +207,10 @@ class VelourDlgTest : public QObject {
     QVERIFY(f.Combo(1006)->count() > 0);
     QCOMPARE(f.Display().m_nAntiType, 99);  // the check box starts unchecked
     QCOMPARE(f.Display().m_nAbstRange, 1);
-    // Fixed size and laid out in dialog units of the dialog font.
-    QCOMPARE(f.dlg->minimumSize(), f.dlg->maximumSize());
+    // At the template's size, its smallest, and laid out in dialog units of
+    // the dialog font.
+    QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 339, 366).size());
+    QCOMPARE(f.dlg->minimumSize(), f.dlg->size());
     QCOMPARE(f.dlg->DisplayWidget()->geometry(), f.dlg->DialogUnitsToPixels(5, 102, 272, 149));
   }
 
@@ -357,14 +362,27 @@ class VelourDlgTest : public QObject {
 
   // The blend slider's handle dragged by the mouse across its range and
   // back with TYPE I: every position the slider passes is drawn, each as a
-  // redraw at that level draws it.
+  // redraw at that level draws it; also with the comparison view open and
+  // following every step.
+  void blendSliderDragDrawsEveryPosition_data() {
+    QTest::addColumn<bool>("viewOpen");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with the comparison view open") << true;
+  }
+
   void blendSliderDragDrawsEveryPosition() {
+    QFETCH(bool, viewOpen);
     Fixture f;
     f.Type("Wave");
     f.Key(Qt::Key_Return);
     f.Click(1024);
     f.Choose(1010, 0);  // TYPE I
     QCOMPARE(f.Display().m_nAntiType, 1);
+    if (viewOpen) {
+      f.Key(Qt::Key_H, Qt::ControlModifier);
+      QVERIFY(f.dlg->CompareView() && QTest::qWaitForWindowExposed(f.dlg->CompareView()));
+      QVERIFY(QTest::qWaitFor([&] { return f.dlg->CompareView()->IsUpToDate(); }, 240000));
+    }
     QSlider* slider = f.C<QSlider>(1016);
     QVERIFY(slider->isEnabled());
     slider->setValue(slider->minimum());
@@ -398,7 +416,13 @@ class VelourDlgTest : public QObject {
     QCOMPARE(slider->value(), slider->minimum());
     QTest::mouseRelease(f.Window(), Qt::LeftButton, {}, at);
     QCOMPARE(static_cast<int>(shown.size()), slider->maximum() - slider->minimum() + 1);
-    qInfo("slowest move of the drag, with its redraw: %.2f ms", static_cast<double>(slowest) / 1e6);
+    qInfo("slowest move of the drag, with its redraw%s: %.2f ms", viewOpen ? ", the comparison view open" : "",
+          static_cast<double>(slowest) / 1e6);
+    if (viewOpen) {
+      // The view comes to the last position.
+      QVERIFY(QTest::qWaitFor([&] { return f.dlg->CompareView()->IsUpToDate(); }, 240000));
+      QCOMPARE(f.dlg->CompareView()->Requested().option.m_nGraLevel, slider->minimum());
+    }
 
     // Each level drawn afresh shows what the drag showed there.
     for (const auto& [level, pixels] : shown) {
@@ -407,6 +431,53 @@ class VelourDlgTest : public QObject {
       QVERIFY2(f.Shown() == pixels, qPrintable(QString::number(level)));
     }
     QVERIFY(shown.begin()->second != shown.rbegin()->second);
+  }
+
+  // The window can be enlarged: the room goes to the display and its frame
+  // (and the magnified view's height, which moves along), the controls
+  // below it move down and the others stay; the display draws at its new
+  // size. Back at the smallest, every control and every pixel of the
+  // display is as it was.
+  void resizingGrowsTheDisplay() {
+    Fixture f;
+    f.Type("Resize");
+    f.Key(Qt::Key_Return);
+    std::map<QWidget*, QRect> before;
+    for (QWidget* w : f.dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isWindow()) before[w] = w->geometry();
+    const std::vector<plat::Pixel> pixels = f.Shown();
+    const plat::Bitmap& shownBefore = *f.Display().backing();
+    const int width = shownBefore.width(), height = shownBefore.height();
+    const QSize smallest = f.dlg->size();
+    const QSize extra(150, 90);
+    f.Window()->resize(smallest + extra);
+    QTRY_COMPARE(f.dlg->size(), smallest + extra);
+    const QRect display = before[f.dlg->DisplayWidget()];
+    for (const auto& [w, r] : before) {
+      QRect expected = r;
+      if (w == f.dlg->DisplayWidget() || w == f.dlg->Control(1023)) {
+        expected.setSize(r.size() + extra);
+      } else if (w == f.dlg->Control(1005)) {
+        expected = QRect(r.x() + extra.width(), r.y(), r.width(), r.height() + extra.height());
+      } else if (r.top() > display.bottom()) {
+        expected.translate(0, extra.height());
+      }
+      QVERIFY2(w->geometry() == expected, qPrintable(QString("%1 \"%2\"").arg(w->metaObject()->className(), w->accessibleName())));
+    }
+    // Drawn at the new size: the text where it was, the frame at the new
+    // edges.
+    const plat::Bitmap& grown = *f.Display().backing();
+    QCOMPARE(QSize(grown.width(), grown.height()), QSize(width, height) + extra);
+    for (int y = 0; y < height - 1; ++y)
+      for (int x = 0; x < width - 1; ++x) QCOMPARE(grown.row(y)[x], pixels[static_cast<std::size_t>(y * width + x)]);
+    QCOMPARE(grown.row(grown.height() - 1)[grown.width() - 1], SwapRedBlue(kFrameColour));
+    const plat::Bitmap& zoom = *f.dlg->Zoom()->Surface().backing();
+    QCOMPARE(zoom.height(), before[f.dlg->Zoom()].height() + extra.height());
+
+    f.Window()->resize(smallest);
+    QTRY_COMPARE(f.dlg->size(), smallest);
+    for (const auto& [w, r] : before) QCOMPARE(w->geometry(), r);
+    QVERIFY(f.Shown() == pixels);
   }
 
   void typeSwitchingAndCheckBox() {

@@ -11,10 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "app/aa_static_widget.h"
 #include "app/velour_dlg.h"
 #include "platform/cp932.h"
+#include "res/waterproof_dialog.h"
 #include "waterproof/wave_proof_widget.h"
 #include "waterproof/zelk_demo_dlg.h"
 #include "picture_menu_util.h"
@@ -124,10 +126,11 @@ class ZelkDemoDlgTest : public QObject {
     QCOMPARE(label->text(), QString("表示開始フォントサイズ(&L)"));
     QCOMPARE(label->buddy(), list);
     QCOMPARE(qobject_cast<QPushButton*>(f.dlg->Control(1))->text(), QString("閉じる(&C)"));
-    // Laid out in dialog units of the dialog font, at a fixed size; the
-    // waterfall shows its window one to one, already painted.
-    QCOMPARE(f.dlg->minimumSize(), f.dlg->maximumSize());
+    // Laid out in dialog units of the dialog font, at the template's size,
+    // its smallest; the waterfall shows its window one to one, already
+    // painted.
     QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 224, 191).size());
+    QCOMPARE(f.dlg->minimumSize(), f.dlg->size());
     QCOMPARE(f.dlg->ProofWidget()->geometry(), f.dlg->DialogUnitsToPixels(8, 22, 209, 113));
     QCOMPARE(f.dlg->Control(-1)->geometry(), f.dlg->DialogUnitsToPixels(0, 1, 224, 156));
     const plat::RECT client = f.dlg->Proof().GetClientRect();
@@ -144,6 +147,44 @@ class ZelkDemoDlgTest : public QObject {
     QCOMPARE(shown.size(), picture->size());
     QCOMPARE(shown.pixel(f.dlg->ProofWidget()->geometry().center() - picture->pos()) & 0xFFFFFF, 0xADAAFFu);
     QVERIFY((shown.pixel(2, 2) & 0xFFFFFF) != 0xADAAFFu);
+  }
+
+  // The view can be enlarged: the waterfall takes the room and shows more
+  // lines, the picture's frame grows round it with its title as it was, the
+  // list and the button move down. Back at the smallest, everything is as
+  // it was.
+  void tallerShowsMoreLines() {
+    Fixture f;
+    auto lines = [&] {
+      plat::ClientDC dc(&f.dlg->Proof());
+      return f.dlg->Proof().DrawWaterfall(&dc);
+    };
+    const int fewer = lines();
+    const std::vector<plat::Pixel> pixels = Shown(*f.dlg);
+    std::map<QWidget*, QRect> before;
+    for (int id : {1030, 1007, 1, res::kWaveProofId, -1}) before[f.dlg->Control(id)] = f.dlg->Control(id)->geometry();
+    const QImage picture = f.dlg->Control(-1)->grab().toImage();
+    const QSize smallest = f.dlg->size(), extra(120, 200);
+    f.Window()->resize(smallest + extra);
+    QTRY_COMPARE(f.dlg->size(), smallest + extra);
+    QCOMPARE(f.dlg->ProofWidget()->size(), before[f.dlg->ProofWidget()].size() + extra);
+    QCOMPARE(f.dlg->Control(-1)->size(), before[f.dlg->Control(-1)].size() + extra);
+    for (int id : {1030, 1007, 1})
+      QCOMPARE(f.dlg->Control(id)->geometry(), before[f.dlg->Control(id)].translated(0, extra.height()));
+    QCOMPARE(f.dlg->Proof().GetClientRect().Height(), f.dlg->ProofWidget()->height());
+    QVERIFY2(lines() > fewer, qPrintable(QString("%1 lines, then %2").arg(fewer).arg(lines())));
+    // The title strip's left part, and the frame's corners, as they were.
+    const QImage grown = f.dlg->Control(-1)->grab().toImage();
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x) QCOMPARE(grown.pixel(x, y), picture.pixel(x, y));
+    QCOMPARE(grown.pixel(grown.width() - 2, grown.height() - 2), picture.pixel(picture.width() - 2, picture.height() - 2));
+
+    f.Window()->resize(smallest);
+    QTRY_COMPARE(f.dlg->size(), smallest);
+    for (const auto& [w, r] : before) QCOMPARE(w->geometry(), r);
+    QCOMPARE(lines(), fewer);
+    QVERIFY(Shown(*f.dlg) == pixels);
+    QCOMPARE(f.dlg->Control(-1)->grab().toImage(), picture);
   }
 
   void choosingFromTheList() {
