@@ -298,6 +298,41 @@ TEST(GlyphEncoding, RecordsOnTheGrid) {
   EXPECT_EQ(mapping.ToGrid({200, -5}), (GridPoint{127, 127}));
 }
 
+// A thin pen left gaps where fitting and rounding stopped a stroke short of
+// the stroke it ends on (ィ's stem below its diagonal, 咳's last stroke).
+TEST(GlyphEncoding, JoinedEndsAreMovedOntoTheStrokeTheyMeet) {
+  struct Case {
+    const char* name;
+    GridPoint end;     // of a horizontal line from (10, 50) towards x = 40
+    bool joined;       // that end meets another stroke
+    GridPoint result;  // where the end is afterwards
+  } cases[] = {
+      {"two units short", {38, 50}, true, {40, 50}},
+      {"a unit short: the pens touch", {39, 50}, true, {39, 50}},
+      {"past the line", {43, 51}, true, {40, 51}},
+      {"beyond reach", {30, 50}, true, {30, 50}},
+      {"a free end", {38, 50}, false, {38, 50}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<GridSegment>> strokes = {
+        {GridSegment{false, {10, 50}, {10, 50}, c.end, c.end}},
+        {GridSegment{false, {40, 10}, {40, 10}, {40, 90}, {40, 90}}},  // the vertical at x = 40
+    };
+    JoinStrokeEnds(strokes, {JoinedEnds{false, c.joined}, JoinedEnds{}}, 5);
+    EXPECT_EQ(strokes[0].back().p3, c.result) << c.name;
+    EXPECT_EQ(strokes[0].front().p0, (GridPoint{10, 50})) << c.name;
+    EXPECT_EQ(strokes[1].front().p0, (GridPoint{40, 10})) << c.name;
+  }
+  // A curve's control point moves with its end.
+  std::vector<std::vector<GridSegment>> curve = {
+      {GridSegment{true, {10, 50}, {20, 60}, {30, 60}, {37, 50}}},
+      {GridSegment{false, {40, 10}, {40, 10}, {40, 90}, {40, 90}}},
+  };
+  JoinStrokeEnds(curve, {JoinedEnds{false, true}, JoinedEnds{}}, 5);
+  EXPECT_EQ(curve[0][0].p3, (GridPoint{40, 50}));
+  EXPECT_EQ(curve[0][0].c2, (GridPoint{33, 60}));
+}
+
 // A glyph of n bytes (n even, at least 4): a move, lines, the last line.
 std::vector<std::uint8_t> Glyph(std::size_t n, std::uint8_t x = 20) {
   std::vector<std::uint8_t> g = {x, 20};

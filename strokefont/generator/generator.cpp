@@ -144,8 +144,7 @@ void HatchSolid(const std::vector<std::size_t>& pixels, const BilevelImage& imag
       if (!inner.At(x, y) || inner.At(x - 1, y)) continue;
       int end = x;
       while (inner.At(end + 1, y)) ++end;
-      strokes.push_back(
-          StrokePath{{{x + 0.5, y + 0.5}, {end + 0.5, y + 0.5}}, false, false, false});
+      strokes.push_back(StrokePath{{{x + 0.5, y + 0.5}, {end + 0.5, y + 0.5}}, false, true, true});
     }
   }
 }
@@ -228,9 +227,18 @@ std::vector<std::uint8_t> MakeGlyph(const BilevelImage& source, const CGridMappi
                                     const GlyphRules& rules) {
   if (source.InkCount() == 0) return {};
   std::vector<std::vector<FitSegment>> fitted;
-  for (const StrokePath& stroke : TraceStrokes(source, rules))
+  std::vector<JoinedEnds> joined;
+  for (const StrokePath& stroke : TraceStrokes(source, rules)) {
     fitted.push_back(FitCentreLine(stroke.points, stroke.closed, rules.fit));
-  return EncodeGlyph(ToGrid(fitted, mapping));
+    if (fitted.back().empty()) {
+      fitted.pop_back();
+      continue;
+    }
+    joined.push_back(stroke.closed ? JoinedEnds{} : JoinedEnds{!stroke.freeStart, !stroke.freeEnd});
+  }
+  std::vector<std::vector<GridSegment>> strokes = ToGrid(fitted, mapping);
+  JoinStrokeEnds(strokes, joined, rules.joinReach);
+  return EncodeGlyph(strokes);
 }
 
 namespace {

@@ -57,6 +57,7 @@ struct GlyphRules {
   FitRules fit;
   double penRadius = 0;  // the engine's default pen, pixels of the rendering
   double endReach = 0;   // stroke ends are aimed over this many pixels
+  double joinReach = 5;  // grid units a stroke's joined end may move onto another
   // Ink components at least solidFactor pen radii thick, or at least
   // dotFactor pen radii thick with a skeleton of at most dotFactor x their
   // thickness in pixels, are solid shapes: filled with rows of strokes
