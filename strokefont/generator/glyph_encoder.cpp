@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -107,6 +108,27 @@ double DistanceToLine(PointF p, const std::vector<PointF>& line, PointF* nearest
   return best;
 }
 
+// Where the line through p along the unit direction first crosses the
+// polyline, within `reach` either way.
+std::optional<PointF> Crossing(PointF p, PointF direction, const std::vector<PointF>& line,
+                               double reach) {
+  std::optional<PointF> found;
+  if (direction == PointF{}) return found;
+  double nearest = reach;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const PointF ab = line[i] - line[i - 1];
+    const double denominator = Cross(direction, ab);
+    if (std::abs(denominator) < 1e-12) continue;
+    const PointF ap = line[i - 1] - p;
+    const double t = Cross(ap, ab) / denominator;         // along the direction
+    const double u = Cross(ap, direction) / denominator;  // along the segment
+    if (u < 0 || u > 1 || std::abs(t) > nearest) continue;
+    nearest = std::abs(t);
+    found = p + direction * t;
+  }
+  return found;
+}
+
 }  // namespace
 
 void JoinStrokeEnds(std::vector<std::vector<GridSegment>>& strokes,
@@ -134,26 +156,32 @@ void JoinStrokeEnds(std::vector<std::vector<GridSegment>>& strokes,
         }
       }
       if (target == strokes.size() || best <= kJoinedDistance) continue;
-      // The grid point nearest the end among those close to the line: on
-      // it within half a unit, or failing that within three quarters.
+      // Where the stroke, going on or drawn back along its direction at
+      // the end, crosses that line; else the line's point nearest the end.
+      GridSegment& s = atStart ? stroke.front() : stroke.back();
+      const GridPoint inner = s.curve ? (atStart ? s.c1 : s.c2) : (atStart ? s.p3 : s.p0);
+      const PointF aim =
+          Crossing(ToPoint(end), Normalized(ToPoint(end) - ToPoint(inner)), lines[target], reach)
+              .value_or(onLine);
+      // The grid point nearest that among those close to the line: on it
+      // within half a unit, or failing that within three quarters.
       GridPoint snapped = end;
       for (const double within : {0.5, 0.75}) {
-        double moved = 1e9;
-        for (int x = static_cast<int>(std::ceil(onLine.x - 1.5)); x <= onLine.x + 1.5; ++x)
-          for (int y = static_cast<int>(std::ceil(onLine.y - 1.5)); y <= onLine.y + 1.5; ++y) {
+        double off = 1e9;
+        for (int x = static_cast<int>(std::ceil(aim.x - 1.5)); x <= aim.x + 1.5; ++x)
+          for (int y = static_cast<int>(std::ceil(aim.y - 1.5)); y <= aim.y + 1.5; ++y) {
             if (x < 0 || y < 0 || x > kGridMax || y > kGridMax) continue;
             PointF unused;
             if (DistanceToLine(ToPoint({x, y}), lines[target], &unused) > within) continue;
-            const double d = Distance(ToPoint({x, y}), ToPoint(end));
-            if (d < moved) {
-              moved = d;
+            const double d = Distance(ToPoint({x, y}), aim);
+            if (d < off) {
+              off = d;
               snapped = GridPoint{x, y};
             }
           }
         if (!(snapped == end)) break;
       }
       if (snapped == end) continue;
-      GridSegment& s = atStart ? stroke.front() : stroke.back();
       const GridPoint other = atStart ? s.p3 : s.p0;
       if (stroke.size() == 1 && snapped == other) continue;
       const int dx = snapped.x - end.x, dy = snapped.y - end.y;
