@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr int kDx[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-constexpr int kDy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-
 std::vector<double> Roots(const std::vector<std::int32_t>& squared) {
   std::vector<double> out(squared.size());
   for (std::size_t i = 0; i < squared.size(); ++i)
@@ -193,27 +190,73 @@ std::vector<double> DistancesToPaper(const BilevelImage& image) {
   return Roots(SquaredDistances(image, false));
 }
 
-std::vector<std::vector<std::size_t>> InkComponents(const BilevelImage& image) {
-  std::vector<std::vector<std::size_t>> components;
-  std::vector<std::uint8_t> seen(image.ink.size(), 0);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      if (!image.At(x, y) || seen[image.Index(x, y)]) continue;
-      std::vector<std::size_t> pixels{image.Index(x, y)};
-      seen[pixels[0]] = 1;
-      for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const int px = static_cast<int>(pixels[i] % static_cast<std::size_t>(image.width));
-        const int py = static_cast<int>(pixels[i] / static_cast<std::size_t>(image.width));
-        for (int k = 0; k < 8; ++k) {
-          const int qx = px + kDx[k], qy = py + kDy[k];
-          if (!image.At(qx, qy) || seen[image.Index(qx, qy)]) continue;
-          seen[image.Index(qx, qy)] = 1;
-          pixels.push_back(image.Index(qx, qy));
+namespace {
+
+// The runs of ink along an image's rows, each pointing towards the first run
+// of its 8-connected component.
+struct InkRuns {
+  struct Run {
+    int y, left, right;  // columns left..right
+    std::size_t parent;
+  };
+  std::vector<Run> runs;
+
+  explicit InkRuns(const BilevelImage& image) {
+    std::size_t above = 0, aboveEnd = 0;  // the runs of the row above
+    for (int y = 0; y < image.height; ++y) {
+      const std::size_t rowStart = runs.size();
+      const std::uint8_t* row = image.ink.data() + image.Index(0, y);
+      for (int x = 0; x < image.width;) {
+        if (!row[x]) {
+          ++x;
+          continue;
+        }
+        const int left = x;
+        while (x < image.width && row[x]) ++x;
+        const std::size_t r = runs.size();
+        runs.push_back(Run{y, left, x - 1, r});
+        // Join the runs above that touch it, diagonally too.
+        while (above < aboveEnd && runs[above].right < left - 1) ++above;
+        for (std::size_t a = above; a < aboveEnd && runs[a].left <= x; ++a) {
+          const std::size_t ra = Root(a), rr = Root(r);
+          if (ra != rr) runs[std::max(ra, rr)].parent = std::min(ra, rr);
         }
       }
-      components.push_back(std::move(pixels));
+      above = rowStart;
+      aboveEnd = runs.size();
     }
+  }
+  // The first run of r's component.
+  std::size_t Root(std::size_t r) {
+    while (runs[r].parent != r) r = runs[r].parent = runs[runs[r].parent].parent;
+    return r;
+  }
+};
+
+}  // namespace
+
+std::vector<std::vector<std::size_t>> InkComponents(const BilevelImage& image) {
+  InkRuns ink(image);
+  std::vector<std::vector<std::size_t>> components;
+  std::vector<std::size_t> componentOf(ink.runs.size());
+  for (std::size_t r = 0; r < ink.runs.size(); ++r) {
+    const std::size_t first = ink.Root(r);
+    if (first == r) {
+      componentOf[r] = components.size();
+      components.emplace_back();
+    }
+    const InkRuns::Run& run = ink.runs[r];
+    std::vector<std::size_t>& pixels = components[componentOf[first]];
+    for (int x = run.left; x <= run.right; ++x) pixels.push_back(image.Index(x, run.y));
+  }
   return components;
+}
+
+std::size_t InkPieceCount(const BilevelImage& image) {
+  InkRuns ink(image);
+  std::size_t pieces = 0;
+  for (std::size_t r = 0; r < ink.runs.size(); ++r) pieces += ink.Root(r) == r;
+  return pieces;
 }
 
 std::vector<std::vector<PointF>> LevelLines(const BilevelImage& region,

@@ -52,6 +52,8 @@ std::vector<double> DistancesToPaper(const BilevelImage& image);
 // The pixels (indices) of each 8-connected ink component, in row order of
 // their first pixel.
 std::vector<std::vector<std::size_t>> InkComponents(const BilevelImage& image);
+// Their number.
+std::size_t InkPieceCount(const BilevelImage& image);
 
 // The closed lines along which a region's distance field (distance[i] on
 // the region's pixels, 0 elsewhere) equals `level`, through pixel centres.
