@@ -78,11 +78,24 @@ std::vector<std::int32_t> SquaredDistances(const BilevelImage& image, bool toInk
   std::vector<std::int64_t> f(static_cast<std::size_t>(n)), d(static_cast<std::size_t>(n));
   std::vector<int> v(static_cast<std::size_t>(n));
   std::vector<double> z(static_cast<std::size_t>(n) + 1);
+  // Down the columns: the distance to the nearest target in the column, by
+  // a scan each way.
   for (int x = 0; x < w; ++x) {
-    for (int y = 0; y < h; ++y) f[y] = g[image.Index(x, y)];
-    SquaredDistanceRow(f, d, h, v, z);
-    for (int y = 0; y < h; ++y) g[image.Index(x, y)] = d[y];
+    std::int64_t run = kNone;
+    for (int y = 0; y < h; ++y) {
+      std::int64_t& cell = g[image.Index(x, y)];
+      run = cell == 0 ? 0 : (run == kNone ? kNone : run + 1);
+      cell = run;
+    }
+    run = kNone;
+    for (int y = h - 1; y >= 0; --y) {
+      std::int64_t& cell = g[image.Index(x, y)];
+      run = cell == 0 ? 0 : (run == kNone ? kNone : run + 1);
+      cell = std::min(cell, run);
+      if (cell != kNone) cell *= cell;
+    }
   }
+  // Along the rows: the lower envelope of the columns' parabolas.
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) f[x] = g[image.Index(x, y)];
     SquaredDistanceRow(f, d, w, v, z);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 
 #include "strokefont/generator/thinning.h"
 
@@ -108,22 +109,24 @@ bool AddCurves(const Shape& shape, const std::vector<double>& distance, const Wi
   // Each curve is joined to the nearest curve of the level around it (the
   // curves come level by level, outermost first).
   std::vector<std::size_t> outer(curves.size(), 0);
-  std::vector<std::pair<std::size_t, std::size_t>> pair(curves.size());
   std::vector<int> inner(curves.size(), 0);
   for (std::size_t c = 0; c < curves.size(); ++c) {
     if (curves[c].level == 0) continue;
+    std::vector<std::size_t> around;
+    for (std::size_t o = 0; o < curves.size(); ++o)
+      if (curves[o].level == curves[c].level - 1) around.push_back(o);
+    if (around.empty()) return false;
+    outer[c] = around.front();
     double nearest = 1e300;
-    for (std::size_t o = 0; o < curves.size(); ++o) {
-      if (curves[o].level != curves[c].level - 1) continue;
+    for (std::size_t o : around) {
+      if (around.size() == 1) break;
       const auto p = NearestPair(curves[c].points, curves[o].points);
       const double d = Distance(curves[c].points[p.first], curves[o].points[p.second]);
       if (d < nearest) {
         nearest = d;
         outer[c] = o;
-        pair[c] = p;
       }
     }
-    if (nearest == 1e300) return false;
     ++inner[outer[c]];
   }
   // Where each curve is joined from outside: an outermost curve nearest the
@@ -139,12 +142,11 @@ bool AddCurves(const Shape& shape, const std::vector<double>& distance, const Wi
       continue;
     }
     const std::size_t o = outer[c];
-    std::size_t at = pair[c].second;
+    std::size_t at = anchor[o];
     if (inner[o] == 1) {
-      at = anchor[o];
       anchor[c] = nearestTo(points, curves[o].points[at]);
     } else {
-      anchor[c] = pair[c].first;
+      std::tie(anchor[c], at) = NearestPair(points, curves[o].points);
     }
     made.push_back(StrokePath{{points[anchor[c]], curves[o].points[at]}, false, false, false});
   }
@@ -266,67 +268,80 @@ std::vector<std::vector<PointF>> LevelLines(const BilevelImage& region,
   if (w <= 0 || h <= 0 || distance.size() != region.ink.size()) return lines;
   auto value = [&](int x, int y) { return region.At(x, y) ? distance[region.Index(x, y)] : 0.0; };
   auto inside = [&](int x, int y) { return value(x, y) >= level; };
-  // Crossings on cell edges: the edge from pixel (x, y) rightwards
-  // (horizontal) or downwards (vertical), x and y from -1.
-  const int stride = w + 2;
+  // The box of the pixels inside the line.
+  int left = w, top = h, right = -1, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (inside(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return lines;
+  // Crossings on the edges of the cells between pixel centres: the edge
+  // from pixel (x, y) rightwards (horizontal) or downwards (vertical), over
+  // the box and one pixel around it.
+  const int stride = right - left + 3;
   auto edgeId = [&](int x, int y, bool vertical) {
-    return (static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(stride) +
-            static_cast<std::size_t>(x + 1)) *
+    return (static_cast<std::size_t>(y - top + 1) * static_cast<std::size_t>(stride) +
+            static_cast<std::size_t>(x - left + 1)) *
                2 +
            (vertical ? 1 : 0);
   };
-  const std::size_t edges = static_cast<std::size_t>(h + 2) * static_cast<std::size_t>(stride) * 2;
+  const std::size_t edges =
+      static_cast<std::size_t>(bottom - top + 3) * static_cast<std::size_t>(stride) * 2;
   std::vector<std::ptrdiff_t> link(edges * 2, -1);
   auto connect = [&](std::size_t a, std::size_t b) {
     link[2 * a + (link[2 * a] < 0 ? 0 : 1)] = static_cast<std::ptrdiff_t>(b);
     link[2 * b + (link[2 * b] < 0 ? 0 : 1)] = static_cast<std::ptrdiff_t>(a);
   };
-  for (int y = -1; y < h; ++y)
-    for (int x = -1; x < w; ++x) {
+  for (int y = top - 1; y <= bottom; ++y)
+    for (int x = left - 1; x <= right; ++x) {
       // Corners: 1 top left, 2 top right, 4 bottom right, 8 bottom left.
       const int c = (inside(x, y) ? 1 : 0) | (inside(x + 1, y) ? 2 : 0) |
                     (inside(x + 1, y + 1) ? 4 : 0) | (inside(x, y + 1) ? 8 : 0);
       if (c == 0 || c == 15) continue;
-      const std::size_t top = edgeId(x, y, false), bottom = edgeId(x, y + 1, false);
-      const std::size_t left = edgeId(x, y, true), right = edgeId(x + 1, y, true);
+      const std::size_t up = edgeId(x, y, false), down = edgeId(x, y + 1, false);
+      const std::size_t west = edgeId(x, y, true), east = edgeId(x + 1, y, true);
       const bool middleInside =
           (value(x, y) + value(x + 1, y) + value(x + 1, y + 1) + value(x, y + 1)) / 4 >= level;
       switch (c) {
         case 1:
         case 14:
-          connect(left, top);
+          connect(west, up);
           break;
         case 2:
         case 13:
-          connect(top, right);
+          connect(up, east);
           break;
         case 3:
         case 12:
-          connect(left, right);
+          connect(west, east);
           break;
         case 4:
         case 11:
-          connect(right, bottom);
+          connect(east, down);
           break;
         case 6:
         case 9:
-          connect(top, bottom);
+          connect(up, down);
           break;
         case 7:
         case 8:
-          connect(left, bottom);
+          connect(west, down);
           break;
         case 5:
           if (middleInside)
-            connect(top, right), connect(bottom, left);
+            connect(up, east), connect(down, west);
           else
-            connect(left, top), connect(right, bottom);
+            connect(west, up), connect(east, down);
           break;
         case 10:
           if (middleInside)
-            connect(left, top), connect(right, bottom);
+            connect(west, up), connect(east, down);
           else
-            connect(top, right), connect(bottom, left);
+            connect(up, east), connect(down, west);
           break;
         default:
           break;
@@ -335,8 +350,8 @@ std::vector<std::vector<PointF>> LevelLines(const BilevelImage& region,
   auto crossing = [&](std::size_t id) {
     const bool vertical = id % 2 == 1;
     const std::size_t cell = id / 2;
-    const int x = static_cast<int>(cell % static_cast<std::size_t>(stride)) - 1;
-    const int y = static_cast<int>(cell / static_cast<std::size_t>(stride)) - 1;
+    const int x = static_cast<int>(cell % static_cast<std::size_t>(stride)) + left - 1;
+    const int y = static_cast<int>(cell / static_cast<std::size_t>(stride)) + top - 1;
     const int x2 = vertical ? x : x + 1, y2 = vertical ? y + 1 : y;
     const double a = value(x, y), b = value(x2, y2);
     const double t = a == b ? 0.5 : std::clamp((a - level) / (a - b), 0.0, 1.0);
@@ -388,11 +403,12 @@ void DrawWideShapes(const BilevelImage& source, const WideShapeRules& rules,
   // below: unshaped unless one of them gains curves.
   std::vector<std::uint8_t> figure(components.size(), 0), unshaped(components.size(), 0);
   for (std::size_t c = 0; c < components.size(); ++c) {
-    Shape shape{BilevelImage(source.width, source.height), 0, 0, true};
+    Shape shape{BilevelImage(), 0, 0, true};
     deepestOf(components[c], shape);
     if (shape.deepest < rules.blobFactor * rules.penRadius ||
         InDiscs(components[c].size(), shape.deepest) > rules.blobArea)
       continue;
+    shape.region = BilevelImage(source.width, source.height);
     for (std::size_t i : components[c]) shape.region.ink[i] = 1;
     if (!AddCurves(shape, distance, rules, {}, added)) {
       unshaped[c] = 1;
