@@ -46,7 +46,7 @@ struct Shape {
 };
 
 // The distance from p to the nearest point of a line.
-double DistanceToLine(PointF p, const std::vector<PointF>& line) {
+double DistanceToNearestPoint(PointF p, const std::vector<PointF>& line) {
   double best = 1e300;
   for (const PointF& q : line) best = std::min(best, Distance(p, q));
   return best;
@@ -158,8 +158,8 @@ bool AddCurves(const Shape& shape, const std::vector<double>& distance, const Wi
     for (std::size_t c = 1; c < curves.size(); ++c)
       if (curves[c].level > curves[last].level ||
           (curves[c].level == curves[last].level &&
-           DistanceToLine(deepest, curves[c].points) <
-               DistanceToLine(deepest, curves[last].points)))
+           DistanceToNearestPoint(deepest, curves[c].points) <
+               DistanceToNearestPoint(deepest, curves[last].points)))
         last = c;
     made.push_back(StrokePath{{curves[last].points[anchor[last]], deepest}, false, false, true});
   } else {
