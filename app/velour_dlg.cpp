@@ -25,6 +25,7 @@
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
+#include "app/font_file_opener.h"
 #include "app/option_file.h"
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
@@ -334,6 +335,7 @@ void CVelourDlg::CreateControls() {
   m_zoomStatic->Clear();
   AddPictureActions(m_aaStatic, QStringLiteral("satin.png"));
   AddPictureActions(m_zoomStatic, QStringLiteral("satin-zoom.png"));
+  m_fontFiles = new CFontFileOpener(this, m_cmbFont, m_aaStatic);
 
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
   setFixedSize(client.size());
@@ -417,7 +419,7 @@ void CVelourDlg::OnInitDialog() {
   m_cmbFont->FillFontList();
   SetTextBoxCaption(m_option.m_strCaption);
   for (int size = 6; size <= 72; ++size) m_cmbFontSize->addItem(QString::asprintf("%02dpoint", size));
-  const int found = FindString(m_cmbFont, 0, Q(m_option.m_strFontFace));
+  const int found = FindFace(m_cmbFont, Q(m_option.m_strFontFace));
   if (found != -1) {
     m_cmbFont->setCurrentIndex(found);
   } else {
@@ -526,6 +528,12 @@ int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& tex
   return -1;
 }
 
+int CVelourDlg::FindFace(const QComboBox* combo, const QString& face) {
+  for (int i = 0; !face.isEmpty() && i < combo->count(); ++i)
+    if (combo->itemText(i).compare(face, Qt::CaseInsensitive) == 0) return i;
+  return FindString(combo, 0, face);
+}
+
 void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   if (!m_edtText->toPlainText().isEmpty()) o.m_strCaption = TextBoxCaption();
   o.m_strFontFace = Sjis(WindowText(m_cmbFont));
@@ -553,7 +561,7 @@ void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
 
 void CVelourDlg::SetOptionToControls(COptionItem o) {
   SetTextBoxCaption(o.m_strCaption);
-  const int font = FindString(m_cmbFont, 0, Q(o.m_strFontFace));
+  const int font = FindFace(m_cmbFont, Q(o.m_strFontFace));
   if (font != -1) {
     m_cmbFont->setCurrentIndex(font);
   } else {

@@ -24,6 +24,7 @@ class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
 class CFontCombo;
+class CFontFileOpener;
 class CSliderCtrlEx;
 class CWindowWidget;
 class CZoomStatic;
@@ -68,6 +69,10 @@ class CVelourDlg : public QDialog {
   // A list's case-insensitive prefix search from after `start` (-1: from
   // the top), wrapping round; an empty text finds nothing.
   static int FindString(const QComboBox* combo, int start, const QString& text);
+  // The font list's item for a face: the one of that name, else as
+  // FindString finds it from after the first item. (A prefix search alone
+  // takes "Foo Mono" for "Foo" when "Foo" is the first item.)
+  static int FindFace(const QComboBox* combo, const QString& face);
 
   // What the dialog shows the user and asks of the user; replaceable so
   // that tests can answer.
@@ -84,6 +89,8 @@ class CVelourDlg : public QDialog {
   CAAStatic& Display() { return m_display; }
   CAAStaticWidget* DisplayWidget() const { return m_aaStatic; }
   CZoomStatic* Zoom() const { return m_zoomStatic; }
+  // Opens font files dropped on the window or chosen from the display's menu.
+  CFontFileOpener* FontFiles() const { return m_fontFiles; }
   const COptionItem& Option() const { return m_option; }
   const plat::DialogBaseUnits& BaseUnits() const { return m_units; }
   QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
@@ -156,4 +163,5 @@ class CVelourDlg : public QDialog {
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
   QString m_pictureDirectory;  // where the last picture was saved
+  CFontFileOpener* m_fontFiles = nullptr;
 };

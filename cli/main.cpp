@@ -18,6 +18,7 @@
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
 #include "platform/font.h"
+#include "platform/font_file.h"
 #include "render/contact_sheet.h"
 #include "render/coverage_score.h"
 #include "res/waterproof_dialog.h"
@@ -183,6 +184,12 @@ int RenderSheet(const RenderOptions& o, const COptionItem& option,
 }
 
 int Render(const RenderOptions& o) {
+  // The user's font files first: one that cannot be used is a bad argument.
+  for (const std::string& path : o.fontFiles) {
+    plat::CheckedFontFile file;
+    if (plat::AddFontFile(path, &file) != plat::FontFileProblem::kNone)
+      return Fail(2, "cannot use font file '" + path + "': " + plat::FontFileProblemText(file));
+  }
   int width = o.width, height = o.height;
   if (width == 0) DefaultSize(o.waterfall != 0, width, height);
   plat::SetScreenDpiY(o.dpi);

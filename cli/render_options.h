@@ -27,6 +27,7 @@ struct RenderOptions {
   std::optional<std::string> optionFile;  // --option FILE, or the operand
   std::string saveOption;                 // --save-option FILE; empty: none
   std::string strokeFont;                 // --stroke-font FILE; empty: the installed one
+  std::vector<std::string> fontFiles;     // --font-file FILE, each given: fonts to add
   std::string output;                     // -o FILE; "-" is standard output
   ImageFormat format = ImageFormat::kPng;
   std::vector<RenderSetting> settings;  // in the order given

@@ -7,23 +7,40 @@
 
 #include "platform/cp932.h"
 #include "platform/font.h"
+#include "platform/font_file.h"
 #include "render/display_settings.h"
 #include "strokefont/glyph_set.h"
 
-void AddSorted(QComboBox* combo, const QString& text) {
+void AddSorted(QComboBox* combo, const QString& text, int end) {
+  if (end < 0 || end > combo->count()) end = combo->count();
   int at = 0;
-  while (at < combo->count() && QString::compare(combo->itemText(at), text, Qt::CaseInsensitive) <= 0)
-    ++at;
+  while (at < end && QString::compare(combo->itemText(at), text, Qt::CaseInsensitive) <= 0) ++at;
   combo->insertItem(at, text);
 }
+
+namespace {
+QString StrokeFontEntry() { return QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)); }
+}  // namespace
 
 void CFontCombo::FillFontList() {
   clear();
   for (const std::string& name : plat::EnumJapaneseFamilies())
     AddSorted(this, QString::fromStdString(plat::cp932::ToUtf8(name)));
+  // A font file's family may be a Japanese one listed already.
+  for (const std::string& name : plat::AddedFontFamilies()) {
+    const QString text = QString::fromStdString(plat::cp932::ToUtf8(name));
+    if (findText(text) == -1) AddSorted(this, text);
+  }
   // The built-in stroke font comes last, when there is a glyph set for it,
   // so that the first installed family stays the first entry.
-  if (DefaultGlyphSet()) addItem(QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)));
+  if (DefaultGlyphSet()) addItem(StrokeFontEntry());
+}
+
+int CFontCombo::AddFamily(const QString& name) {
+  if (const int at = findText(name); at != -1) return at;
+  const bool strokeLast = count() > 0 && itemText(count() - 1) == StrokeFontEntry();
+  AddSorted(this, name, strokeLast ? count() - 1 : count());
+  return findText(name);
 }
 
 int CFontCombo::TextFieldWidth() const {

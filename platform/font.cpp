@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/font_file.h"
+#include "platform/font_internal.h"
 #include "platform/freetype.h"
 
 namespace plat {
@@ -39,8 +41,13 @@ struct FontFile {
   std::vector<unsigned char> data;
 };
 
-std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+std::map<std::string, std::weak_ptr<FontFile>>& Files() {
   static std::map<std::string, std::weak_ptr<FontFile>> files;
+  return files;
+}
+
+std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+  auto& files = Files();
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
@@ -273,6 +280,10 @@ class InstanceCache {
     return inst;
   }
 
+  void Forget(const std::string& path) {
+    recent_.remove_if([&](const auto& entry) { return std::get<0>(entry.first) == path; });
+  }
+
  private:
   using Key = std::tuple<std::string, int, int>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
@@ -293,8 +304,8 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem) {
   return Instances().Get(MatchFace(""), ppem);
 }
 
-// A family name as fontconfig compares names: without blanks, ASCII case
-// folded.
+}  // namespace
+
 std::string FoldName(std::string_view name) {
   std::string folded;
   for (char c : name) {
@@ -303,6 +314,8 @@ std::string FoldName(std::string_view name) {
   }
   return folded;
 }
+
+namespace {
 
 // Whether the matched font carries the requested family name (any of its
 // localised names).
@@ -317,8 +330,8 @@ bool HasFamily(FcPattern* font, const std::string& family) {
 
 constexpr std::size_t kFaceBytes = LF_FACESIZE - 1;  // a face name's bytes at most
 
-// A face name as a font list and a LOGFONT hold it: at most 31 bytes of code
-// page 932, cut before a character that would not fit whole.
+}  // namespace
+
 std::string CutFaceName(std::string name) {
   std::size_t end = 0;
   while (end < name.size()) {
@@ -330,6 +343,8 @@ std::string CutFaceName(std::string name) {
   name.resize(std::min(end, name.size()));
   return name;
 }
+
+namespace {
 
 // The installed family (UTF-8) whose name is longer than a face name can be
 // and reads `face` when cut: cut at a character, as the font list shows it,
@@ -526,6 +541,8 @@ Identity Identify(const FaceMatch& match, const std::string& family) {
 }  // namespace
 
 FaceMatch MatchFace(std::string_view face) {
+  // A font file the user opened comes before every installed font.
+  if (auto added = AddedFace(face)) return *added;
   static std::map<std::string, FaceMatch, std::less<>> matches;
   if (auto it = matches.find(face); it != matches.end()) return it->second;
   const std::string utf8 = cp932::ToUtf8(face);
@@ -645,6 +662,28 @@ int TextWidth(const FontInstance& font, std::string_view text) {
 
 namespace plat {
 
+void ForgetFontData(const std::string& path) {
+  Instances().Forget(path);
+  Files().erase(path);
+}
+
+std::string ListedFamilyName(FcPattern* font) {
+  // The Japanese name where the family has one, else its first name.
+  FcChar8* chosen = nullptr;
+  FcChar8* family = nullptr;
+  FcChar8* lang = nullptr;
+  for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+    if (!chosen) chosen = family;
+    if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
+        std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
+      chosen = family;
+      break;
+    }
+  }
+  if (!chosen) return {};
+  return CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
+}
+
 std::vector<std::string> EnumJapaneseFamilies() {
   std::vector<std::string> names;
   if (!FcInit()) return names;
@@ -658,21 +697,7 @@ std::vector<std::string> EnumJapaneseFamilies() {
   if (!fonts) return names;
   std::set<std::string> seen;
   for (int i = 0; i < fonts->nfont; ++i) {
-    FcPattern* font = fonts->fonts[i];
-    // The Japanese name where the family has one, else its first name.
-    FcChar8* chosen = nullptr;
-    FcChar8* family = nullptr;
-    FcChar8* lang = nullptr;
-    for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
-      if (!chosen) chosen = family;
-      if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
-          std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
-        chosen = family;
-        break;
-      }
-    }
-    if (!chosen) continue;
-    std::string name = CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
+    std::string name = ListedFamilyName(fonts->fonts[i]);
     if (name.empty() || name[0] == '@') continue;
     if (seen.insert(name).second) names.push_back(std::move(name));
   }

@@ -180,11 +180,12 @@ int TextWidth(const FontInstance& font, std::string_view text);
 // The installed font fontconfig picks for a face name (code page 932), as
 // the font matcher would: the face itself when installed, otherwise the best
 // font covering Japanese. Empty when there is none. Family name in UTF-8.
+// A face of a font file the user opened (font_file.h) comes before them.
 struct FaceMatch {
   std::string path;
   int index = 0;
   std::string family;
-  bool installed = false;  // the face asked for itself, not a stand-in
+  bool installed = false;  // the face asked for itself (or an opened file's), not a stand-in
 };
 FaceMatch MatchFace(std::string_view face);
 

@@ -5,17 +5,22 @@
 # captured too. Before the first capture the anti-alias mode is ticked with
 # its key, as a user does, and the mouse rests on the text so that the
 # magnified view shows its pixels. Once at scale 1, once with
-# QT_SCALE_FACTOR=2.
-# Usage: scripts/screenshots.sh   (builds satin first; needs Xvfb, xdotool
-# and ImageMagick, which scripts/install-deps.sh installs)
+# QT_SCALE_FACTOR=2. Then docs/font-file.png: a Latin font (DejaVu Serif,
+# copied out of the font folders) opened with --font-file.
+# Usage: scripts/screenshots.sh [main] [font-file]   (all when none is
+# named; builds satin first; needs Xvfb, xdotool and ImageMagick, which
+# scripts/install-deps.sh installs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" != --inner ]]; then
   bash scripts/install-deps.sh
   TARGETS=programs bash scripts/build.sh build
   mkdir -p docs
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" --inner
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" --inner "$@"
 fi
+shift
+shots=("$@")
+((${#shots[@]})) || shots=(main font-file)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +70,32 @@ shoot() {  # scale suffix
   wait "$pid" 2>/dev/null || true
 }
 
-shoot 1 ""
-shoot 2 "@2x"
+# A font file of the user's: a Latin font, its Japanese characters drawn by
+# the platform's substitution.
+font_file() {
+  mkdir -p "$work/fonts"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf "$work/fonts/"
+  printf '%s\r\n' '<caption>="Quick brown fox いろは"' '<font-size>="240"' '<anti-type>="3"' \
+    '<over-type>="2"' '<text-color>="0"' '<back-color>="16755373"' |
+    iconv -f UTF-8 -t CP932 >"$work/latin.dat"
+  XDG_CONFIG_HOME="$work/config" ./build/satin --font-file "$work/fonts/DejaVuSerif.ttf" "$work/latin.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  xdotool windowfocus --sync "$main" key alt+p
+  xdotool mousemove --window "$main" "$tx" "$ty"
+  sleep 1
+  import -window "$main" docs/font-file.png
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+for shot in "${shots[@]}"; do
+  case $shot in
+    main) shoot 1 "" && shoot 2 "@2x" ;;
+    font-file) font_file ;;
+    *) echo "no such screenshot: $shot" >&2; exit 2 ;;
+  esac
+done
 ls -l docs/*.png

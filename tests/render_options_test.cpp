@@ -131,6 +131,7 @@ TEST(RenderArguments, Mistakes) {
       {{"-o", "a.png", "--waterfall", "5"}, "--waterfall wants a size"},
       {{"-o", "a.png", "--waterfall", " 6"}, "--waterfall wants a size"},
       {{"-o", "a.png", "--save-option="}, "--save-option wants a file name"},
+      {{"-o", "a.png", "--font-file="}, "--font-file wants a file name"},
       {{"-o", "a.png", "a.dat", "b.dat"}, "more than one option file: 'a.dat' and 'b.dat'"},
       {{"-o", "a.png", "--option", "a.dat", "b.dat"}, "two option files: 'a.dat' and 'b.dat'"},
   };
@@ -142,6 +143,20 @@ TEST(RenderArguments, Mistakes) {
     EXPECT_NE(e.message.find(c.says), std::string::npos) << Join(c.args) << ": " << e.message;
     EXPECT_EQ(e.message.find('\n'), std::string::npos) << Join(c.args);
   }
+}
+
+// Font files: each one given, in order, in every form.
+TEST(RenderArguments, FontFiles) {
+  const Args forms[] = {
+      {"--font-file", "a.ttf", "--font-file=b.otc", "-o", "x.png"},
+      {"-o", "x.png", "--font-fi=a.ttf", "--font-file", "b.otc"},
+  };
+  for (const Args& args : forms) {
+    const auto r = Parse(args);
+    ASSERT_TRUE(std::holds_alternative<RenderOptions>(r)) << Join(args) << Describe(r);
+    EXPECT_EQ(std::get<RenderOptions>(r).fontFiles, (std::vector<std::string>{"a.ttf", "b.otc"})) << Join(args);
+  }
+  EXPECT_TRUE(std::get<RenderOptions>(Parse({"-o", "x.png"})).fontFiles.empty());
 }
 
 // getopt keeps its place between calls; each parse starts afresh, even

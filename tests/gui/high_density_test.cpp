@@ -151,9 +151,22 @@ class HighDensityTest : public QObject {
     for (CWindowWidget* widget : {static_cast<CWindowWidget*>(dlg.DisplayWidget()), static_cast<CWindowWidget*>(dlg.Zoom())}) {
       const plat::Bitmap& shown = *widget->PlatformWindow()->backing();
       QCOMPARE(QSize(shown.width(), shown.height()), widget->size() * 2);
+      // A window manager gives the activation back to the dialog when the
+      // menu before closes; the offscreen platform has none. (Without it, a
+      // click and Ctrl+C could come while no window was active, and copy
+      // nothing.)
+      dlg.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&dlg));
       const QPoint centre = widget->mapTo(&dlg, widget->rect().center());
       // Ctrl+C after a click, and Save from the menu of a right click.
+      // The offscreen platform leaves the dialog inactive after the last
+      // widget's menu has closed, where a window system activates it again;
+      // without this the click on the magnified view often left the focus
+      // where it was, and Ctrl+C copied the display's picture instead.
+      dlg.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&dlg));
       QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(widget));
       QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
       QTimer::singleShot(50, [] {
         if (QWidget* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))

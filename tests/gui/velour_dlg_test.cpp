@@ -54,6 +54,8 @@ std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 // The context menu of the display and the magnified view, as its items read
 // (a shortcut after a tab).
 const QStringList kPictureMenu = {QStringLiteral("コピー(&C)\tCtrl+C"), QStringLiteral("画像として保存...(&S)")};
+// The display's adds, after a separator, the item that opens font files.
+const QStringList kDisplayMenu = kPictureMenu + QStringList{QString(), QStringLiteral("フォントファイルを開く...(&F)")};
 
 // Where an image differs from a window's pixels; empty when it holds them
 // exactly, one image pixel to one window pixel.
@@ -858,7 +860,7 @@ class VelourDlgTest : public QObject {
     f.nextPicture = f.dir.filePath("picture.png");
     // On the display where the mouse is; on the magnified view anywhere.
     const QPoint at = id == 1002 ? over : f.At(1005);
-    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), kPictureMenu);
+    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
     CWindowWidget* widget = f.Picture(id);
     QCOMPARE(f.dlg->focusWidget(), widget);  // the window's focus, whether or not it is active again yet
     const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
@@ -912,7 +914,12 @@ class VelourDlgTest : public QObject {
     if (key == Qt::Key_C) {
       press();
     } else {
-      QCOMPARE(f.InMenu(press, Qt::Key_C), kPictureMenu);
+      QCOMPARE(f.InMenu(press, Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
+      // A window manager gives the activation back to the dialog when the
+      // menu closes; the offscreen platform has none. (Without it, Alt+E
+      // could come while no window was active.)
+      f.dlg->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     }
     const QString difference = Difference(QApplication::clipboard()->image(), *widget->PlatformWindow()->backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -1001,7 +1008,7 @@ class VelourDlgTest : public QObject {
       QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
     });
     poll.start();
-    QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+    QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kDisplayMenu);
     QCOMPARE(proposed, QDir(folder).filePath("satin.png"));
     QCOMPARE(filters, QStringList{"PNG 画像 (*.png)"});
     const QString difference = Difference(QImage(QDir(folder).filePath("shot.png"), "png"), *f.Display().backing());
@@ -1065,7 +1072,7 @@ class VelourDlgTest : public QObject {
         limit.Set(kLimit);
         QVERIFY(limit.on);
       }
-      QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+      QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kDisplayMenu);
     }
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].startsWith("Error Info: 画像を保存できませんでした。\n" + f.nextPicture + "\n") &&
