@@ -4,13 +4,16 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/option_item.h"
+#include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "render/aa_static.h"
 
@@ -23,11 +26,14 @@ class QPushButton;
 class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
+class CCompareView;
 class CFontCombo;
 class CFontFileOpener;
+class CPictureMenu;
 class CSliderCtrlEx;
 class CWindowWidget;
 class CZoomStatic;
+struct SheetRow;
 
 class CVelourDlg : public QDialog {
   Q_OBJECT
@@ -64,16 +70,22 @@ class CVelourDlg : public QDialog {
   // shows goes to the clipboard, or into a PNG file of the user's choice.
   void OnCopyPicture(CWindowWidget* widget);
   void OnSavePicture(CWindowWidget* widget, const QString& fileName);
+  // Gives a widget that shows a picture its copy and save actions (Ctrl+C
+  // while the focus is in it).
+  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
+  // Opens the comparison view, made the first time.
+  void OnCompareView();
+  CCompareView* CompareView() const;
+  // A cell of the comparison view's sheet chosen: its mode, factor (or the
+  // stroke font) and size are set in the controls and shown, as choosing a
+  // font does.
+  void ShowSheetCell(const SheetRow& row, int points);
 
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from
   // the top), wrapping round; an empty text finds nothing. An item with
   // item data is searched by that value instead of its text.
   static int FindString(const QComboBox* combo, int start, const QString& text);
-  // The font list's item for a face: the one of that name, else as
-  // FindString finds it from after the first item. (A prefix search alone
-  // takes "Foo Mono" for "Foo" when "Foo" is the first item.)
-  static int FindFace(const QComboBox* combo, const QString& face);
 
   // What the dialog shows the user and asks of the user; replaceable so
   // that tests can answer.
@@ -107,6 +119,8 @@ class CVelourDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Room beyond the smallest size goes to the display.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -123,11 +137,15 @@ class CVelourDlg : public QDialog {
   // Takes back input that passes the text box's limit.
   void KeepTextLimit();
   std::string OptionFilePath() const;
+  // The font list's faces (code page 932), in its order.
+  std::vector<std::string> ListFaces() const;
+  // The list item a record's face is shown as (RecordFace), or -1.
+  int FontIndex(const std::string& face) const;
+  // Group box 1023 names the face in use.
+  void ShowFaceName(const std::string& face);
   void EnableAntialiasControls(bool ttfAntion, int type);
   // The blend label's text, and the slider's description from it.
   void SetBlendLabel(const QString& text);
-  // Gives a widget that shows a picture its copy and save actions.
-  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
 
   CAAStatic m_display;
   QPlainTextEdit* m_edtText = nullptr;
@@ -163,6 +181,8 @@ class CVelourDlg : public QDialog {
   plat::DialogBaseUnits m_units;
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
-  QString m_pictureDirectory;  // where the last picture was saved
+  CPictureMenu* m_pictureMenu = nullptr;  // the display's, the magnified view's, the comparison view's
+  CDialogStretch m_stretch;
+  QPointer<CCompareView> m_compareView;
   CFontFileOpener* m_fontFiles = nullptr;
 };

@@ -10,6 +10,7 @@
 
 #include "app/option_item.h"
 #include "cli/image_file.h"
+#include "render/contact_sheet.h"
 
 // The largest side of a rendered image, in pixels.
 inline constexpr int kMaxImageSide = 16384;
@@ -37,12 +38,7 @@ struct RenderOptions {
   bool score = false;  // --score: print the rendering's score against the ideal text
   bool sheet = false;  // --sheet: a contact sheet of the caption's first line
   std::vector<int> sizes = DefaultSheetSizes();  // --sizes: the sheet's columns, in points
-
-  static std::vector<int> DefaultSheetSizes() { return {9, 12, 16, 24, 36}; }
 };
-
-// The most columns a contact sheet takes.
-inline constexpr int kMaxSheetSizes = 32;
 
 // Why the command line cannot be used: a message of one line (without the
 // program's name) and the exit status, 2.

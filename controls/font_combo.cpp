@@ -5,16 +5,15 @@
 #include <QStylePainter>
 #include <QToolTip>
 
+#include "app/record_face.h"
 #include "platform/cp932.h"
-#include "platform/font.h"
-#include "platform/font_file.h"
 #include "render/display_settings.h"
-#include "strokefont/glyph_set.h"
 
 void AddSorted(QComboBox* combo, const QString& text, int end) {
   if (end < 0 || end > combo->count()) end = combo->count();
+  const std::string name = plat::cp932::FromUtf8(text.toStdString());
   int at = 0;
-  while (at < end && QString::compare(combo->itemText(at), text, Qt::CaseInsensitive) <= 0) ++at;
+  while (at < end && !FontListOrder(name, plat::cp932::FromUtf8(combo->itemText(at).toStdString()))) ++at;
   combo->insertItem(at, text);
 }
 
@@ -25,16 +24,13 @@ QString StrokeFontEntry() { return QString::fromStdString(plat::cp932::ToUtf8(kS
 
 void CFontCombo::FillFontList() {
   clear();
-  for (const std::string& name : plat::EnumJapaneseFamilies())
-    AddSorted(this, QString::fromStdString(plat::cp932::ToUtf8(name)));
-  // A font file's family may be a Japanese one listed already.
-  for (const std::string& name : plat::AddedFontFamilies()) {
-    const QString text = QString::fromStdString(plat::cp932::ToUtf8(name));
-    if (findText(text) == -1) AddSorted(this, text);
+  // The faces in the order the core gives them, which decides the face of
+  // a record that names none of them: the first. The stroke font's entry
+  // shows a name in the user's language and carries its face name.
+  for (const std::string& name : FontListFaces()) {
+    if (name == kStrokeFontFace) addItem(tr("*ストロークフォント*"), StrokeFontEntry());
+    else addItem(QString::fromStdString(plat::cp932::ToUtf8(name)));
   }
-  // The built-in stroke font comes last, when there is a glyph set for it,
-  // so that the first installed family stays the first entry.
-  if (DefaultGlyphSet()) addItem(tr("*ストロークフォント*"), StrokeFontEntry());
 }
 
 QString CFontCombo::FaceAt(int index) const {

@@ -10,9 +10,9 @@ class CFontCombo : public QComboBox {
  public:
   explicit CFontCombo(QWidget* parent) : QComboBox(parent) {}
 
-  // Empties the list and fills it, sorted, without duplicates, with the
-  // installed families and those of the font files added, then adds the
-  // stroke font's entry when a glyph set is installed.
+  // Empties the list and fills it with FontListFaces(): the installed
+  // Japanese families and those of the font files added, sorted, without
+  // duplicates, then the stroke font's entry when a glyph set is installed.
   void FillFontList();
   // Sorts a family into the list (before the stroke font's entry, which
   // stays last) unless it is there already. Returns its index.
@@ -38,6 +38,6 @@ class CFontCombo : public QComboBox {
 };
 
 // A list that keeps its items sorted as they are added, like a sorted combo
-// box: case-insensitive order of the names. Items from `end` on (all when
-// -1) stay after it.
+// box: the font list's order (FontListOrder), case-insensitive. Items from
+// `end` on (all when -1) stay after it.
 void AddSorted(QComboBox* combo, const QString& text, int end = -1);

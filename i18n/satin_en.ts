@@ -16,6 +16,41 @@
     </message>
 </context>
 <context>
+    <name>CCompareView</name>
+    <message>
+        <source>比較表示</source>
+        <translation>Compare Modes</translation>
+    </message>
+    <message>
+        <source>サイズ(&amp;S)</source>
+        <translation>&amp;Sizes</translation>
+    </message>
+    <message>
+        <source>6 から 72 までのポイント数をカンマで区切って (%1 個まで)。Enter で描画します。</source>
+        <translation>Sizes in points from 6 to 72, separated by commas (at most %1). Enter draws them.</translation>
+    </message>
+    <message>
+        <source>描画中...</source>
+        <translation>Drawing...</translation>
+    </message>
+    <message>
+        <source>サイズは 6 から 72 までの整数をカンマで区切って、%1 個まで入力してください。</source>
+        <translation>Enter the sizes as whole numbers from 6 to 72, separated by commas, at most %1.</translation>
+    </message>
+    <message>
+        <source>表が大きすぎます (%1 x %2 ピクセル)。サイズを減らすか、1 行目を短くしてください。</source>
+        <translation>The sheet is too large (%1 x %2 pixels). Give fewer sizes or shorten the first line.</translation>
+    </message>
+    <message>
+        <source>表の画像を作れませんでした。</source>
+        <translation>The sheet&apos;s image could not be made.</translation>
+    </message>
+    <message>
+        <source>描画中... %1 / %2</source>
+        <translation>Drawing... %1 / %2</translation>
+    </message>
+</context>
+<context>
     <name>CFontCombo</name>
     <message>
         <source>*ストロークフォント*</source>
@@ -106,10 +141,26 @@
     </message>
 </context>
 <context>
-    <name>CVelourDlg</name>
+    <name>CPictureMenu</name>
     <message>
-        <source>option file(*.dat)</source>
-        <translation>Option files (*.dat)</translation>
+        <source>コピー(&amp;C)</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>画像として保存...(&amp;S)</source>
+        <translation>&amp;Save Image As...</translation>
+    </message>
+    <message>
+        <source>画像を保存できませんでした。
+%1
+%2</source>
+        <translation>The image could not be saved.
+%1
+%2</translation>
+    </message>
+    <message>
+        <source>Error Info</source>
+        <translation>Error</translation>
     </message>
     <message>
         <source>画像として保存</source>
@@ -119,13 +170,19 @@
         <source>PNG 画像 (*.png)</source>
         <translation>PNG images (*.png)</translation>
     </message>
+</context>
+<context>
+    <name>CSheetWidget</name>
     <message>
-        <source>コピー(&amp;C)</source>
-        <translation>&amp;Copy</translation>
+        <source>比較表示</source>
+        <translation>Mode comparison sheet</translation>
     </message>
+</context>
+<context>
+    <name>CVelourDlg</name>
     <message>
-        <source>画像として保存...(&amp;S)</source>
-        <translation>&amp;Save Image As...</translation>
+        <source>option file(*.dat)</source>
+        <translation>Option files (*.dat)</translation>
     </message>
     <message>
         <source>ブレンド	(%1%)</source>
@@ -142,14 +199,6 @@
     <message>
         <source>ブレンド	(%1%)	</source>
         <translation>B&amp;lend	(%1%)	</translation>
-    </message>
-    <message>
-        <source>画像を保存できませんでした。
-%1
-%2</source>
-        <translation>The image could not be saved.
-%1
-%2</translation>
     </message>
     <message>
         <source>Error Info</source>
@@ -278,6 +327,10 @@
     <message>
         <source>64倍</source>
         <translation>64x</translation>
+    </message>
+    <message>
+        <source>比較表示...(&amp;H)</source>
+        <translation>Co&amp;mpare Modes...</translation>
     </message>
 </context>
 <context>

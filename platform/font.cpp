@@ -28,9 +28,28 @@
 namespace plat {
 namespace {
 
-int g_screenDpiY = 96;
+std::atomic<int> g_screenDpiY{96};
 
 FT_Library Library() { return SharedFreeTypeLibrary(); }
+
+// Fonts are used on more than one thread (the GUI's, and a view rendering
+// beside it). A FreeType face belongs to the thread that made it: every
+// thread has instances of its own (Instances()), and the library's list of
+// faces, changed by making and freeing a face, is guarded by
+// FreeTypeFaceLock().
+std::mutex& FaceLock() { return FreeTypeFaceLock(); }
+
+// The paths whose faces every thread forgets (ForgetFontData), in order;
+// each thread's instances catch up with the list when next asked for one.
+struct ForgottenPaths {
+  std::mutex lock;
+  std::vector<std::string> paths;
+  std::atomic<std::size_t> count{0};
+};
+ForgottenPaths& Forgotten() {
+  static ForgottenPaths forgotten;
+  return forgotten;
+}
 
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
@@ -41,12 +60,20 @@ struct FontFile {
   std::vector<unsigned char> data;
 };
 
+// The font data read, by path, and the lock that guards it: fonts are made
+// on more than one thread.
+std::mutex& FilesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::map<std::string, std::weak_ptr<FontFile>>& Files() {
   static std::map<std::string, std::weak_ptr<FontFile>> files;
   return files;
 }
 
 std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+  const std::lock_guard hold(FilesLock());
   auto& files = Files();
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
@@ -78,10 +105,14 @@ class FreeTypeInstance final : public FontInstance {
     auto file = LoadFile(match.path);
     if (!file || !Library()) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Library(), file->data.data(),
-                           static_cast<FT_Long>(file->data.size()), match.index, &face) != 0)
-      return nullptr;
+    {
+      const std::lock_guard hold(FaceLock());
+      if (FT_New_Memory_Face(Library(), file->data.data(),
+                             static_cast<FT_Long>(file->data.size()), match.index, &face) != 0)
+        return nullptr;
+    }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
+      const std::lock_guard hold(FaceLock());
       FT_Done_Face(face);
       return nullptr;
     }
@@ -93,7 +124,10 @@ class FreeTypeInstance final : public FontInstance {
     return inst;
   }
 
-  ~FreeTypeInstance() override { FT_Done_Face(face_); }
+  ~FreeTypeInstance() override {
+    const std::lock_guard hold(FaceLock());
+    FT_Done_Face(face_);
+  }
 
   int Advance(char32_t c) const override {
     if (IsControl(c)) return 0;
@@ -266,6 +300,7 @@ class InstanceCache {
   static constexpr std::size_t kKeep = 64;
 
   std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem) {
+    CatchUp();
     const Key key{match.path, match.index, ppem};
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
       if (it->first == key) {
@@ -285,12 +320,22 @@ class InstanceCache {
   }
 
  private:
+  // Forgets the paths forgotten since the last call.
+  void CatchUp() {
+    ForgottenPaths& forgotten = Forgotten();
+    if (forgotten.count.load() == seen_) return;
+    const std::lock_guard hold(forgotten.lock);
+    for (; seen_ < forgotten.paths.size(); ++seen_) Forget(forgotten.paths[seen_]);
+  }
+
+  std::size_t seen_ = 0;
   using Key = std::tuple<std::string, int, int>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
 
+// The calling thread's instances.
 InstanceCache& Instances() {
-  static InstanceCache cache;
+  thread_local InstanceCache cache;
   return cache;
 }
 
@@ -479,6 +524,11 @@ class RecyclingMemory {
 
 }  // namespace
 
+std::mutex& FreeTypeFaceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 FT_Library SharedFreeTypeLibrary() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
@@ -543,7 +593,9 @@ Identity Identify(const FaceMatch& match, const std::string& family) {
 FaceMatch MatchFace(std::string_view face) {
   // A font file the user opened comes before every installed font.
   if (auto added = AddedFace(face)) return *added;
+  static std::mutex lock;
   static std::map<std::string, FaceMatch, std::less<>> matches;
+  const std::lock_guard hold(lock);
   if (auto it = matches.find(face); it != matches.end()) return it->second;
   const std::string utf8 = cp932::ToUtf8(face);
   // fontconfig ranks the family before the language, so an installed face
@@ -663,7 +715,13 @@ int TextWidth(const FontInstance& font, std::string_view text) {
 namespace plat {
 
 void ForgetFontData(const std::string& path) {
-  Instances().Forget(path);
+  {
+    ForgottenPaths& forgotten = Forgotten();
+    const std::lock_guard hold(forgotten.lock);
+    forgotten.paths.push_back(path);
+    forgotten.count.store(forgotten.paths.size());
+  }
+  const std::lock_guard hold(FilesLock());
   Files().erase(path);
 }
 

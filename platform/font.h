@@ -53,7 +53,8 @@ struct TEXTMETRIC {
   std::uint8_t tmCharSet = 0;
 };
 
-// The screen's vertical resolution in dots per inch: 96 unless set.
+// The screen's vertical resolution in dots per inch: 96 unless set. One
+// value for the process, read by every thread.
 int ScreenDpiY();
 void SetScreenDpiY(int dpi);
 
@@ -96,7 +97,9 @@ struct DesignMetrics {
 };
 
 // A font handle. Cheap to create and copy: descriptions that resolve to the
-// same face file and size share one cached instance.
+// same face file and size share one cached instance. Fonts can be made on
+// any thread; a font is used on the thread that made it (each thread has
+// instances of its own).
 class Font {
  public:
   Font() = default;
@@ -123,7 +126,8 @@ class Font {
   std::shared_ptr<const Impl> impl_;
 };
 
-// A face at one pixel size, shared by all fonts that resolve to it.
+// A face at one pixel size, shared by all fonts of one thread that resolve
+// to it.
 // The device context's text output and measurement run on it.
 class FontInstance {
  public:

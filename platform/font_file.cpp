@@ -97,9 +97,18 @@ bool StartsLikeAFont(const std::vector<unsigned char>& data) {
 struct FaceCloser {
   FT_Face face = nullptr;
   ~FaceCloser() {
-    if (face) FT_Done_Face(face);
+    if (!face) return;
+    const std::lock_guard hold(FreeTypeFaceLock());
+    FT_Done_Face(face);
   }
 };
+
+// A face of the shared library over the data, made under its lock.
+FT_Error NewMemoryFace(FT_Library library, const std::vector<unsigned char>& data, FT_Long index,
+                       FT_Face* face) {
+  const std::lock_guard hold(FreeTypeFaceLock());
+  return FT_New_Memory_Face(library, data.data(), static_cast<FT_Long>(data.size()), index, face);
+}
 
 bool HasTable(FT_Face face, FT_ULong tag) {
   FT_ULong length = 0;
@@ -164,11 +173,10 @@ CheckedFontFile CheckFontFile(const std::string& path) {
     return Fail(std::move(file), p, std::move(detail));
   FT_Library library = SharedFreeTypeLibrary();
   if (!library || !FcInit()) return Fail(std::move(file), FontFileProblem::kNotAdded);
-  const auto size = static_cast<FT_Long>(data.size());
   long faces = 0;
   {
     FaceCloser probe;
-    const FT_Error error = FT_New_Memory_Face(library, data.data(), size, -1, &probe.face);
+    const FT_Error error = NewMemoryFace(library, data, -1, &probe.face);
     // A file too short for a format's header fails to read rather than
     // to be known: what it starts with tells the two apart.
     if (error != 0 || !probe.face)
@@ -179,7 +187,7 @@ CheckedFontFile CheckFontFile(const std::string& path) {
   if (faces > kMaxFontFileFaces) return Fail(std::move(file), FontFileProblem::kDamaged);
   for (long i = 0; i < faces; ++i) {
     FaceCloser face;
-    if (FT_New_Memory_Face(library, data.data(), size, i, &face.face) != 0 || !face.face)
+    if (NewMemoryFace(library, data, i, &face.face) != 0 || !face.face)
       return Fail(std::move(file), FontFileProblem::kDamaged);
     if (!FT_IS_SCALABLE(face.face)) return Fail(std::move(file), FontFileProblem::kBitmapOnly);
     // A map for Unicode that maps at least one character.

@@ -141,7 +141,8 @@ TEST_F(RenderCli, HostileInput) {
     int status;
     const char* says;  // on standard error
   } cases[] = {
-      {"--option " + Path("passes.dat"), 0, ""},
+      // anti-type 0 is no type of the dialog's: said so, and drawn plain.
+      {"--option " + Path("passes.dat"), 0, "anti-type=0 is not a value the dialog offers (1 to 3): the text is drawn plain"},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=3", 0, ""},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=1 --set win-optimize=1", 0, ""},
       {"--option /dev/zero", 1, "not a regular file"},
@@ -361,6 +362,11 @@ TEST_F(RenderCli, Warnings) {
       {"--fontface='ＭＳ Ｐゴシック'", "the font 'ＭＳ Ｐゴシック' is not installed; 'IPAPGothic' is used instead"},
       {"--fontface='*ストロークフォント*'", ""},  // the build makes a glyph set
       {"--waterfall 6 --fontface='No Such Face'", "is not installed"},
+      {"--anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain"},
+      {"--over-type=9 --font-size=5000",
+       "font-size=5000 is not a value the dialog offers (60 to 720 in steps of 10): TYPE III would draw it "
+       "from a font too large to be made\nsatin-render: over-type=9 is not a value the dialog offers (0 to 5): "
+       "TYPE III and the stroke font sample at 64x"},
   };
   for (const Case& c : cases) {
     const Outcome r = Render(c.args + " --size 100x30 -o " + Path("w.png"));
@@ -559,12 +565,17 @@ TEST_F(RenderFontFile, DrawsInEveryMode) {
   }
 }
 
-// The installed DejaVu Sans draws as the file does: the file's face is the
-// one drawn, not merely another one.
+// DejaVu Sans's own file draws as the renamed copy does: the file's face is
+// the one drawn, not merely another one. (Installed, DejaVu Sans is not in
+// the font list, which holds faces covering Japanese: it too comes by its
+// file.)
 TEST_F(RenderFontFile, DrawsAsTheFontItCameFrom) {
   const std::string args = " --caption='Satin Wave' --ttf-antion=1 --anti-type=3 -o ";
   ASSERT_EQ(Render("--font-file " + sateen_ + " --fontface='Sateen Sans'" + args + Path("own.ppm")).status, 0);
-  ASSERT_EQ(Render("--fontface='DejaVu Sans'" + args + Path("installed.ppm")).status, 0);
+  const Outcome installed = Render("--font-file '" + fontfiles::InstalledFile("DejaVu Sans") + "' --fontface='DejaVu Sans'" +
+                                   args + Path("installed.ppm"));
+  ASSERT_EQ(installed.status, 0);
+  EXPECT_EQ(installed.err, "");
   EXPECT_EQ(ReadPpm(Path("own.ppm")).pixels, ReadPpm(Path("installed.ppm")).pixels);
 }
 

@@ -256,7 +256,7 @@ class FontFileTest : public QObject {
     const Shown before = f.Now();
     f.answer = {Put("serif.ttf", fontfiles::Renamed(serif, "DejaVu", "Sateen")), Sateen()};
     const QStringList items = f.DisplayMenu(Qt::Key_F);
-    QCOMPARE(items.last(), QString("フォントファイルを開く...(&F)"));
+    QVERIFY2(items.contains(QString("フォントファイルを開く...(&F)")), qPrintable(items.join(u'|')));
     QCOMPARE(f.foldersAskedIn, QStringList{QDir::homePath()});
     const Shown after = f.Now();
     VerifyListed(before.fonts, after.fonts, {"Sateen Serif", "Sateen Sans"});
