@@ -99,6 +99,9 @@ QList<Literal> Literals(const QString& code) {
       continue;
     }
     if (c.isLetterOrNumber() || c == QLatin1Char('_')) {
+      // A word after a blank begins anew: "return tr(" calls tr, not
+      // "returntr" (which hid the font-file texts' tr()).
+      if (i > 0 && code[i - 1].isSpace()) identifier.clear();
       identifier += c;
       continue;
     }
