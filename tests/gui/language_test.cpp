@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 #include <map>
 #include <set>
 
+#include "app/compare_view.h"
 #include "app/option_file.h"
 #include "app/ui_language.h"
 #include "app/velour_dlg.h"
@@ -37,12 +39,16 @@
 #include "platform/font.h"
 #include "strokefont/glyph_set.h"
 #include "japanese_text.h"
+#include "res/waterproof_dialog.h"
 #include "waterproof/zelk_demo_dlg.h"
 
 Q_DECLARE_METATYPE(UiLanguage)
 Q_DECLARE_METATYPE(COptionItem)
 
 namespace {
+
+// Long enough for a comparison sheet under the sanitizers on a busy machine.
+constexpr int kSheetTimeout = 240000;
 
 QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
 std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
@@ -131,6 +137,23 @@ bool WhileOpen(const std::function<void()>& open, const std::function<QWidget*()
 QWidget* ActivePopup() { return QApplication::activePopupWidget(); }
 QWidget* ActiveModal() { return QApplication::activeModalWidget(); }
 
+// Sizes typed into the comparison view's box, reached with its mnemonic
+// (Alt+S in both languages), then Enter. False when the mnemonic missed.
+bool TypeSizes(CCompareView* view, const QString& sizes) {
+  view->activateWindow();
+  if (!QTest::qWaitForWindowActive(view)) return false;
+  QTest::keyClick(view->windowHandle(), Qt::Key_S, Qt::AltModifier);
+  if (QApplication::focusWidget() != view->SizesBox()) return false;
+  QTest::keyClick(view->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+  for (QChar c : sizes) QTest::keyClick(view->windowHandle(), c.toLatin1());
+  QTest::keyClick(view->windowHandle(), Qt::Key_Return);
+  return true;
+}
+
+bool WaitDrawn(CCompareView* view) {
+  return QTest::qWaitFor([view] { return view->IsUpToDate(); }, kSheetTimeout);
+}
+
 // A record as the settings it holds, for comparisons that say what differs.
 QString Describe(const COptionItem& o) {
   return QStringLiteral("caption=%1 face=%2 size=%3 text=%4 back=%5 type=%6 level=%7 range=%8 blend=%9 ")
@@ -202,6 +225,14 @@ class LanguageTest : public QObject {
       dlg->GetOptionFromControls(rec);
       return rec;
     }
+    // The comparison view, opened with its key in the dialog, drawing the
+    // sizes typed into it; null when it did not open or take the sizes.
+    CCompareView* Compare(const QString& sizes) {
+      Key(Qt::Key_H, Qt::ControlModifier);
+      CCompareView* view = dlg->CompareView();
+      if (!view || !QTest::qWaitForWindowExposed(view) || !TypeSizes(view, sizes)) return nullptr;
+      return view;
+    }
     // The font list's last entry, chosen as a user does: the list opened
     // with a click, End, Enter.
     void ChooseLastFont() {
@@ -234,7 +265,7 @@ class LanguageTest : public QObject {
   }
 
   QTemporaryDir config;  // the user's settings folder while the tests run
-  QStringList untranslatedMain, untranslatedProof;
+  QStringList untranslatedMain, untranslatedProof, untranslatedCompare;
 
   // The texts of the dialogs at start-up, as a record shows them.
   static QStringList MainTexts() {
@@ -245,6 +276,16 @@ class LanguageTest : public QObject {
     Proof p(Record(face));
     return Texts(p.dlg.get());
   }
+  // The comparison view's, once it has drawn a size, and once it has
+  // refused one.
+  static QStringList CompareTexts(const std::string& face) {
+    Fixture f(Record(face));
+    CCompareView* view = f.Compare(QStringLiteral("9"));
+    if (!view || !WaitDrawn(view)) return {QStringLiteral("the comparison view did not draw")};
+    QStringList texts = Texts(view);
+    if (!TypeSizes(view, QStringLiteral("5"))) return {QStringLiteral("the sizes box is out of reach")};
+    return texts + Texts(view);
+  }
 
  private slots:
   void initTestCase() {
@@ -254,7 +295,9 @@ class LanguageTest : public QObject {
     // Before any translation is installed: the texts as written.
     untranslatedMain = MainTexts();
     untranslatedProof = ProofTexts(kStrokeFontFace) + ProofTexts(Family(0));
+    untranslatedCompare = CompareTexts(kStrokeFontFace) + CompareTexts(Family(0));
     QVERIFY(untranslatedMain.contains(QStringLiteral("フォント名(&F)")));
+    QVERIFY2(untranslatedCompare.contains(QStringLiteral("比較表示")), qPrintable(untranslatedCompare.join(u'|')));
   }
 
   void cleanup() { InstallTranslators(UiLanguage::kJapanese); }
@@ -303,6 +346,7 @@ class LanguageTest : public QObject {
     QCOMPARE(SpeakAs(locale), UiLanguage::kJapanese);
     QCOMPARE(MainTexts(), untranslatedMain);
     QCOMPARE(ProofTexts(kStrokeFontFace) + ProofTexts(Family(0)), untranslatedProof);
+    QCOMPARE(CompareTexts(kStrokeFontFace) + CompareTexts(Family(0)), untranslatedCompare);
     Fixture f;
     QCOMPARE(f.Combo(1022)->currentText(), QStringLiteral("８倍"));
     QCOMPARE(f.Combo(1006)->itemText(f.Combo(1006)->count() - 1), Q(kStrokeFontFace));
@@ -337,24 +381,102 @@ class LanguageTest : public QObject {
     QCOMPARE(stroke.dlg->windowTitle(), QStringLiteral("WaterProof (Stroke Font View)"));
   }
 
-  // The menus: the pictures' own, and Qt's in the text box and the size
-  // list's field, which come from Qt's catalogues.
+  // The comparison view under an English locale: nothing in it is Japanese
+  // but the text and the font's name; its cells are named for their mode,
+  // size and score in English, the stroke font's sheet by the font list's
+  // English name for it; its one mnemonic reaches its sizes box (TypeSizes),
+  // and what it says of sizes it cannot draw is English.
+  void englishComparisonView_data() {
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<QString>("sheetName");  // the sheet's description; empty: a family's name
+    QTest::newRow("a family") << Q(Family(0)) << QString();
+    QTest::newRow("the stroke font") << Q(kStrokeFontFace) << QStringLiteral("*Stroke Font*");
+  }
+  void englishComparisonView() {
+    QFETCH(QString, face);
+    QFETCH(QString, sheetName);
+    SpeakAs(QStringLiteral("en_US.UTF-8"));
+    Fixture f(Record(Sjis(face)));
+    CCompareView* view = f.Compare(QStringLiteral("9, 12"));
+    QVERIFY(view);
+    QVERIFY(WaitDrawn(view));
+    QCOMPARE(view->windowTitle(), QStringLiteral("Compare Modes"));
+    QVERIFY(view->SizesBox()->toolTip().startsWith(QStringLiteral("Sizes in points from 6 to 72")));
+    QStringList japanese = JapaneseTexts(Texts(view));
+    QVERIFY2(japanese.isEmpty(), qPrintable(japanese.join(QLatin1Char('|'))));
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(view->Sheet());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->text(QAccessible::Name), QStringLiteral("Mode comparison sheet"));
+    if (!sheetName.isEmpty()) QCOMPARE(sheet->text(QAccessible::Description), sheetName);
+
+    // Every cell: its mode, its size and its score.
+    static const QRegularExpression cellName(QStringLiteral(
+        "^(plain|TYPE I|TYPE II|TYPE III \\d+x|stroke font \\d+x) (9|12)pt, mae [0-9.]+ +off10 [0-9.]+$"));
+    const std::vector<CSheetCell*>& cells = view->Sheet()->Cells();
+    QCOMPARE(cells.size(), view->Sheet()->Content().rows.size() * 2);
+    for (CSheetCell* cell : cells) {
+      QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(cell);
+      QVERIFY(spoken);
+      const QString name = spoken->text(QAccessible::Name);
+      QVERIFY2(cellName.match(name).hasMatch(), qPrintable(name));
+    }
+
+    // One mnemonic in the window, its own.
+    QStringList mnemonics;
+    for (QLabel* label : view->findChildren<QLabel*>())
+      if (const QKeySequence key = QKeySequence::mnemonic(label->text()); !key.isEmpty()) mnemonics << key.toString();
+    QCOMPARE(mnemonics, QStringList{QStringLiteral("Alt+S")});
+
+    QVERIFY(TypeSizes(view, QStringLiteral("5")));
+    QCOMPARE(view->Status()->text(),
+             QStringLiteral("Enter the sizes as whole numbers from 6 to 72, separated by commas, at most 32."));
+    japanese = JapaneseTexts(Texts(view));
+    QVERIFY2(japanese.isEmpty(), qPrintable(japanese.join(QLatin1Char('|'))));
+  }
+
+  // The menus: the pictures' own (the main dialog's, the WaterProof
+  // view's and the comparison view's), and Qt's in the text box and the
+  // size list's field, which come from Qt's catalogues.
   void englishMenus_data() {
-    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("window");  // "main", "WaterProof" or "comparison"
+    QTest::addColumn<int>("id");          // the control (the comparison view: its sheet)
     QTest::addColumn<QStringList>("items");  // empty: Qt's own menu
     const QStringList pictureMenu{"&Copy", "&Save Image As..."};
-    QTest::newRow("display") << 1002 << pictureMenu + QStringList{"Open &Font File..."};
-    QTest::newRow("magnified view") << 1005 << pictureMenu;
-    QTest::newRow("text box") << 1000 << QStringList();
-    QTest::newRow("size list") << 1007 << QStringList();
+    QTest::newRow("display") << "main" << 1002
+                             << pictureMenu + QStringList{"Open &Font File...", "Co&mpare Modes..."};
+    QTest::newRow("magnified view") << "main" << 1005 << pictureMenu;
+    QTest::newRow("text box") << "main" << 1000 << QStringList();
+    QTest::newRow("size list") << "main" << 1007 << QStringList();
+    QTest::newRow("WaterProof view") << "WaterProof" << res::kWaveProofId << pictureMenu;
+    QTest::newRow("comparison sheet") << "comparison" << 0 << pictureMenu;
   }
   void englishMenus() {
+    QFETCH(QString, window);
     QFETCH(int, id);
     QFETCH(QStringList, items);
     SpeakAs(QStringLiteral("en_GB.UTF-8"));
     Fixture f(Record(Family(0)));
+    std::unique_ptr<Proof> proof;
+    QWindow* clicked = f.Window();
+    QPoint at;
+    if (window == "WaterProof") {
+      proof = std::make_unique<Proof>(Record(Family(0)));
+      clicked = proof->Window();
+      QWidget* w = proof->dlg->Control(id);
+      at = w->mapTo(proof->dlg.get(), w->rect().center());
+    } else if (window == "comparison") {
+      CCompareView* view = f.Compare(QStringLiteral("9"));
+      QVERIFY(view);
+      QVERIFY(WaitDrawn(view));
+      clicked = view->windowHandle();
+      CSheetCell* cell = view->Sheet()->Cell(0, 0);
+      QVERIFY(cell);
+      at = cell->mapTo(view, cell->rect().center());
+    } else {
+      at = f.At(id);
+    }
     QStringList shown;
-    QVERIFY(WhileOpen([&] { QTest::mouseClick(f.Window(), Qt::RightButton, {}, f.At(id)); }, ActivePopup,
+    QVERIFY(WhileOpen([&] { QTest::mouseClick(clicked, Qt::RightButton, {}, at); }, ActivePopup,
                       [&](QWidget* menu) {
                         for (QAction* a : menu->actions())
                           if (!a->isSeparator()) shown << a->text();
