@@ -289,6 +289,15 @@ bool ThickVee(double u, double v) {
   return DistanceToSegment({u, v}, {.25, .15}, {.5, .85}) <= .045 ||
          DistanceToSegment({u, v}, {.75, .15}, {.5, .85}) <= .045;
 }
+// A square dot with a tail tapering from its lower edge to a tip, as the
+// comma of ； is drawn: a lone pixel of the tail just deeper than the
+// outermost curve's level once made a second outline, and the figure was
+// left unshaped.
+bool SquareComma(double u, double v) {
+  if (u >= .44 && u <= .56 && v >= .44 && v <= .56) return true;
+  const double t = (v - .56) / .14;  // 0 at the square, 1 at the tip (.46, .70)
+  return t >= 0 && t <= 1 && u >= .49 - .03 * t && u <= .56 - .10 * t;
+}
 bool Note(double u, double v) {
   const double du = (u - .35) / .13, dv = (v - .75) / .09;
   return du * du + dv * dv <= 1 || (u >= .44 && u <= .49 && v >= .05 && v <= .75);
@@ -358,7 +367,8 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WideShapes,
                                            WideCase{"SmallDot", SmallDot, {0, 0, 0, 0}, 0.6},
                                            WideCase{"HeavyBar", HeavyBar, {0, 1, 0, 0}, 0.9},
                                            WideCase{"ThickVee", ThickVee, {0, 0, 1, 0}, 0.4},
-                                           WideCase{"Note", Note, {0, 1, 0, 0}, 0.7}),
+                                           WideCase{"Note", Note, {0, 1, 0, 0}, 0.7},
+                                           WideCase{"SquareComma", SquareComma, {1, 0, 0, 0}, 0.85}),
                          [](const ::testing::TestParamInfo<WideCase>& shape) {
                            return std::string(shape.param.name);
                          });

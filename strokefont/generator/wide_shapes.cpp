@@ -92,6 +92,20 @@ bool AddCurves(const Shape& shape, const std::vector<double>& distance, const Wi
   for (int k = 0; k < count; ++k)
     for (std::vector<PointF>& line : LevelLines(shape.region, distance, first + k * gap))
       if (line.size() >= 3) curves.push_back(Curve{std::move(line), k});
+  // A curve lying wholly within a pen's radius of a longer one of its level
+  // (around a lone pixel just deeper than the level, past the end of the
+  // curve in a tapering tail) holds no ink the pen drawing the longer one
+  // leaves out: it is dropped, not counted as a figure's second outline.
+  std::vector<std::uint8_t> beside(curves.size(), 0);
+  for (std::size_t c = 0; c < curves.size(); ++c)
+    for (const Curve& o : curves)
+      if (o.level == curves[c].level && o.points.size() > curves[c].points.size() &&
+          std::all_of(curves[c].points.begin(), curves[c].points.end(), [&](PointF p) {
+            return DistanceToNearestPoint(p, o.points) <= rules.penRadius;
+          }))
+        beside[c] = 1;
+  for (std::size_t c = curves.size(); c-- > 0;)
+    if (beside[c]) curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(c));
   const auto outermost =
       std::count_if(curves.begin(), curves.end(), [](const Curve& c) { return c.level == 0; });
   if (outermost == 0 || (shape.figure && outermost != 1)) return false;
