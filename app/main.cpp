@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "app/first_paint.h"
 #include "app/option_file.h"
 #include "app/velour_dlg.h"
 #include "strokefont/glyph_set.h"
@@ -112,6 +113,7 @@ int main(int argc, char** argv) {
   CVelourDlg dialog(nullptr, {}, start);
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
   dialog.show();
+  ReportFirstPaint(&dialog);
   app.exec();
   return 0;
 }
