@@ -1,6 +1,10 @@
 #include "platform/font.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -10,7 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -34,9 +38,19 @@ std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
 }
 
-// A font file read into memory once; every size of it is a face over it.
+// A font file mapped into memory once; every size of it is a face over it.
+// Only the pages FreeType reads are loaded: a Japanese face is megabytes,
+// and start-up opens two of them before the first window shows.
 struct FontFile {
-  std::vector<unsigned char> data;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+
+  FontFile() = default;
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+  ~FontFile() {
+    if (data) munmap(const_cast<unsigned char*>(data), size);
+  }
 };
 
 std::shared_ptr<FontFile> LoadFile(const std::string& path) {
@@ -44,14 +58,18 @@ std::shared_ptr<FontFile> LoadFile(const std::string& path) {
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return nullptr;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  void* mapped = MAP_FAILED;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<FT_Long>::max())
+    mapped = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+  close(fd);
+  if (mapped == MAP_FAILED) return nullptr;
   auto file = std::make_shared<FontFile>();
-  file->data.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(file->data.data()), size)) return nullptr;
+  file->data = static_cast<const unsigned char*>(mapped);
+  file->size = static_cast<std::size_t>(st.st_size);
   files[path] = file;
   return file;
 }
@@ -71,8 +89,7 @@ class FreeTypeInstance final : public FontInstance {
     auto file = LoadFile(match.path);
     if (!file || !Library()) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Library(), file->data.data(),
-                           static_cast<FT_Long>(file->data.size()), match.index, &face) != 0)
+    if (FT_New_Memory_Face(Library(), file->data, static_cast<FT_Long>(file->size), match.index, &face) != 0)
       return nullptr;
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
       FT_Done_Face(face);
