@@ -520,23 +520,48 @@ constexpr Substitute kSubstitutes[] = {
 };
 
 // What a matched font is: the named family itself, and whether it covers
-// Japanese. Reads the font file's names once.
+// Japanese.
 struct Identity {
   bool named = false;
   bool japanese = false;
 };
 
+// The font's own pattern in fontconfig's font sets: its names and languages
+// as fontconfig's cache holds them, without opening the file. Null when the
+// configuration does not list it. Valid until the configuration changes.
+FcPattern* ListedPattern(const FaceMatch& match) {
+  for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
+    const FcFontSet* fonts = FcConfigGetFonts(nullptr, which);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+          match.path == reinterpret_cast<const char*>(file) &&
+          FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index == match.index)
+        return fonts->fonts[i];
+    }
+  }
+  return nullptr;
+}
+
 Identity Identify(const FaceMatch& match, const std::string& family) {
   Identity id;
   if (match.path.empty()) return id;
-  FcPattern* probe = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
-                                     static_cast<unsigned>(match.index), nullptr, nullptr);
+  // A matched font is one fontconfig lists; reading the file's names (and
+  // its whole character map) again is the slow way, for a font it does not.
+  FcPattern* probe = ListedPattern(match);
+  FcPattern* queried = nullptr;
+  if (!probe) {
+    queried = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
+                              static_cast<unsigned>(match.index), nullptr, nullptr);
+    probe = queried;
+  }
   if (!probe) return id;
   id.named = !family.empty() && HasFamily(probe, family);
   FcLangSet* langs = nullptr;
   if (FcPatternGetLangSet(probe, FC_LANG, 0, &langs) == FcResultMatch)
     id.japanese = FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
-  FcPatternDestroy(probe);
+  if (queried) FcPatternDestroy(queried);
   return id;
 }
 
