@@ -31,6 +31,7 @@
 #include "controls/colour_picker.h"
 #include "controls/font_combo.h"
 #include "controls/no_qt_settings.h"
+#include "controls/png_resource.h"
 #include "controls/slider_ex.h"
 #include "controls/zoom_static.h"
 #include "platform/cp932.h"
@@ -163,7 +164,7 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
     return dialog.selectedFiles().first();
   };
   for (int size : {128, 64, 48, 32, 24, 16})
-    m_hIcon.addFile(QStringLiteral(":/res/icon128_%1.png").arg(size), QSize(size, size));
+    m_hIcon.addPixmap(LoadPng(QStringLiteral(":/res/icon128_%1.png").arg(size)));
   // Text is rendered at the resolution of the screen's device pixels.
   FollowDevicePixels(this);
   CreateControls();
