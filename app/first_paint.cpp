@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
+
 namespace {
 
 class FirstPaintWatch : public QObject {
@@ -19,27 +23,36 @@ class FirstPaintWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (done_ || event->type() != QEvent::Expose) return false;
     auto* window = qobject_cast<QWindow*>(watched);
-    if (!done_ && event->type() == QEvent::Expose && window && window->isExposed()) {
-      done_ = true;
-      // Qt paints and flushes the window while it handles this event; the
-      // timer runs once it has.
-      QTimer::singleShot(0, this, [this] { Report(); });
-    }
-    return false;
+    if (!window || !window->isExposed()) return false;
+    done_ = true;
+    // The window paints itself and hands its pixels to the window system
+    // while it handles the event: handled here, so that the time is taken
+    // right after.
+    watched->event(event);
+    Report();
+    return true;
   }
 
  private:
   void Report() {
-    // The round trip makes sure the server has the window's pixels.
-    QGuiApplication::sync();
+    // A round trip: the X server has answered, so it has taken the pixels
+    // sent before.
+#if QT_CONFIG(xcb)
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+      xcb_connection_t* connection = x11->connection();
+      std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+#endif
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     if (std::FILE* out = std::fopen(path_.c_str(), "w")) {
       std::fprintf(out, "%lld\n",
                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
       std::fclose(out);
     }
-    QCoreApplication::quit();
+    // Quit once the event loop runs again.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   }
 
   std::string path_;
