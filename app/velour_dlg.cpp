@@ -171,6 +171,12 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
   OnInitDialog();
 }
 
+void CVelourDlg::PrepareFonts() {
+  // The display's first faces (made with the display) and the dialog font.
+  const CAAStatic display;
+  plat::MeasureDialogBaseUnits(res::kMainDialogFont, res::kMainDialogFontPoints * 10, plat::kLogicalDpi);
+}
+
 CVelourDlg::~CVelourDlg() {
   // The display widget shows m_display, which goes before the base class
   // deletes the children: let the widget go first.
