@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 
 #include <atomic>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -74,6 +76,91 @@ std::shared_ptr<FontFile> LoadFile(const std::string& path) {
   return file;
 }
 
+// Each thread's own FreeType library, for rendering outlines apart from the
+// faces they come from (FreeType asks for a library per thread).
+FT_Library ThreadLibrary() {
+  struct Holder {
+    FT_Library library = nullptr;
+    Holder() {
+      if (FT_Init_FreeType(&library) != 0) library = nullptr;
+    }
+    ~Holder() {
+      if (library) FT_Done_FreeType(library);
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+  };
+  thread_local Holder holder;
+  return holder.library;
+}
+
+// A hinted glyph outline and the bitmap FreeType renders it into, for
+// rendering on any thread: what FT_Render_Glyph does for a bilevel glyph
+// (move the outline into the bitmap, its bottom-left corner at (0, 0), and
+// run the bilevel rasteriser on it), with the thread's own library.
+class FreeTypeOutline final : public OutlineGlyph {
+ public:
+  // From a glyph slot just loaded, hinted and not rendered (FreeType has
+  // set the bitmap's place and size): null for a glyph that is not an
+  // outline, and for a bitmap FreeType refuses to render.
+  static std::unique_ptr<FreeTypeOutline> From(FT_GlyphSlot slot) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+    const FT_Outline& o = slot->outline;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.pitch <= 0 || bm.rows == 0 || bm.width == 0) return nullptr;
+    const std::int64_t left = slot->bitmap_left, top = slot->bitmap_top;
+    const std::int64_t width = bm.width, rows = bm.rows;
+    if (left < -0x8000 || left + width > 0x7FFF || top - rows < -0x8000 || top > 0x7FFF) return nullptr;
+    auto glyph = std::unique_ptr<FreeTypeOutline>(new FreeTypeOutline);
+    glyph->glyph_.left = slot->bitmap_left;
+    glyph->glyph_.top = slot->bitmap_top;
+    glyph->glyph_.width = static_cast<int>(bm.width);
+    glyph->glyph_.rows = static_cast<int>(bm.rows);
+    glyph->glyph_.pitch = bm.pitch;
+    glyph->glyph_.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    const int points = o.n_contours > 0 ? o.n_points : 0;
+    const FT_Pos dx = static_cast<FT_Pos>(-left * 64), dy = static_cast<FT_Pos>((rows - top) * 64);
+    glyph->points_.reserve(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) glyph->points_.push_back(FT_Vector{o.points[i].x + dx, o.points[i].y + dy});
+    glyph->tags_.assign(o.tags, o.tags + points);
+    if (points > 0) glyph->contours_.assign(o.contours, o.contours + o.n_contours);
+    glyph->flags_ = o.flags;
+    return glyph;
+  }
+
+  bool Render(std::uint8_t* bits) const override {
+    const FT_Library library = ThreadLibrary();
+    if (!library || !bits) return false;
+    FT_Outline outline{};
+    outline.n_contours = static_cast<decltype(outline.n_contours)>(contours_.size());
+    outline.n_points = static_cast<decltype(outline.n_points)>(points_.size());
+    // The rasteriser only reads the outline.
+    outline.points = const_cast<FT_Vector*>(points_.data());
+    outline.tags = const_cast<Tag*>(tags_.data());
+    outline.contours = const_cast<ContourEnd*>(contours_.data());
+    outline.flags = flags_;
+    FT_Bitmap target{};
+    target.rows = static_cast<unsigned>(glyph_.rows);
+    target.width = static_cast<unsigned>(glyph_.width);
+    target.pitch = glyph_.pitch;
+    target.buffer = bits;
+    target.num_grays = 2;
+    target.pixel_mode = FT_PIXEL_MODE_MONO;
+    return FT_Outline_Get_Bitmap(library, &outline, &target) == 0;
+  }
+
+ private:
+  using Tag = std::remove_pointer_t<decltype(FT_Outline::tags)>;
+  using ContourEnd = std::remove_pointer_t<decltype(FT_Outline::contours)>;
+
+  FreeTypeOutline() = default;
+
+  std::vector<FT_Vector> points_;  // moved into the bitmap
+  std::vector<Tag> tags_;
+  std::vector<ContourEnd> contours_;
+  int flags_ = 0;
+};
+
 class FreeTypeInstance;
 // The default Japanese font at a size: where characters that a face lacks are
 // taken from, as the platform links fonts.
@@ -81,10 +168,6 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem);
 
 class FreeTypeInstance final : public FontInstance {
  public:
-  // Glyphs up to this size are kept once rendered; larger ones are rendered
-  // on every call so that a factor-64 font does not hold megabytes per glyph.
-  static constexpr int kCacheLimit = 256;
-
   static std::shared_ptr<FreeTypeInstance> Open(const FaceMatch& match, int ppem) {
     auto file = LoadFile(match.path);
     if (!file || !Library()) return nullptr;
@@ -145,6 +228,16 @@ class FreeTypeInstance final : public FontInstance {
   }
 
   DesignMetrics Design() const override { return design_; }
+
+  std::unique_ptr<OutlineGlyph> RenderOutline(char32_t c) const override {
+    // Glyphs Render keeps are not worth another way.
+    if (IsControl(c) || ppem_ <= kCacheLimit) return nullptr;
+    if (const FreeTypeInstance* other = FallbackFor(c)) return other->RenderOutline(c);
+    // Loaded as Render loads it, without rendering: FreeType still places
+    // and sizes the bitmap.
+    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) != 0) return nullptr;
+    return FreeTypeOutline::From(face_->glyph);
+  }
 
   Glyph Render(char32_t c) const override {
     if (IsControl(c)) return Glyph{};
@@ -665,6 +758,8 @@ bool Font::GetLogFont(LOGFONT* lf) const {
 const FontInstance* Font::instance() const {
   return impl_ ? impl_->instance.get() : nullptr;
 }
+
+std::unique_ptr<OutlineGlyph> FontInstance::RenderOutline(char32_t) const { return nullptr; }
 
 FontInstance::FontInstance() : id_([] {
   static std::atomic<std::uint64_t> next{1};

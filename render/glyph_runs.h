@@ -30,6 +30,14 @@ struct CGlyphRuns {
   // The glyph of c in font, from the cache or rendered now; null for a
   // glyph without pixels.
   static std::shared_ptr<const CGlyphRuns> Get(const plat::FontInstance& font, char32_t c);
+  // The glyphs of several characters: those not in the cache are rendered
+  // together, large ones (plat::OutlineGlyph) on as many threads as cores,
+  // at most kMaxThreads, each with a bitmap of the largest one's size, all
+  // of those within kBitmapBytes (but at least one).
+  static std::vector<std::shared_ptr<const CGlyphRuns>> GetAll(const plat::FontInstance& font,
+                                                               const std::vector<char32_t>& characters);
+  static constexpr std::size_t kMaxThreads = 8;
+  static constexpr std::size_t kBitmapBytes = 10u << 20;
   // The cache keeps glyphs up to this many bytes of runs in all, the most
   // recently used first.
   static constexpr std::size_t kCacheBytes = 16u << 20;

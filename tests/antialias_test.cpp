@@ -6,7 +6,10 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
+#include "render/glyph_runs.h"
 #include "render/ink_blocks.h"
 #include "test_util.h"
 
@@ -430,6 +433,42 @@ TEST(Oversampling, RunCountMatchesBitCountWhereGlyphsOverlap) {
           ASSERT_EQ(fast, plain) << text << " factor " << factor << " row " << row << " from " << first;
         }
     }
+}
+
+// Glyphs rendered together (large ones from their outlines, on several
+// threads) have the runs of the bitmaps FreeType renders one by one: at
+// sizes below and above the size from which glyphs go by outline, with
+// characters kept from an earlier call among them, repeated ones, and
+// characters without pixels.
+TEST(Oversampling, GlyphsRenderedTogetherHaveTheRunsOfEachBitmap) {
+  const std::vector<char32_t> first = {U'S', U'\u6F22', U' ', U'g'};
+  const std::vector<char32_t> then = {U'\u3044', U'S', U'\t', U'\u3044', U'\u5B57', U'W', U'\u9B31'};
+  for (const int ppem : {plat::FontInstance::kCacheLimit, 300, 1728, 6144}) {
+    CGlyphRuns::ClearCache();
+    plat::LOGFONT lf;
+    lf.lfHeight = -ppem;
+    lf.SetFaceName("IPAPGothic");
+    plat::Font font;
+    ASSERT_TRUE(font.CreateFontIndirect(lf));
+    CGlyphRuns::GetAll(*font.instance(), first);
+    const std::vector<std::shared_ptr<const CGlyphRuns>> glyphs = CGlyphRuns::GetAll(*font.instance(), then);
+    ASSERT_EQ(glyphs.size(), then.size());
+    for (std::size_t i = 0; i < then.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << ppem << " U+" << std::hex << static_cast<unsigned>(then[i]));
+      const plat::FontInstance::Glyph g = font.instance()->Render(then[i]);
+      if (!g.bits) {
+        EXPECT_EQ(glyphs[i], nullptr);
+        continue;
+      }
+      ASSERT_NE(glyphs[i], nullptr);
+      const CGlyphRuns one(g);
+      EXPECT_EQ(std::tie(glyphs[i]->left, glyphs[i]->top, glyphs[i]->width, glyphs[i]->rows),
+                std::tie(one.left, one.top, one.width, one.rows));
+      EXPECT_EQ(glyphs[i]->rowStart, one.rowStart);
+      EXPECT_EQ(glyphs[i]->runs, one.runs);
+    }
+  }
+  CGlyphRuns::ClearCache();
 }
 
 }  // namespace
