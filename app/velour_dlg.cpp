@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <future>
 #include <vector>
 
 #include "app/aa_static_widget.h"
@@ -163,11 +164,19 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
   };
-  for (int size : {128, 64, 48, 32, 24, 16})
-    m_hIcon.addPixmap(LoadPng(QStringLiteral(":/res/icon128_%1.png").arg(size)));
+  // The icon's images are read on a thread of their own while the controls
+  // are made.
+  std::future<std::vector<QImage>> iconImages = std::async([] {
+    std::vector<QImage> images;
+    for (int size : {128, 64, 48, 32, 24, 16})
+      images.push_back(ReadPng(QStringLiteral(":/res/icon128_%1.png").arg(size)));
+    return images;
+  });
   // Text is rendered at the resolution of the screen's device pixels.
   FollowDevicePixels(this);
   CreateControls();
+  for (const QImage& image : iconImages.get()) m_hIcon.addPixmap(QPixmap::fromImage(image));
+  setWindowIcon(m_hIcon);
   OnInitDialog();
 }
 
@@ -344,7 +353,6 @@ void CVelourDlg::CreateControls() {
 
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
   setFixedSize(client.size());
-  setWindowIcon(m_hIcon);
 
   // Keys reach the focus widget: the text box, or the size list itself,
   // which hands them on to its edit field without further filtering.

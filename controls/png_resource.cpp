@@ -1,10 +1,11 @@
 #include "controls/png_resource.h"
 
-#include <QImage>
 #include <QImageReader>
 
-QPixmap LoadPng(const QString& path) {
+QImage ReadPng(const QString& path) {
   QImageReader reader(path, "png");
   reader.setAutoDetectImageFormat(false);
-  return QPixmap::fromImage(reader.read());
+  return reader.read();
 }
+
+QPixmap LoadPng(const QString& path) { return QPixmap::fromImage(ReadPng(path)); }
