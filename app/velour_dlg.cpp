@@ -165,8 +165,10 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
     return dialog.selectedFiles().first();
   };
   // The icon's images are read on a thread of their own while the controls
-  // are made.
+  // are made, and the image plugins the style's group-box frame brings in
+  // are loaded there first.
   std::future<std::vector<QImage>> iconImages = std::async([] {
+    LoadImagePlugins();
     std::vector<QImage> images;
     for (int size : {128, 64, 48, 32, 24, 16})
       images.push_back(ReadPng(QStringLiteral(":/res/icon128_%1.png").arg(size)));

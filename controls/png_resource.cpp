@@ -9,3 +9,9 @@ QImage ReadPng(const QString& path) {
 }
 
 QPixmap LoadPng(const QString& path) { return QPixmap::fromImage(ReadPng(path)); }
+
+void LoadImagePlugins() {
+  // Finding a reader for an image of no named format asks every plugin.
+  QImageReader reader(QStringLiteral(":/res/logo135.png"));
+  reader.canRead();
+}

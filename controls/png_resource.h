@@ -13,3 +13,8 @@
 QImage ReadPng(const QString& path);
 // The same image as a pixmap, for the GUI thread.
 QPixmap LoadPng(const QString& path);
+
+// Loads every image-format plugin, as Qt does at the first image read
+// without a format (the style reads its group-box frame so), for a thread
+// that does it while the program starts. Any thread.
+void LoadImagePlugins();
