@@ -22,6 +22,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <future>
+#include <utility>
 #include <vector>
 
 #include "app/aa_static_widget.h"
@@ -342,8 +343,11 @@ void CVelourDlg::CreateControls() {
   m_btnVerify = qobject_cast<QPushButton*>(Control(1003));
   m_btnClear = qobject_cast<QPushButton*>(Control(1021));
   // The template's list items.
-  for (const res::ListItems& list : res::kMainDialogLists)
-    for (int i = 0; i < list.count; ++i) combo(list.id)->addItem(QString::fromUtf8(list.items[i]));
+  for (const res::ListItems& list : res::kMainDialogLists) {
+    QStringList items;
+    for (int i = 0; i < list.count; ++i) items.append(QString::fromUtf8(list.items[i]));
+    combo(list.id)->addItems(items);
+  }
   // The display makes its surface at its client size in device pixels.
   const QSize displaySize = m_aaStatic->DeviceSize();
   if (!m_display.PreSubclassWindow(displaySize.width(), displaySize.height()))
@@ -433,7 +437,11 @@ void CVelourDlg::OnInitDialog() {
   m_option.m_nAbstRange = 1;
   m_cmbFont->FillFontList();
   SetTextBoxCaption(m_option.m_strCaption);
-  for (int size = 6; size <= 72; ++size) m_cmbFontSize->addItem(QString::asprintf("%02dpoint", size));
+  // Each list's items are appended at once: one insertion for the list's
+  // model instead of one an item.
+  QStringList items;
+  for (int size = 6; size <= 72; ++size) items.append(QString::asprintf("%02dpoint", size));
+  m_cmbFontSize->addItems(std::exchange(items, {}));
   const int found = FindString(m_cmbFont, 0, Q(m_option.m_strFontFace));
   if (found != -1) {
     m_cmbFont->setCurrentIndex(found);
@@ -441,8 +449,10 @@ void CVelourDlg::OnInitDialog() {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
     m_option.m_strFontFace = Sjis(WindowText(m_cmbFont));
   }
-  for (int k = 0; k <= 72; ++k) m_cmbSikiiLevel->addItem(QString::asprintf("%06x", k == 0 ? 1 : k * 4096));
-  for (int level = 1; level <= 32; ++level) m_cmbLineLevel->addItem(QString::asprintf("%02d", level));
+  for (int k = 0; k <= 72; ++k) items.append(QString::asprintf("%06x", k == 0 ? 1 : k * 4096));
+  m_cmbSikiiLevel->addItems(std::exchange(items, {}));
+  for (int level = 1; level <= 32; ++level) items.append(QString::asprintf("%02d", level));
+  m_cmbLineLevel->addItems(std::exchange(items, {}));
   {
     const QSignalBlocker block(m_sldBlend);
     m_sldBlend->setRange(1, 10);
