@@ -126,7 +126,8 @@ class RunCache {
   }
 
   std::vector<std::shared_ptr<const CGlyphRuns>> GetAll(const plat::FontInstance& font,
-                                                        const std::vector<char32_t>& characters) {
+                                                        const std::vector<char32_t>& characters,
+                                                        const CGlyphRuns::Wanted& wanted) {
     std::vector<std::shared_ptr<const CGlyphRuns>> glyphs(characters.size());
     // Those not kept: large ones as outlines, rendered together below; the
     // rest now (the font renders on this thread only).
@@ -136,6 +137,7 @@ class RunCache {
       if (auto found = Find(font, characters[i])) {
         glyphs[i] = *found;
       } else if (auto outline = font.RenderOutline(characters[i])) {
+        if (wanted && !wanted(i, outline->glyph())) continue;
         outlined.push_back(i);
         outlines.push_back(std::move(outline));
       } else {
@@ -204,8 +206,9 @@ std::shared_ptr<const CGlyphRuns> CGlyphRuns::Get(const plat::FontInstance& font
 }
 
 std::vector<std::shared_ptr<const CGlyphRuns>> CGlyphRuns::GetAll(const plat::FontInstance& font,
-                                                                 const std::vector<char32_t>& characters) {
-  return Cache().GetAll(font, characters);
+                                                                 const std::vector<char32_t>& characters,
+                                                                 const Wanted& wanted) {
+  return Cache().GetAll(font, characters, wanted);
 }
 
 void CGlyphRuns::ClearCache() { Cache().Clear(); }

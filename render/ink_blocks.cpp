@@ -32,7 +32,18 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
       pens.push_back(Pen{c, pen, top});
     });
   });
-  glyphs_ = CGlyphRuns::GetAll(font, characters);
+  // A large glyph whose bitmap lies outside the blocks that will be asked
+  // for wherever it is placed (as one that starts just before the edge
+  // with its ink beyond it) is not rendered.
+  auto wanted = [&](std::size_t index, const plat::FontInstance::Glyph& g) {
+    for (const Pen& p : pens) {
+      if (p.c != characters[index]) continue;
+      const std::int64_t x = p.x + g.left, y = p.top + ascent - g.top;
+      if (x < neededX && x + g.width > 0 && y < neededY && y + g.rows > 0) return true;
+    }
+    return false;
+  };
+  glyphs_ = CGlyphRuns::GetAll(font, characters, wanted);
   for (const Pen& p : pens) {
     if (const CGlyphRuns* glyph = glyphs_[byCharacter[p.c]].get())
       placed_.push_back(Placed{glyph, p.x + glyph->left, p.top + ascent - glyph->top});

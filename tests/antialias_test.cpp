@@ -119,6 +119,35 @@ TEST(Oversampling, SurfaceFormMatchesTheReference) {
   }
 }
 
+// Large factors, whose glyphs go by outline: text that runs past the right
+// and bottom edges, with glyphs whose pen lies inside but whose ink lies
+// beyond (left out of the rendering) and glyphs cut by the edges.
+TEST(Oversampling, GlyphsPastTheEdgesAtLargeFactorsMatchTheReference) {
+  const std::string texts[] = {"Wbro jff", Sjis("とい漢。")};
+  for (const std::string& text : texts)
+    for (int factor : {32, 64})
+      for (int tenths : {60, 90})
+        for (int x : {-5, 1, 17})
+          for (int width : {23, 40}) {
+            const LineCase c{text, tenths, factor, x, 1, width, 9};
+            plat::Font font;
+            plat::LOGFONT lf;
+            lf.lfHeight = CAntialias::PointToPixelHeight(c.tenths / 10);
+            lf.SetFaceName("IPAPGothic");
+            ASSERT_TRUE(font.CreateFontIndirect(lf));
+            CPicture a, b;
+            ASSERT_TRUE(a.Create(c.surfaceW, c.surfaceH));
+            ASSERT_TRUE(b.Create(c.surfaceW, c.surfaceH));
+            FillPattern(a, 3);
+            FillPattern(b, 3);
+            CGlyphRuns::ClearCache();
+            const int ra = CAntialias::DrawOversampledLine(&font, &a, c.x, c.y, c.line, 0x3366CC, c.factor);
+            const int rb = CAntialias::DrawOversampledLineReference(&font, &b, c.x, c.y, c.line, 0x3366CC, c.factor);
+            ASSERT_EQ(ra, rb) << Describe(c);
+            ASSERT_TRUE(std::equal(a.Bits(), a.Bits() + c.surfaceW * c.surfaceH, b.Bits())) << Describe(c);
+          }
+}
+
 TEST(Oversampling, DeviceContextFormMatchesTheReference) {
   CDisplaySettings multi(200), single(200);
   single.m_bMultiLine = false;
