@@ -76,28 +76,22 @@ std::shared_ptr<FontFile> LoadFile(const std::string& path) {
   return file;
 }
 
-// Each thread's own FreeType library, for rendering outlines apart from the
-// faces they come from (FreeType asks for a library per thread).
-FT_Library ThreadLibrary() {
-  struct Holder {
-    FT_Library library = nullptr;
-    Holder() {
-      if (FT_Init_FreeType(&library) != 0) library = nullptr;
-    }
-    ~Holder() {
-      if (library) FT_Done_FreeType(library);
-    }
-    Holder(const Holder&) = delete;
-    Holder& operator=(const Holder&) = delete;
-  };
-  thread_local Holder holder;
-  return holder.library;
+// The FreeType library outlines are rendered with, apart from the faces
+// they come from, on any thread: rendering an outline only reads the
+// library (FreeType asks for a lock around making and ending faces, which
+// this one never has).
+FT_Library RasterLibrary() {
+  static const FT_Library library = [] {
+    FT_Library lib = nullptr;
+    return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+  }();
+  return library;
 }
 
 // A hinted glyph outline and the bitmap FreeType renders it into, for
 // rendering on any thread: what FT_Render_Glyph does for a bilevel glyph
 // (move the outline into the bitmap, its bottom-left corner at (0, 0), and
-// run the bilevel rasteriser on it), with the thread's own library.
+// run the bilevel rasteriser on it), with the library above.
 class FreeTypeOutline final : public OutlineGlyph {
  public:
   // From a glyph slot just loaded, hinted and not rendered (FreeType has
@@ -129,7 +123,7 @@ class FreeTypeOutline final : public OutlineGlyph {
   }
 
   bool Render(std::uint8_t* bits) const override {
-    const FT_Library library = ThreadLibrary();
+    const FT_Library library = RasterLibrary();
     if (!library || !bits) return false;
     FT_Outline outline{};
     outline.n_contours = static_cast<decltype(outline.n_contours)>(contours_.size());

@@ -35,8 +35,9 @@ namespace {
 // every redraw cost more than rasterising into them.
 class BitmapPool {
  public:
-  // The bitmaps of `count` threads, each of at least `bytes` bytes, held
-  // (with the pool's lock) while the lease lives. A bitmap more than twice
+  // The bitmaps of `count` threads, each of at least `bytes` bytes and all
+  // zero, held (with the pool's lock) while the lease lives: a user leaves
+  // a bitmap zero again. A bitmap more than twice
   // too large (left by a larger glyph) is given back for a new one, and
   // those beyond `count` are given back.
   class Lease {
@@ -46,7 +47,7 @@ class BitmapPool {
       for (Block& block : pool.blocks_) {
         if (block.bytes >= bytes && block.bytes / 2 <= bytes) continue;
         block.bits.reset();
-        block.bits.reset(new (std::nothrow) std::uint8_t[bytes]);
+        block.bits.reset(new (std::nothrow) std::uint8_t[bytes]());
         block.bytes = block.bits ? bytes : 0;
       }
     }
@@ -96,10 +97,22 @@ std::vector<std::shared_ptr<const CGlyphRuns>> RenderOutlines(
     for (std::size_t i; (i = next.fetch_add(1)) < outlines.size();) {
       plat::FontInstance::Glyph g = outlines[i]->glyph();
       if (!bits) continue;
-      std::memset(bits, 0, BitmapBytes(g));
-      if (!outlines[i]->Render(bits)) continue;
+      if (!outlines[i]->Render(bits)) {
+        std::memset(bits, 0, BitmapBytes(g));
+        continue;
+      }
       g.bits = bits;
-      glyphs[i] = std::make_shared<const CGlyphRuns>(g);
+      auto glyph = std::make_shared<const CGlyphRuns>(g);
+      // The rasteriser sets bits only inside the glyph's width: clearing
+      // the bytes under its runs leaves the bitmap zero, at the cost of the
+      // ink instead of the whole bitmap.
+      for (int r = 0; r < g.rows; ++r) {
+        std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(g.pitch);
+        for (std::uint32_t k = glyph->rowStart[static_cast<std::size_t>(r)];
+             k < glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2)
+          std::memset(row + glyph->runs[k] / 8, 0, static_cast<std::size_t>((glyph->runs[k + 1] - 1) / 8 - glyph->runs[k] / 8 + 1));
+      }
+      glyphs[i] = std::move(glyph);
     }
   };
   std::vector<std::thread> helpers;
