@@ -17,14 +17,33 @@ QString CAAStaticWidget::AccessibleDescription() const {
   return text;
 }
 
+void CAAStaticWidget::Report(void (CAAStaticWidget::*signal)(const AASTATIC_MOUSEINFO*), QPoint p) {
+  plat::ClientDC dc(m_display);
+  const AASTATIC_MOUSEINFO info{&dc, p.x(), p.y()};
+  emit(this->*signal)(&info);
+}
+
 void CAAStaticWidget::mouseMoveEvent(QMouseEvent* event) {
   const QPoint p = ToDevice(event->position());
-  plat::ClientDC dc(m_display);
   if (parentWidget() && m_display->IsReportedPosition(p.x(), p.y())) {
-    const AASTATIC_MOUSEINFO info{&dc, p.x(), p.y()};
-    emit mouseReport(&info);
+    m_lastReport = p;
+    Report(&CAAStaticWidget::mouseReport, p);
   }
   CWindowWidget::mouseMoveEvent(event);
+}
+
+void CAAStaticWidget::leaveEvent(QEvent* event) {
+  m_lastReport.reset();
+  CWindowWidget::leaveEvent(event);
+}
+
+void CAAStaticWidget::paintEvent(QPaintEvent* event) {
+  CWindowWidget::paintEvent(event);
+  // Every redraw of the display ends in a repaint: what is magnified is
+  // taken again from the new pixels. A position the display no longer has
+  // (it became smaller) is not.
+  if (m_lastReport && parentWidget() && m_display->IsReportedPosition(m_lastReport->x(), m_lastReport->y()))
+    Report(&CAAStaticWidget::redrawnUnderMouse, *m_lastReport);
 }
 
 void CAAStaticWidget::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -29,6 +29,27 @@ void ApplyOptionToDisplay(const COptionItem& option, CAAStatic& display) {
   display.Redraw();
 }
 
+COptionItem OptionFromDisplay(const CDisplaySettings& display) {
+  COptionItem option;
+  option.m_strCaption = display.m_strText;
+  option.m_strFontFace = display.m_strFontFace;
+  option.m_nFontSize = display.m_nFontSize;
+  option.m_clrText = display.m_clrText;
+  option.m_clrBack = display.m_clrBack;
+  option.m_nTtfAntion = display.m_nAntiType == kModeOff ? 0 : 1;
+  if (display.m_nAntiType != kModeOff) option.m_nAntiType = display.m_nAntiType;
+  option.m_nAfterDraw = display.m_nAfterDraw;
+  option.m_nWinOptimize = display.m_nWinOptimize;
+  option.m_nRangeType = display.m_nRangeType;
+  option.m_nAbstRange = display.m_nAbstRange;
+  option.m_nGraLevel = display.m_nGraLevel;
+  option.m_nSikiiLevel = display.m_nSikiiLevel;
+  option.m_nOverType = display.m_nOverType;
+  option.m_nLineLevel = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(40 - std::int64_t{display.m_nStrokePenDivisor}, INT_MIN, INT_MAX));
+  return option;
+}
+
 void ApplyWaterProofOption(CWaveProof& proof, const COptionItem& option, int size) {
   proof.m_bMultiLine = false;
   proof.m_strokeFont.m_bMultiLine = false;

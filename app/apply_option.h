@@ -20,6 +20,12 @@ inline constexpr int kDisplayHeightDu = 149;
 // 40 - line-level), then Redraw. sf-antion is not passed.
 void ApplyOptionToDisplay(const COptionItem& option, CAAStatic& display);
 
+// The record of what a display draws: its text (tabs already expanded),
+// face, size, colours and settings, ttf-antion 0 where its mode is 99, the
+// line level its pen divisor stands for. Applied to another display of the
+// same size, it draws the same.
+COptionItem OptionFromDisplay(const CDisplaySettings& display);
+
 // The record into the WaterProof renderer with the start size `size`
 // (tenths of a point): single line (the stroke font's too), the anti-alias
 // type (99 when ttf-antion is 0), colours, font at the start size, the

@@ -1,6 +1,7 @@
 // satin: the application shows its main dialog and ends when it closes.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -10,10 +11,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/first_paint.h"
+#include "app/font_file_opener.h"
 #include "app/option_file.h"
 #include "app/velour_dlg.h"
+#include "platform/font_file.h"
 #include "strokefont/glyph_set.h"
 
 namespace {
@@ -22,6 +26,11 @@ struct CommandLine {
   QCommandLineOption strokeFont{
       QStringLiteral("stroke-font"),
       QStringLiteral("Use the stroke font's glyph set in <file> instead of the installed one."),
+      QStringLiteral("file")};
+  QCommandLineOption fontFile{
+      QStringLiteral("font-file"),
+      QStringLiteral("Add the faces of the font file <file> to the font list and draw with the\n"
+                     "first of them. May be given more than once."),
       QStringLiteral("file")};
 
   void Configure(QCommandLineParser& parser) const {
@@ -33,6 +42,7 @@ struct CommandLine {
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(strokeFont);
+    parser.addOption(fontFile);
     parser.addPositionalArgument(QStringLiteral("option-file"),
                                  QStringLiteral("The option file to start with."),
                                  QStringLiteral("[option-file]"));
@@ -96,6 +106,18 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(commandLine.strokeFont))
     SetGlyphSetPath(parser.value(commandLine.strokeFont).toStdString());
+  // The user's font files: one that cannot be used ends the program, as a
+  // bad argument does.
+  std::vector<plat::CheckedFontFile> fontFiles;
+  for (const QString& path : parser.values(commandLine.fontFile)) {
+    plat::CheckedFontFile file;
+    if (plat::AddFontFile(QFile::encodeName(path).toStdString(), &file) != plat::FontFileProblem::kNone) {
+      std::fprintf(stderr, "satin: cannot use font file '%s': %s\n", path.toLocal8Bit().constData(),
+                   plat::FontFileProblemText(file).c_str());
+      return 2;
+    }
+    fontFiles.push_back(std::move(file));
+  }
   // The glyph set is read and checked meanwhile as well; the font list
   // waits for it.
   std::jthread glyphSet([] { DefaultGlyphSet(); });
@@ -124,6 +146,7 @@ int main(int argc, char** argv) {
   CVelourDlg dialog(nullptr, {}, start);
   if (!DefaultGlyphSet() && !GlyphSetError().empty())
     std::fprintf(stderr, "satin: %s; the stroke font is not offered\n", GlyphSetError().c_str());
+  if (!fontFiles.empty()) dialog.FontFiles()->Show(fontFiles);
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
   dialog.show();
   ReportFirstPaint(&dialog);

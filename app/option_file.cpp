@@ -87,6 +87,55 @@ std::size_t FindAtCharacter(std::string_view text, std::string_view needle) {
   return std::string_view::npos;
 }
 
+// A caption of several lines: the writer writes the text box's CR LF as they
+// are, so the caption's line has no closing double quote and its text goes
+// on over the following lines, up to the first double quote. Each line is
+// read by the usual rules as well, so a caption that never closes keeps the
+// caption the record had and takes no other key with it.
+class CaptionLines {
+ public:
+  // A line as read, without its line feed, before the usual rules read it:
+  // the caption, if one is open, takes its text up to the first double
+  // quote, or all of it.
+  void Read(std::string_view line, COptionItem& record) {
+    if (!m_open) return;
+    const std::string_view text = Text(line);
+    const std::size_t quote = FindAtCharacter(text, "\"");
+    m_value += "\r\n";
+    m_value.append(text.substr(0, quote));
+    if (quote == std::string_view::npos) return;
+    record.m_strCaption = std::move(m_value);
+    m_value.clear();
+    m_open = false;
+  }
+
+  // The same line, after the usual rules have read it: a caption without a
+  // closing double quote opens here (where those rules found no value).
+  void Start(std::string_view line) {
+    const std::string_view text = Text(line);
+    const std::size_t at = FindAtCharacter(text, kPrefix);
+    if (at == std::string_view::npos) return;
+    const std::string_view rest = text.substr(at + kPrefix.size());
+    if (FindAtCharacter(rest, "\"") != std::string_view::npos) return;
+    m_value.assign(rest);
+    m_open = true;
+  }
+
+ private:
+  static constexpr std::string_view kPrefix = "<caption>=\"";
+
+  // A line's text before its line break, which is CR CR LF as the writer
+  // makes it, CR LF or LF: up to two carriage returns before the line feed
+  // go with it. The text ends at a NUL byte, as a C string holds it.
+  static std::string_view Text(std::string_view line) {
+    for (int i = 0; i < 2 && !line.empty() && line.back() == '\r'; ++i) line.remove_suffix(1);
+    return line.substr(0, line.find('\0'));
+  }
+
+  bool m_open = false;
+  std::string m_value;
+};
+
 // The error of the first call that failed: the calls that clean up after
 // it may change errno, but not what the caller is told.
 struct Failure {
@@ -257,13 +306,16 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
   // Lines are applied to a copy, which replaces the record only when the
   // whole file has been read.
   COptionItem result = record;
+  CaptionLines caption;
   std::string line;
   auto endLine = [&] {
+    caption.Read(line, result);
     // Text mode reads CR LF as LF; a lone CR stays. The line is the text up
     // to its first NUL byte, as a C string holds it.
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::size_t nul = line.find('\0');
-    ApplyLine(std::string_view(line).substr(0, nul), result);
+    const std::string_view text = std::string_view(line).substr(0, line.find('\0'));
+    ApplyLine(text, result);
+    caption.Start(line);
     line.clear();
   };
   char buffer[65536];

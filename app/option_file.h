@@ -16,10 +16,13 @@
 // under 100 KB).
 constexpr std::int64_t kMaxOptionFileSize = 16 * 1024 * 1024;
 
-// Overlays `record` with the keys found in the file. False for an empty
-// path, a file that cannot be opened, that is not a regular file or is
-// larger than kMaxOptionFileSize, or a read error; the record is then
-// unchanged and `error` (when given) says why.
+// Overlays `record` with the keys found in the file. A caption whose line
+// has no closing double quote goes on over the following lines up to the
+// first double quote, each line break (CR CR LF as SaveOptionFile writes it,
+// CR LF or LF) becoming CR LF; one that never closes leaves the caption as
+// it was. False for an empty path, a file that cannot be opened, that is
+// not a regular file or is larger than kMaxOptionFileSize, or a read error;
+// the record is then unchanged and `error` (when given) says why.
 bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error = nullptr);
 
 // Writes the 14 lines of the record. The new text goes to a temporary file

@@ -1,24 +1,18 @@
 #include "app/velour_dlg.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGroupBox>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSignalBlocker>
-#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <future>
@@ -27,13 +21,19 @@
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
+#include "app/compare_view.h"
+#include "app/font_file_opener.h"
 #include "app/option_file.h"
+#include "app/record_face.h"
+#include "app/sheet_option.h"
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
 #include "controls/colour_picker.h"
 #include "controls/font_combo.h"
+#include "controls/list_rows.h"
 #include "controls/no_qt_settings.h"
 #include "controls/png_resource.h"
+#include "controls/picture_menu.h"
 #include "controls/slider_ex.h"
 #include "controls/zoom_static.h"
 #include "platform/cp932.h"
@@ -99,30 +99,6 @@ void Select(QComboBox* combo, std::int64_t index) {
 // A drop-down list's window text: its selected item's text.
 QString WindowText(const QComboBox* combo) { return combo->currentText(); }
 
-// Writes an image as a PNG file under a temporary name beside `path`, then
-// renames it to `path`: a write that fails leaves no file behind, and an
-// earlier file of that name as it was.
-bool SavePng(const QImage& image, const QString& path, QString& reason) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    reason = file.errorString();
-    return false;
-  }
-  QImageWriter writer(&file, "png");
-  // The last buffered bytes are written here: commit() closes the file
-  // without asking whether they reached it, and would rename a cut file.
-  if (!writer.write(image) || !file.flush()) {
-    reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    reason = file.errorString();
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
@@ -156,15 +132,15 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().first();
   };
+  // Over the window whose picture is saved: the dialog's, or the
+  // comparison view's.
   choosePictureFile = [this](const QString& initial) {
-    const CNoQtSettings noQtSettings;
-    QFileDialog dialog(this, QStringLiteral("画像として保存"), initial, QStringLiteral("PNG 画像 (*.png)"));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.selectFile(initial);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().first();
+    QWidget* owner = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+    return ChoosePictureFile(owner, initial);
   };
+  m_pictureMenu = new CPictureMenu(this);
+  m_pictureMenu->chooseFile = [this](const QString& initial) { return choosePictureFile(initial); };
+  m_pictureMenu->showMessage = [this](const QString& text, const QString& title) { showMessage(text, title); };
   // The icon's images are read on a thread of their own while the controls
   // are made, and the image plugins the style's group-box frame brings in
   // are loaded there first.
@@ -190,8 +166,10 @@ void CVelourDlg::PrepareFonts() {
 }
 
 CVelourDlg::~CVelourDlg() {
-  // The display widget shows m_display, which goes before the base class
-  // deletes the children: let the widget go first.
+  // The comparison view follows the display widget, which shows m_display;
+  // m_display goes before the base class deletes the children: let them go
+  // first.
+  delete m_compareView;
   delete m_aaStatic;
 }
 
@@ -276,7 +254,7 @@ void CVelourDlg::CreateControls() {
           c->setInsertPolicy(QComboBox::NoInsert);
           c->setCompleter(nullptr);
         }
-        c->setMaxVisibleItems(std::max(3, (r.height() - 20) / std::max(1, c->fontMetrics().height() + 2)));
+        c->setMaxVisibleItems(ListRows(c, r.height()));
         r.setHeight(c->sizeHint().height());
         w = c;
         break;
@@ -354,11 +332,21 @@ void CVelourDlg::CreateControls() {
     QMessageBox::information(this, QApplication::applicationName(), Q(plat::cp932::FromUtf8(kPictureFailedMessage)));
   // Until the mouse first moves over the text, the view shows the dialog.
   m_zoomStatic->Clear();
-  AddPictureActions(m_aaStatic, QStringLiteral("satin.png"));
-  AddPictureActions(m_zoomStatic, QStringLiteral("satin-zoom.png"));
+  m_pictureMenu->Add(m_aaStatic, QStringLiteral("satin.png"));
+  m_pictureMenu->Add(m_zoomStatic, QStringLiteral("satin-zoom.png"));
+  m_fontFiles = new CFontFileOpener(this, m_cmbFont, m_aaStatic);
+  // After the font files in the display's menu: the comparison view.
+  auto* compare = new QAction(tr("比較表示...(&H)"), m_aaStatic);
+  compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+  compare->setShortcutContext(Qt::WindowShortcut);
+  connect(compare, &QAction::triggered, this, &CVelourDlg::OnCompareView);
+  m_aaStatic->addAction(compare);
 
+  // The template's size is the smallest; room beyond it goes to the display.
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
-  setFixedSize(client.size());
+  setMinimumSize(client.size());
+  resize(client.size());
+  m_stretch.Capture(this, m_aaStatic->geometry());
 
   // Keys reach the focus widget: the text box, or the size list itself,
   // which hands them on to its edit field without further filtering.
@@ -407,23 +395,13 @@ void CVelourDlg::CreateControls() {
     });
   }
   connect(m_aaStatic, &CAAStaticWidget::mouseReport, this, &CVelourDlg::OnMagnify);
+  connect(m_aaStatic, &CAAStaticWidget::redrawnUnderMouse, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
   connect(this, &CVelourDlg::waterProofRequested, this, &CVelourDlg::OnWaterProof);
 }
 
 void CVelourDlg::AddPictureActions(CWindowWidget* widget, const QString& fileName) {
-  auto* copy = new QAction(QStringLiteral("コピー(&C)"), widget);
-  copy->setShortcuts(QKeySequence::Copy);
-  // Only while the widget has the focus: Ctrl+C anywhere else is the
-  // focused control's own.
-  copy->setShortcutContext(Qt::WidgetShortcut);
-  connect(copy, &QAction::triggered, this, [this, widget] { OnCopyPicture(widget); });
-  auto* save = new QAction(QStringLiteral("画像として保存...(&S)"), widget);
-  connect(save, &QAction::triggered, this, [this, widget, fileName] { OnSavePicture(widget, fileName); });
-  widget->addActions({copy, save});
-  // A click gives the widget the focus, for Ctrl+C and the menu key; Tab
-  // and Shift+Tab pass it by, as they always have.
-  widget->setFocusPolicy(Qt::ClickFocus);
+  m_pictureMenu->Add(widget, fileName);
 }
 
 void CVelourDlg::OnInitDialog() {
@@ -442,7 +420,7 @@ void CVelourDlg::OnInitDialog() {
   QStringList items;
   for (int size = 6; size <= 72; ++size) items.append(QString::asprintf("%02dpoint", size));
   m_cmbFontSize->addItems(std::exchange(items, {}));
-  const int found = FindString(m_cmbFont, 0, Q(m_option.m_strFontFace));
+  const int found = FontIndex(m_option.m_strFontFace);
   if (found != -1) {
     m_cmbFont->setCurrentIndex(found);
   } else {
@@ -580,7 +558,7 @@ void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
 
 void CVelourDlg::SetOptionToControls(COptionItem o) {
   SetTextBoxCaption(o.m_strCaption);
-  const int font = FindString(m_cmbFont, 0, Q(o.m_strFontFace));
+  const int font = FontIndex(o.m_strFontFace);
   if (font != -1) {
     m_cmbFont->setCurrentIndex(font);
   } else {
@@ -612,7 +590,29 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
   OnChangeText();
 }
 
-void CVelourDlg::ApplyOptionToDisplay(COptionItem option) { ::ApplyOptionToDisplay(option, m_display); }
+void CVelourDlg::ApplyOptionToDisplay(COptionItem option) {
+  // The face the list shows for the record, as satin-render draws it.
+  option.m_strFontFace = RecordFace(option.m_strFontFace, ListFaces());
+  ::ApplyOptionToDisplay(option, m_display);
+}
+
+std::vector<std::string> CVelourDlg::ListFaces() const {
+  std::vector<std::string> faces;
+  for (int i = 0; i < m_cmbFont->count(); ++i) faces.push_back(Sjis(m_cmbFont->itemText(i)));
+  return faces;
+}
+
+int CVelourDlg::FontIndex(const std::string& face) const {
+  const std::vector<std::string> faces = ListFaces();
+  if (faces.empty()) return -1;
+  const auto it = std::find(faces.begin(), faces.end(), RecordFace(face, faces));
+  return it == faces.end() ? -1 : static_cast<int>(it - faces.begin());
+}
+
+void CVelourDlg::ShowFaceName(const std::string& face) {
+  const std::string shown = face == kStrokeFontFace ? face.substr(1, face.size() - 2) : face;
+  m_wndDisplayFrame->setTitle(QStringLiteral("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(Q(shown)));
+}
 
 void CVelourDlg::Apply() {
   COptionItem rec;
@@ -655,9 +655,7 @@ void CVelourDlg::OnClear() {
 }
 
 void CVelourDlg::OnSelEndOkFont() {
-  const std::string name = Sjis(WindowText(m_cmbFont));
-  const std::string shown = name == kStrokeFontFace ? name.substr(1, name.size() - 2) : name;
-  m_wndDisplayFrame->setTitle(QStringLiteral("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(Q(shown)));
+  ShowFaceName(Sjis(WindowText(m_cmbFont)));
   ShowAndApplyControls();
 }
 
@@ -724,31 +722,38 @@ void CVelourDlg::OnDisplayDoubleClick() {
 void CVelourDlg::OnWaterProof(const COptionItem& option) {
   CZelkDemoDlg dlg(this);
   dlg.m_option = option;
+  // Pictures of the view are proposed where the last one went, and the
+  // next one here where the view's went.
+  dlg.PictureMenu()->SetDirectory(m_pictureMenu->Directory());
   dlg.exec();
+  m_pictureMenu->SetDirectory(dlg.PictureMenu()->Directory());
 }
 
-void CVelourDlg::OnCopyPicture(CWindowWidget* widget) {
-  const QImage picture = widget->Picture();
-  if (!picture.isNull()) QApplication::clipboard()->setImage(picture);
+void CVelourDlg::OnCompareView() {
+  if (!m_compareView) m_compareView = new CCompareView(this);
+  m_compareView->show();
+  m_compareView->raise();
+  m_compareView->activateWindow();
 }
+
+CCompareView* CVelourDlg::CompareView() const { return m_compareView; }
+
+void CVelourDlg::ShowSheetCell(const SheetRow& row, int points) {
+  COptionItem rec;
+  GetOptionFromControls(rec);
+  SetOptionToControls(SheetCellOption(rec, row, points));
+  OnSelEndOkFont();
+}
+
+void CVelourDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  m_stretch.Apply(size() - minimumSize());
+}
+
+void CVelourDlg::OnCopyPicture(CWindowWidget* widget) { m_pictureMenu->Copy(widget); }
 
 void CVelourDlg::OnSavePicture(CWindowWidget* widget, const QString& fileName) {
-  // What the widget shows when the user asks, not after the file dialog.
-  const QImage picture = widget->Picture();
-  if (picture.isNull()) return;
-  if (m_pictureDirectory.isEmpty()) {
-    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    m_pictureDirectory = !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
-  }
-  const QString path = choosePictureFile(QDir(m_pictureDirectory).filePath(fileName));
-  if (path.isEmpty()) return;
-  QString reason;
-  if (!SavePng(picture, path, reason)) {
-    showMessage(QStringLiteral("画像を保存できませんでした。\n%1\n%2").arg(path, reason),
-                QStringLiteral("Error Info"));
-    return;
-  }
-  m_pictureDirectory = QFileInfo(path).absolutePath();
+  m_pictureMenu->Save(widget, fileName);
 }
 
 void CVelourDlg::OnLoad() {
@@ -757,6 +762,7 @@ void CVelourDlg::OnLoad() {
   LoadOptionFile(path.toStdString(), m_option);
   SetOptionToControls(m_option);
   ApplyOptionToDisplay(m_option);
+  ShowFaceName(m_display.GetFontFace());
 }
 
 void CVelourDlg::OnSave() {
@@ -777,6 +783,7 @@ void CVelourDlg::OnDefault() {
   LoadOptionFile(OptionFilePath(), rec);
   SetOptionToControls(rec);
   ApplyOptionToDisplay(rec);
+  ShowFaceName(m_display.GetFontFace());
 }
 
 bool CVelourDlg::OnSizeEnter() {

@@ -4,13 +4,16 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/option_item.h"
+#include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "render/aa_static.h"
 
@@ -23,10 +26,14 @@ class QPushButton;
 class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
+class CCompareView;
 class CFontCombo;
+class CFontFileOpener;
+class CPictureMenu;
 class CSliderCtrlEx;
 class CWindowWidget;
 class CZoomStatic;
+struct SheetRow;
 
 class CVelourDlg : public QDialog {
   Q_OBJECT
@@ -63,6 +70,16 @@ class CVelourDlg : public QDialog {
   // shows goes to the clipboard, or into a PNG file of the user's choice.
   void OnCopyPicture(CWindowWidget* widget);
   void OnSavePicture(CWindowWidget* widget, const QString& fileName);
+  // Gives a widget that shows a picture its copy and save actions (Ctrl+C
+  // while the focus is in it).
+  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
+  // Opens the comparison view, made the first time.
+  void OnCompareView();
+  CCompareView* CompareView() const;
+  // A cell of the comparison view's sheet chosen: its mode, factor (or the
+  // stroke font) and size are set in the controls and shown, as choosing a
+  // font does.
+  void ShowSheetCell(const SheetRow& row, int points);
 
   // Matches and opens the fonts constructing the dialog asks for first
   // (fontconfig's configuration with them), so that they are ready when it
@@ -91,6 +108,8 @@ class CVelourDlg : public QDialog {
   CAAStatic& Display() { return m_display; }
   CAAStaticWidget* DisplayWidget() const { return m_aaStatic; }
   CZoomStatic* Zoom() const { return m_zoomStatic; }
+  // Opens font files dropped on the window or chosen from the display's menu.
+  CFontFileOpener* FontFiles() const { return m_fontFiles; }
   const COptionItem& Option() const { return m_option; }
   const plat::DialogBaseUnits& BaseUnits() const { return m_units; }
   QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
@@ -106,6 +125,8 @@ class CVelourDlg : public QDialog {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Room beyond the smallest size goes to the display.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -122,11 +143,15 @@ class CVelourDlg : public QDialog {
   // Takes back input that passes the text box's limit.
   void KeepTextLimit();
   std::string OptionFilePath() const;
+  // The font list's faces (code page 932), in its order.
+  std::vector<std::string> ListFaces() const;
+  // The list item a record's face is shown as (RecordFace), or -1.
+  int FontIndex(const std::string& face) const;
+  // Group box 1023 names the face in use.
+  void ShowFaceName(const std::string& face);
   void EnableAntialiasControls(bool ttfAntion, int type);
   // The blend label's text, and the slider's description from it.
   void SetBlendLabel(const QString& text);
-  // Gives a widget that shows a picture its copy and save actions.
-  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
 
   CAAStatic m_display;
   QPlainTextEdit* m_edtText = nullptr;
@@ -162,5 +187,8 @@ class CVelourDlg : public QDialog {
   plat::DialogBaseUnits m_units;
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
-  QString m_pictureDirectory;  // where the last picture was saved
+  CPictureMenu* m_pictureMenu = nullptr;  // the display's, the magnified view's, the comparison view's
+  CDialogStretch m_stretch;
+  QPointer<CCompareView> m_compareView;
+  CFontFileOpener* m_fontFiles = nullptr;
 };

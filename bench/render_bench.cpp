@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "build_glyph_set.h"
 #include "freetype_baseline.h"
 
 #include "platform/cp932.h"
@@ -88,8 +89,7 @@ void BM_StrokeRedraw(benchmark::State& state) {
 }
 
 void BM_LoadGlyphSet(benchmark::State& state) {
-  const char* env = std::getenv("SATIN_GLYPH_SET");
-  const std::string path = env ? env : plat::ExecutableDirectory() + "../" + kGlyphSetFileName;
+  const std::string path = BuildGlyphSetPath();
   for (auto _ : state) {
     std::string error;
     auto set = CGlyphSet::Load(path, &error);
@@ -188,12 +188,7 @@ BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The glyph set the build makes lies beside the programs, one folder up.
-  if (const char* set = std::getenv("SATIN_GLYPH_SET")) {
-    SetGlyphSetPath(set);
-  } else {
-    SetGlyphSetPath(plat::ExecutableDirectory() + "../" + kGlyphSetFileName);
-  }
+  SetGlyphSetPath(BuildGlyphSetPath());
   RegisterRedraws();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

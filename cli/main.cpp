@@ -12,12 +12,16 @@
 
 #include "app/apply_option.h"
 #include "app/option_file.h"
+#include "app/record_face.h"
+#include "app/sheet_option.h"
 #include "cli/image_file.h"
 #include "cli/render_options.h"
+#include "cli/value_warnings.h"
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
 #include "platform/dialog_units.h"
 #include "platform/font.h"
+#include "platform/font_file.h"
 #include "render/contact_sheet.h"
 #include "render/coverage_score.h"
 #include "res/waterproof_dialog.h"
@@ -37,8 +41,9 @@ void Warn(const std::string& message) {
 }
 
 // What the output cannot show as asked: characters of the caption that
-// became "?", a face that is not installed or a stroke font without glyphs.
-void WarnAboutText(const std::string& unheld, const COptionItem& option) {
+// became "?", a face that is drawn with another (`drawn`, as satin's font
+// list shows it) or a stroke font without glyphs.
+void WarnAboutText(const std::string& unheld, const COptionItem& option, const std::string& drawn) {
   if (!unheld.empty()) {
     // The first few characters, whole: a UTF-8 character starts at a byte
     // that is not 10xxxxxx.
@@ -62,13 +67,22 @@ void WarnAboutText(const std::string& unheld, const COptionItem& option) {
     return;
   }
   if (face.empty()) return;
-  plat::LOGFONT lf;  // the face as the display's font gets it: 31 bytes at most
+  // The faces as the display's font gets them: 31 bytes at most.
+  plat::LOGFONT lf, drawnLf;
   lf.SetFaceName(face);
+  drawnLf.SetFaceName(drawn);
   const plat::FaceMatch match = plat::MatchFace(lf.lfFaceName);
-  if (!match.installed)
-    Warn("the font '" + plat::cp932::ToUtf8(lf.lfFaceName) + "' is not installed; " +
-         (match.family.empty() ? std::string("no font is found")
-                               : "'" + match.family + "' is used instead"));
+  const plat::FaceMatch used = drawn == kStrokeFontFace ? plat::FaceMatch{} : plat::MatchFace(drawnLf.lfFaceName);
+  if (match.installed && match.path == used.path && match.index == used.index) return;
+  const std::string instead = drawn == kStrokeFontFace ? "the stroke font is used instead"
+                              : used.family.empty()    ? "no font is found"
+                                                       : "'" + used.family + "' is used instead";
+  if (!match.installed) {
+    Warn("the font '" + plat::cp932::ToUtf8(lf.lfFaceName) + "' is not installed; " + instead);
+  } else {
+    Warn("the font '" + plat::cp932::ToUtf8(lf.lfFaceName) +
+         "' is not in satin's font list (it does not cover Japanese; --font-file adds its file); " + instead);
+  }
 }
 
 // The size of the view being rendered at 96 dpi: the WaterProof control in
@@ -118,42 +132,15 @@ std::string ModeKey(const SheetRow& row) {
 int RenderSheet(const RenderOptions& o, const COptionItem& option,
                 const std::function<bool()>& saveOption,
                 const std::function<int(const plat::Bitmap&)>& writeImage) {
-  ContactSheetContent content;
-  content.text = WaterProofCaption(option.m_strCaption);
-  content.face = option.m_strFontFace;
-  content.sizes = o.sizes;
-  const bool strokeFace = content.face == kStrokeFontFace;
-  content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
-  if (strokeFace) {
-    content.title = content.face;
-  } else {
-    plat::LOGFONT lf;  // the face as the displays get it
-    lf.SetFaceName(content.face);
-    content.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
-  }
+  const ContactSheetContent content = SheetContent(option, o.sizes);
   const ContactSheetLayout layout = LayoutContactSheet(content);
-  if (layout.width > kMaxImageSide || layout.height > kMaxImageSide ||
-      layout.width * layout.height > plat::Bitmap::kMaxPixels)
+  if (!layout.Fits())
     return Fail(2, "the sheet would be " + std::to_string(layout.width) + "x" +
                        std::to_string(layout.height) + " pixels, more than " +
-                       std::to_string(kMaxImageSide) + " a side or " +
-                       std::to_string(plat::Bitmap::kMaxPixels) +
+                       std::to_string(kMaxSheetSide) + " a side or " +
+                       std::to_string(kMaxSheetPixels) +
                        " in all: give fewer or smaller --sizes, or a shorter first line");
-
-  auto apply = [&](CAAStatic& display, const SheetRow& row, int points) {
-    COptionItem cell = option;
-    cell.m_strCaption = content.text;
-    cell.m_nFontSize = points * 10;
-    cell.m_nTtfAntion = row.antiType == kModeOff ? 0 : 1;
-    if (row.antiType != kModeOff) cell.m_nAntiType = row.antiType;
-    cell.m_nOverType = row.overType;
-    if (row.strokeFont) cell.m_strFontFace = kStrokeFontFace;
-    {
-      plat::ClientDC dc(&display);
-      dc.FillSolidRect(display.GetClientRect(), cell.m_clrBack);
-    }
-    ApplyOptionToDisplay(cell, display);
-  };
+  const ApplySheetCell apply = SheetCellApplier(option, content.text);
   // Progress once the sheet has taken a second, then at most once a second.
   using Clock = std::chrono::steady_clock;
   const Clock::time_point start = Clock::now();
@@ -183,6 +170,12 @@ int RenderSheet(const RenderOptions& o, const COptionItem& option,
 }
 
 int Render(const RenderOptions& o) {
+  // The user's font files first: one that cannot be used is a bad argument.
+  for (const std::string& path : o.fontFiles) {
+    plat::CheckedFontFile file;
+    if (plat::AddFontFile(path, &file) != plat::FontFileProblem::kNone)
+      return Fail(2, "cannot use font file '" + path + "': " + plat::FontFileProblemText(file));
+  }
   int width = o.width, height = o.height;
   if (width == 0) DefaultSize(o.waterfall != 0, width, height);
   plat::SetScreenDpiY(o.dpi);
@@ -196,7 +189,14 @@ int Render(const RenderOptions& o) {
     return Fail(kFileError, "cannot read option file '" + *o.optionFile + "': " + why);
   std::string unheld;
   ApplySettings(o.settings, option, &unheld);
-  WarnAboutText(unheld, option);
+  // Drawn with the face satin would show for the record; the record itself
+  // is saved as given.
+  COptionItem drawn = option;
+  drawn.m_strFontFace = RecordFace(option.m_strFontFace, FontListFaces());
+  WarnAboutText(unheld, option, drawn.m_strFontFace);
+  for (const std::string& warning :
+       UnusualValueWarnings(drawn, WarnedKeys{o.waterfall == 0 && !o.sheet, !o.sheet}))
+    Warn(warning);
 
   auto saveOption = [&]() {
     errno = 0;
@@ -211,12 +211,12 @@ int Render(const RenderOptions& o) {
     return Fail(kFileError, "cannot write '" + o.output + "': " + error);
   };
 
-  if (o.sheet) return RenderSheet(o, option, saveOption, writeImage);
+  if (o.sheet) return RenderSheet(o, drawn, saveOption, writeImage);
 
   if (o.waterfall != 0) {
     // What a double-click on the display opens: the settings with the
     // caption cut to its first line (the text box holds CR LF line ends).
-    COptionItem shown = option;
+    COptionItem shown = drawn;
     shown.m_strCaption = WaterProofCaption(shown.m_strCaption);
     CWaveProof proof;
     if (!proof.SetClientSize(width, height))
@@ -232,9 +232,9 @@ int Render(const RenderOptions& o) {
   {
     // The window as the first paint leaves it: its background colour.
     plat::ClientDC dc(&display);
-    dc.FillSolidRect(display.GetClientRect(), option.m_clrBack);
+    dc.FillSolidRect(display.GetClientRect(), drawn.m_clrBack);
   }
-  ApplyOptionToDisplay(option, display);
+  ApplyOptionToDisplay(drawn, display);
   if (display.m_nAntiType == kModeTypeIII && !display.m_bStrokeFont &&
       display.OversampledCharHeight() > plat::kMaxCharHeight)
     Warn("the oversampled text would be " + std::to_string(display.OversampledCharHeight()) +

@@ -48,6 +48,7 @@ enum : int {
   kWaterfall,
   kSaveOption,
   kStrokeFont,
+  kFontFile,
   kFormat,
   kVersion,
   kScore,
@@ -82,6 +83,9 @@ struct LongOptions {
     // the two apart.
     add("sizes", required_argument, kSize);
     for (int k = 0; k < kKeyCount; ++k) add(kKeys[k].name, required_argument, kFirstKey + k);
+    // After the keys, so that an abbreviation of them ("--font") is named
+    // as it was before --font-file came.
+    add("font-file", required_argument, kFontFile);
     list[n] = option{nullptr, 0, nullptr, 0};
   }
 };
@@ -270,6 +274,10 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
         if (value.empty()) return bad("--stroke-font wants a file name");
         o.strokeFont = value;
         break;
+      case kFontFile:
+        if (value.empty()) return bad("--font-file wants a file name");
+        o.fontFiles.push_back(value);
+        break;
       case 'o':
         o.output = value;
         break;
@@ -418,6 +426,11 @@ void PrintRenderUsage(std::FILE* out) {
       "      --save-option=FILE  also write the settings as an option file\n"
       "      --stroke-font=FILE  the stroke font's glyph set (default: the one\n"
       "                          installed with satin)\n"
+      "      --font-file=FILE    a font file (TrueType, OpenType, a collection of\n"
+      "                          them, WOFF or WOFF2) whose faces fontface= then\n"
+      "                          finds by their family names, before installed\n"
+      "                          fonts; may be given more than once. A file that\n"
+      "                          is not a usable font ends the run (exit status 2)\n"
       "  -h, --help              show this help and exit\n"
       "      --version           show the version and exit\n"
       "\n"
@@ -429,10 +442,12 @@ void PrintRenderUsage(std::FILE* out) {
       "  caption=TEXT            the text, in UTF-8; a line feed starts a new line.\n"
       "                          Characters that code page 932 cannot hold are drawn\n"
       "                          as ? (with a warning)\n"
-      "  fontface=NAME           the font's family name (default: the best Japanese\n"
-      "                          font installed; a face that is not installed is\n"
-      "                          replaced, with a warning); *ストロークフォント* draws\n"
-      "                          with the stroke font\n"
+      "  fontface=NAME           the font's family name, one that satin's font list\n"
+      "                          offers: the installed Japanese fonts and those of\n"
+      "                          --font-file (default: the list's first). A face the\n"
+      "                          list does not hold is replaced as satin replaces\n"
+      "                          it, with a warning;\n"
+      "                          *ストロークフォント* draws with the stroke font\n"
       "  font-size=N             the size: 200 is 20 points (default 200)\n"
       "  text-color=COLOUR       the text's colour (default 0, black)\n"
       "  back-color=COLOUR       the background's colour (default 0xFFAAAD)\n"
@@ -489,8 +504,10 @@ void PrintRenderUsage(std::FILE* out) {
       "status 2). A sheet that takes\n"
       "more than a second reports its progress on standard error.\n"
       "\n"
-      "Warnings go to standard error and do not change the exit status.\n"
+      "Warnings go to standard error and do not change the exit status. A value\n"
+      "satin's dialog never gives is drawn as the record's rules make it, with a\n"
+      "warning naming the key, the value and what is drawn.\n"
       "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a\n"
-      "bad argument.\n",
+      "bad argument or a font file that cannot be used.\n",
       out);
 }

@@ -10,6 +10,7 @@
 
 #include "app/option_item.h"
 #include "cli/image_file.h"
+#include "render/contact_sheet.h"
 
 // The largest side of a rendered image, in pixels.
 inline constexpr int kMaxImageSide = 16384;
@@ -27,6 +28,7 @@ struct RenderOptions {
   std::optional<std::string> optionFile;  // --option FILE, or the operand
   std::string saveOption;                 // --save-option FILE; empty: none
   std::string strokeFont;                 // --stroke-font FILE; empty: the installed one
+  std::vector<std::string> fontFiles;     // --font-file FILE, each given: fonts to add
   std::string output;                     // -o FILE; "-" is standard output
   ImageFormat format = ImageFormat::kPng;
   std::vector<RenderSetting> settings;  // in the order given
@@ -36,12 +38,7 @@ struct RenderOptions {
   bool score = false;  // --score: print the rendering's score against the ideal text
   bool sheet = false;  // --sheet: a contact sheet of the caption's first line
   std::vector<int> sizes = DefaultSheetSizes();  // --sizes: the sheet's columns, in points
-
-  static std::vector<int> DefaultSheetSizes() { return {9, 12, 16, 24, 36}; }
 };
-
-// The most columns a contact sheet takes.
-inline constexpr int kMaxSheetSizes = 32;
 
 // Why the command line cannot be used: a message of one line (without the
 // program's name) and the exit status, 2.

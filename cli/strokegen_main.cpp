@@ -31,9 +31,11 @@ void PrintUsage(std::FILE* out) {
                "character) is rendered large and bilevel, thinned to the centre lines of its\n"
                "strokes, traced into whole strokes (straight on through crossings), fitted\n"
                "with straight lines and cubic Beziers and put on the 0..127 design grid\n"
-               "(em 128: the font's em square from its descent to its ascent). Solid shapes\n"
-               "(filled circles and squares, dots) are filled with rows of strokes. The file\n"
-               "is checked by satin's loader before it replaces FILE.\n"
+               "(em 128: the font's em square from its descent to its ascent). Shapes wide\n"
+               "in every direction (dots, filled circles and squares) are drawn as closed\n"
+               "curves following their outline inwards, joined into one figure; thick bars\n"
+               "get such curves around their centre line. The file is checked by satin's\n"
+               "loader before it replaces FILE.\n"
                "\n"
                "  -o, --output FILE    the glyph set to write (required)\n"
                "      --font NAME      fontconfig name of the source font, or the path of a\n"
@@ -54,6 +56,14 @@ void PrintUsage(std::FILE* out) {
                "               lacks them or they have no ink (the ideographic space)\n"
                "  not in font  the characters the font lacks (the first few), by JIS X 0208\n"
                "               code and Unicode character\n"
+               "  drawn        glyphs drawn with centre lines only, and with closed curves\n"
+               "               for wide shapes too: solid figures (dots, filled shapes),\n"
+               "               wide bars and heads of strokes\n"
+               "  joins        the joins and flared ends (wedges) of thick strokes, which\n"
+               "               keep their centre lines alone\n"
+               "  fills        the glyphs (the first few) with a wide shape no closed curve\n"
+               "               could be traced in, which only rows of strokes filling it\n"
+               "               would cover; none are made, and the goal is none\n"
                "  file         size of the file; stroke data: the part holding the strokes\n"
                "               (at most 16 banks of 64 KiB)\n"
                "  covered      share of the source glyphs' ink that the stroked glyphs cover\n"
@@ -102,6 +112,17 @@ bool ParseDouble(const char* text, double low, double high, double* value) {
   return true;
 }
 
+// The first few codes, by JIS X 0208 code and Unicode character, and a new
+// line.
+void PrintCodes(const std::vector<int>& codes) {
+  constexpr std::size_t kListed = 12;
+  for (std::size_t i = 0; i < codes.size() && i < kListed; ++i)
+    std::printf(" 0x%04X (U+%04X)", static_cast<unsigned>(codes[i]),
+                static_cast<unsigned>(JisToUnicode(codes[i])));
+  if (codes.size() > kListed) std::printf(" ...");
+  std::printf("\n");
+}
+
 void PrintReport(const GeneratorOptions& options, const GeneratorReport& r,
                  const std::string& output) {
   std::printf("%s: %s from %s (%s)\n", kProgram, output.c_str(), options.font.family.c_str(),
@@ -110,18 +131,25 @@ void PrintReport(const GeneratorOptions& options, const GeneratorReport& r,
               r.characters, r.missing, r.blank);
   if (!r.missingCodes.empty()) {
     std::printf("  not in font");
-    constexpr std::size_t kListed = 12;
-    for (std::size_t i = 0; i < r.missingCodes.size() && i < kListed; ++i) {
-      const char32_t c = JisToUnicode(r.missingCodes[i]);
-      std::printf(" 0x%04X (U+%04X)", static_cast<unsigned>(r.missingCodes[i]),
-                  static_cast<unsigned>(c));
-    }
-    if (r.missingCodes.size() > kListed) std::printf(" ...");
-    std::printf("\n");
+    PrintCodes(r.missingCodes);
+  }
+  std::printf("  drawn       %d with centre lines only, %zu with closed curves too\n",
+              r.centreLinesOnly, r.curveCodes.size());
+  std::printf("              (%d solid figures, %d wide bars or heads)\n", r.figures, r.bars);
+  std::printf("  joins       %d joins and wedges of thick strokes, by their centre lines\n",
+              r.joins);
+  if (r.needFillCodes.empty()) {
+    std::printf("  fills       none needed\n");
+  } else {
+    std::printf("  fills       %zu glyphs have a wide shape only a fill would cover:",
+                r.needFillCodes.size());
+    PrintCodes(r.needFillCodes);
   }
   std::printf(
-      "  file        %zu bytes; stroke data %zu bytes (%.1f%% of 1 MiB, %.1f bytes a glyph)\n",
-      r.fileSize, r.strokeDataSize, 100.0 * static_cast<double>(r.strokeDataSize) / (1 << 20),
+      "  file        %zu bytes; stroke data %zu bytes in %zu of 16 banks (%.1f%% of 1 MiB,\n"
+      "              %.1f bytes a glyph)\n",
+      r.fileSize, r.strokeDataSize, (r.strokeDataSize + 65535) / 65536,
+      100.0 * static_cast<double>(r.strokeDataSize) / (1 << 20),
       r.glyphs > 0 ? static_cast<double>(r.strokeDataSize) / r.glyphs : 0.0);
   std::printf("  covered     %.1f%% of the source's ink\n", 100 * r.ink.Covered());
   std::printf("  outside     %.1f%% of the strokes' ink\n", 100 * r.ink.Outside());

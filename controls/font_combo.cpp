@@ -5,25 +5,34 @@
 #include <QStylePainter>
 #include <QToolTip>
 
+#include "app/record_face.h"
 #include "platform/cp932.h"
-#include "platform/font.h"
 #include "render/display_settings.h"
-#include "strokefont/glyph_set.h"
 
-void AddSorted(QComboBox* combo, const QString& text) {
+void AddSorted(QComboBox* combo, const QString& text, int end) {
+  if (end < 0 || end > combo->count()) end = combo->count();
+  const std::string name = plat::cp932::FromUtf8(text.toStdString());
   int at = 0;
-  while (at < combo->count() && QString::compare(combo->itemText(at), text, Qt::CaseInsensitive) <= 0)
-    ++at;
+  while (at < end && !FontListOrder(name, plat::cp932::FromUtf8(combo->itemText(at).toStdString()))) ++at;
   combo->insertItem(at, text);
 }
 
+namespace {
+QString StrokeFontEntry() { return QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)); }
+}  // namespace
+
 void CFontCombo::FillFontList() {
   clear();
-  for (const std::string& name : plat::EnumJapaneseFamilies())
-    AddSorted(this, QString::fromStdString(plat::cp932::ToUtf8(name)));
-  // The built-in stroke font comes last, when there is a glyph set for it,
-  // so that the first installed family stays the first entry.
-  if (DefaultGlyphSet()) addItem(QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)));
+  // The faces in the order the core gives them, which decides the face of
+  // a record that names none of them: the first.
+  for (const std::string& name : FontListFaces()) addItem(QString::fromStdString(plat::cp932::ToUtf8(name)));
+}
+
+int CFontCombo::AddFamily(const QString& name) {
+  if (const int at = findText(name); at != -1) return at;
+  const bool strokeLast = count() > 0 && itemText(count() - 1) == StrokeFontEntry();
+  AddSorted(this, name, strokeLast ? count() - 1 : count());
+  return findText(name);
 }
 
 int CFontCombo::TextFieldWidth() const {

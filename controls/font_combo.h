@@ -1,4 +1,5 @@
-// The font-name list: installed scalable families that cover Japanese.
+// The font-name list: installed scalable families that cover Japanese, and
+// the families of the font files the user opened.
 #pragma once
 
 #include <QComboBox>
@@ -9,9 +10,13 @@ class CFontCombo : public QComboBox {
  public:
   explicit CFontCombo(QWidget* parent) : QComboBox(parent) {}
 
-  // Empties the list and fills it, sorted, without duplicates, then adds
-  // the stroke font's entry when a glyph set is installed.
+  // Empties the list and fills it with FontListFaces(): the installed
+  // Japanese families and those of the font files added, sorted, without
+  // duplicates, then the stroke font's entry when a glyph set is installed.
   void FillFontList();
+  // Sorts a family into the list (before the stroke font's entry, which
+  // stays last) unless it is there already. Returns its index.
+  int AddFamily(const QString& name);
 
   // The closed list's text: the selected name, cut with an ellipsis where it
   // is wider than the field. The whole name is then the tooltip.
@@ -26,5 +31,6 @@ class CFontCombo : public QComboBox {
 };
 
 // A list that keeps its items sorted as they are added, like a sorted combo
-// box: case-insensitive order of the names.
-void AddSorted(QComboBox* combo, const QString& text);
+// box: the font list's order (FontListOrder), case-insensitive. Items from
+// `end` on (all when -1) stay after it.
+void AddSorted(QComboBox* combo, const QString& text, int end = -1);

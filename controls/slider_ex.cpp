@@ -1,6 +1,11 @@
 #include "controls/slider_ex.h"
 
+#include <QIcon>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <algorithm>
 
 CSliderCtrlEx::CSliderCtrlEx(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
@@ -43,4 +48,26 @@ void CSliderCtrlEx::keyPressEvent(QKeyEvent* event) {
   }
   triggerAction(action);
   event->accept();
+}
+
+void CSliderCtrlEx::paintEvent(QPaintEvent* event) {
+  if (isEnabled()) {
+    QSlider::paintEvent(event);
+    return;
+  }
+  // The slider as the style draws it (as QSlider does), on a transparent
+  // pixmap at the screen's density, then dimmed as a disabled icon is.
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  opt.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+  if (tickPosition() != NoTicks) opt.subControls |= QStyle::SC_SliderTickmarks;
+  const qreal ratio = devicePixelRatio();
+  QPixmap slider((QSizeF(size()) * ratio).toSize());
+  slider.setDevicePixelRatio(ratio);
+  slider.fill(Qt::transparent);
+  {
+    QPainter p(&slider);
+    style()->drawComplexControl(QStyle::CC_Slider, &opt, &p, this);
+  }
+  QPainter(this).drawPixmap(0, 0, style()->generatedIconPixmap(QIcon::Disabled, slider, &opt));
 }

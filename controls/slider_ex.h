@@ -15,4 +15,7 @@ class CSliderCtrlEx : public QSlider {
   void keyPressEvent(QKeyEvent* event) override;
   // A page is a fifth of the range (integer division), at least 1.
   void sliderChange(SliderChange change) override;
+  // Disabled, the slider is dimmed as the style dims a disabled icon: some
+  // styles draw a disabled handle as an enabled one.
+  void paintEvent(QPaintEvent* event) override;
 };

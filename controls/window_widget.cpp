@@ -33,6 +33,7 @@ void CWindowWidget::Attach(plat::Window* window) {
     const QPoint topLeft(qFloor(r.left / ratio), qFloor(r.top / ratio));
     const QPoint end(qCeil(r.right / ratio), qCeil(r.bottom / ratio));
     update(QRect(topLeft, end - QPoint(1, 1)));
+    emit windowChanged();
   });
 }
 

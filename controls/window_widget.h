@@ -53,6 +53,11 @@ class CWindowWidget : public QWidget {
   // device pixel ratio. A null image when the widget has no window.
   QImage Picture() const;
 
+ signals:
+  // The drawing code changed the window's pixels (a client device context
+  // on it was released with something drawn).
+  void windowChanged();
+
  protected:
   void Attach(plat::Window* window);
   // A subclass that owns its window lets go of it before the window goes.

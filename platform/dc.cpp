@@ -32,8 +32,9 @@ RECT Normalized(RECT r) {
 
 Pixel ToPixel(COLORREF c) { return SwapRedBlue(c & 0xFFFFFFu); }
 
+// Per thread, as fonts are.
 const Font& DefaultFont() {
-  static const Font font = [] {
+  thread_local const Font font = [] {
     Font f;
     f.CreateFontIndirect(LOGFONT{.lfHeight = -kDefaultCharHeight, .lfCharSet = DEFAULT_CHARSET});
     return f;

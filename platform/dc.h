@@ -185,6 +185,8 @@ class Window {
 
   // Makes a new backing bitmap of this size (0 x 0 for none), filled with 0.
   bool SetClientSize(int width, int height);
+  // Takes a bitmap, pixels and size, as the client area (null for none).
+  void SetBacking(std::unique_ptr<Bitmap> bitmap) { backing_ = std::move(bitmap); }
   RECT GetClientRect() const;
   Bitmap* backing() { return backing_.get(); }
   const Bitmap* backing() const { return backing_.get(); }

@@ -27,51 +27,112 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/font_file.h"
+#include "platform/font_internal.h"
 #include "platform/freetype.h"
 
 namespace plat {
 namespace {
 
-int g_screenDpiY = 96;
+std::atomic<int> g_screenDpiY{96};
 
 FT_Library Library() { return SharedFreeTypeLibrary(); }
+
+// Fonts are used on more than one thread (the GUI's, and a view rendering
+// beside it). A FreeType face belongs to the thread that made it: every
+// thread has instances of its own (Instances()), and the library's list of
+// faces, changed by making and freeing a face, is guarded by
+// FreeTypeFaceLock().
+std::mutex& FaceLock() { return FreeTypeFaceLock(); }
+
+// The paths whose faces every thread forgets (ForgetFontData), in order;
+// each thread's instances catch up with the list when next asked for one.
+struct ForgottenPaths {
+  std::mutex lock;
+  std::vector<std::string> paths;
+  std::atomic<std::size_t> count{0};
+};
+ForgottenPaths& Forgotten() {
+  static ForgottenPaths forgotten;
+  return forgotten;
+}
 
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
 }
 
-// A font file mapped into memory once; every size of it is a face over it.
-// Only the pages FreeType reads are loaded: a Japanese face is megabytes,
-// and start-up opens two of them before the first window shows.
+// A font file in memory once; every size of it is a face over it. An
+// installed file is mapped, so that only the pages FreeType reads are
+// loaded: a Japanese face is megabytes, and start-up opens two of them
+// before the first window shows. A file the user opened is read whole: it
+// may be rewritten while open (a font being made), and a mapping of a file
+// cut short ends the program at the next glyph read past its new end.
 struct FontFile {
   const unsigned char* data = nullptr;
   std::size_t size = 0;
+  std::vector<unsigned char> read;  // the bytes of a file read whole
+  bool mapped = false;
 
   FontFile() = default;
   FontFile(const FontFile&) = delete;
   FontFile& operator=(const FontFile&) = delete;
   ~FontFile() {
-    if (data) munmap(const_cast<unsigned char*>(data), size);
+    if (mapped) munmap(const_cast<unsigned char*>(data), size);
   }
 };
 
-std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+// The font data read, by path, and the lock that guards it: fonts are made
+// on more than one thread.
+std::mutex& FilesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::map<std::string, std::weak_ptr<FontFile>>& Files() {
   static std::map<std::string, std::weak_ptr<FontFile>> files;
+  return files;
+}
+
+std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+  // Asked before the files' lock: adding a font file forgets the data of
+  // its path while holding the added files' lock.
+  const bool added = IsAddedFontFile(path);
+  const std::lock_guard hold(FilesLock());
+  auto& files = Files();
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  struct stat st {};
-  void* mapped = MAP_FAILED;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<FT_Long>::max())
-    mapped = mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-  close(fd);
-  if (mapped == MAP_FAILED) return nullptr;
   auto file = std::make_shared<FontFile>();
-  file->data = static_cast<const unsigned char*>(mapped);
-  file->size = static_cast<std::size_t>(st.st_size);
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<FT_Long>::max()) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (!added) {
+      void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (mapped != MAP_FAILED) {
+        file->data = static_cast<const unsigned char*>(mapped);
+        file->size = size;
+        file->mapped = true;
+      }
+    } else {
+      file->read.resize(size);
+      std::size_t done = 0;
+      while (done < size) {
+        const ssize_t n = ::read(fd, file->read.data() + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      file->read.resize(done);
+      if (done > 0) {
+        file->data = file->read.data();
+        file->size = done;
+      }
+    }
+  }
+  close(fd);
+  if (!file->data) return nullptr;
   files[path] = file;
   return file;
 }
@@ -166,9 +227,13 @@ class FreeTypeInstance final : public FontInstance {
     auto file = LoadFile(match.path);
     if (!file || !Library()) return nullptr;
     FT_Face face = nullptr;
-    if (FT_New_Memory_Face(Library(), file->data, static_cast<FT_Long>(file->size), match.index, &face) != 0)
-      return nullptr;
+    {
+      const std::lock_guard hold(FaceLock());
+      if (FT_New_Memory_Face(Library(), file->data, static_cast<FT_Long>(file->size), match.index, &face) != 0)
+        return nullptr;
+    }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
+      const std::lock_guard hold(FaceLock());
       FT_Done_Face(face);
       return nullptr;
     }
@@ -180,7 +245,10 @@ class FreeTypeInstance final : public FontInstance {
     return inst;
   }
 
-  ~FreeTypeInstance() override { FT_Done_Face(face_); }
+  ~FreeTypeInstance() override {
+    const std::lock_guard hold(FaceLock());
+    FT_Done_Face(face_);
+  }
 
   int Advance(char32_t c) const override {
     if (IsControl(c)) return 0;
@@ -363,6 +431,7 @@ class InstanceCache {
   static constexpr std::size_t kKeep = 64;
 
   std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem) {
+    CatchUp();
     const Key key{match.path, match.index, ppem};
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
       if (it->first == key) {
@@ -377,13 +446,27 @@ class InstanceCache {
     return inst;
   }
 
+  void Forget(const std::string& path) {
+    recent_.remove_if([&](const auto& entry) { return std::get<0>(entry.first) == path; });
+  }
+
  private:
+  // Forgets the paths forgotten since the last call.
+  void CatchUp() {
+    ForgottenPaths& forgotten = Forgotten();
+    if (forgotten.count.load() == seen_) return;
+    const std::lock_guard hold(forgotten.lock);
+    for (; seen_ < forgotten.paths.size(); ++seen_) Forget(forgotten.paths[seen_]);
+  }
+
+  std::size_t seen_ = 0;
   using Key = std::tuple<std::string, int, int>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
 
+// The calling thread's instances.
 InstanceCache& Instances() {
-  static InstanceCache cache;
+  thread_local InstanceCache cache;
   return cache;
 }
 
@@ -397,8 +480,8 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem) {
   return Instances().Get(MatchFace(""), ppem);
 }
 
-// A family name as fontconfig compares names: without blanks, ASCII case
-// folded.
+}  // namespace
+
 std::string FoldName(std::string_view name) {
   std::string folded;
   for (char c : name) {
@@ -407,6 +490,8 @@ std::string FoldName(std::string_view name) {
   }
   return folded;
 }
+
+namespace {
 
 // Whether the matched font carries the requested family name (any of its
 // localised names).
@@ -421,8 +506,8 @@ bool HasFamily(FcPattern* font, const std::string& family) {
 
 constexpr std::size_t kFaceBytes = LF_FACESIZE - 1;  // a face name's bytes at most
 
-// A face name as a font list and a LOGFONT hold it: at most 31 bytes of code
-// page 932, cut before a character that would not fit whole.
+}  // namespace
+
 std::string CutFaceName(std::string name) {
   std::size_t end = 0;
   while (end < name.size()) {
@@ -434,6 +519,8 @@ std::string CutFaceName(std::string name) {
   name.resize(std::min(end, name.size()));
   return name;
 }
+
+namespace {
 
 // The installed family (UTF-8) whose name is longer than a face name can be
 // and reads `face` when cut: cut at a character, as the font list shows it,
@@ -568,6 +655,11 @@ class RecyclingMemory {
 
 }  // namespace
 
+std::mutex& FreeTypeFaceLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 FT_Library SharedFreeTypeLibrary() {
   static FT_Library library = [] {
     FT_Library lib = nullptr;
@@ -655,7 +747,11 @@ Identity Identify(const FaceMatch& match, const std::string& family) {
 }  // namespace
 
 FaceMatch MatchFace(std::string_view face) {
+  // A font file the user opened comes before every installed font.
+  if (auto added = AddedFace(face)) return *added;
+  static std::mutex lock;
   static std::map<std::string, FaceMatch, std::less<>> matches;
+  const std::lock_guard hold(lock);
   if (auto it = matches.find(face); it != matches.end()) return it->second;
   const std::string utf8 = cp932::ToUtf8(face);
   // fontconfig ranks the family before the language, so an installed face
@@ -776,6 +872,34 @@ int TextWidth(const FontInstance& font, std::string_view text) {
 
 namespace plat {
 
+void ForgetFontData(const std::string& path) {
+  {
+    ForgottenPaths& forgotten = Forgotten();
+    const std::lock_guard hold(forgotten.lock);
+    forgotten.paths.push_back(path);
+    forgotten.count.store(forgotten.paths.size());
+  }
+  const std::lock_guard hold(FilesLock());
+  Files().erase(path);
+}
+
+std::string ListedFamilyName(FcPattern* font) {
+  // The Japanese name where the family has one, else its first name.
+  FcChar8* chosen = nullptr;
+  FcChar8* family = nullptr;
+  FcChar8* lang = nullptr;
+  for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
+    if (!chosen) chosen = family;
+    if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
+        std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
+      chosen = family;
+      break;
+    }
+  }
+  if (!chosen) return {};
+  return CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
+}
+
 std::vector<std::string> EnumJapaneseFamilies() {
   std::vector<std::string> names;
   if (!FcInit()) return names;
@@ -789,21 +913,7 @@ std::vector<std::string> EnumJapaneseFamilies() {
   if (!fonts) return names;
   std::set<std::string> seen;
   for (int i = 0; i < fonts->nfont; ++i) {
-    FcPattern* font = fonts->fonts[i];
-    // The Japanese name where the family has one, else its first name.
-    FcChar8* chosen = nullptr;
-    FcChar8* family = nullptr;
-    FcChar8* lang = nullptr;
-    for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
-      if (!chosen) chosen = family;
-      if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
-          std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
-        chosen = family;
-        break;
-      }
-    }
-    if (!chosen) continue;
-    std::string name = CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
+    std::string name = ListedFamilyName(fonts->fonts[i]);
     if (name.empty() || name[0] == '@') continue;
     if (seen.insert(name).second) names.push_back(std::move(name));
   }

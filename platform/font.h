@@ -53,7 +53,8 @@ struct TEXTMETRIC {
   std::uint8_t tmCharSet = 0;
 };
 
-// The screen's vertical resolution in dots per inch: 96 unless set.
+// The screen's vertical resolution in dots per inch: 96 unless set. One
+// value for the process, read by every thread.
 int ScreenDpiY();
 void SetScreenDpiY(int dpi);
 
@@ -97,7 +98,9 @@ struct DesignMetrics {
 };
 
 // A font handle. Cheap to create and copy: descriptions that resolve to the
-// same face file and size share one cached instance.
+// same face file and size share one cached instance. Fonts can be made on
+// any thread; a font is used on the thread that made it (each thread has
+// instances of its own).
 class Font {
  public:
   Font() = default;
@@ -124,7 +127,8 @@ class Font {
   std::shared_ptr<const Impl> impl_;
 };
 
-// A face at one pixel size, shared by all fonts that resolve to it.
+// A face at one pixel size, shared by all fonts of one thread that resolve
+// to it.
 // The device context's text output and measurement run on it.
 class FontInstance {
  public:
@@ -208,11 +212,12 @@ int TextWidth(const FontInstance& font, std::string_view text);
 // The installed font fontconfig picks for a face name (code page 932), as
 // the font matcher would: the face itself when installed, otherwise the best
 // font covering Japanese. Empty when there is none. Family name in UTF-8.
+// A face of a font file the user opened (font_file.h) comes before them.
 struct FaceMatch {
   std::string path;
   int index = 0;
   std::string family;
-  bool installed = false;  // the face asked for itself, not a stand-in
+  bool installed = false;  // the face asked for itself (or an opened file's), not a stand-in
 };
 FaceMatch MatchFace(std::string_view face);
 

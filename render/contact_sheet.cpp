@@ -151,10 +151,18 @@ ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content) {
   return layout;
 }
 
-std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
-                                                 const ContactSheetLayout& layout,
-                                                 const ApplySheetCell& apply,
-                                                 const SheetProgress& progress) {
+plat::RECT ContactSheetLayout::Cell(std::size_t row, std::size_t column) const {
+  const plat::RECT label = Label(row, column);
+  return plat::RECT{label.left, label.top, label.right, label.bottom + displayHeight};
+}
+
+bool ContactSheetLayout::Fits() const {
+  return width > 0 && height > 0 && width <= kMaxSheetSide && height <= kMaxSheetSide &&
+         width * height <= kMaxSheetPixels;
+}
+
+std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
+                                                const ContactSheetLayout& layout) {
   if (layout.width > INT32_MAX || layout.height > INT32_MAX) return nullptr;
   auto sheet =
       plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
@@ -169,34 +177,57 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& cont
   dc.FillSolidRect(header, kHeaderColour);
   dc.SelectFont(labelFont);
   DrawLines(dc, header, {content.title});
+  dc.SelectFont(plat::Font{});
+  dc.SelectBitmap(nullptr);
+  return sheet;
+}
 
+SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
+                          std::size_t row, std::size_t column, const ApplySheetCell& apply,
+                          plat::Bitmap& sheet) {
+  const plat::RECT label = layout.Label(row, column);
+  const plat::RECT place = layout.Display(row, column);
+  SheetCell cell{row, column, CoverageScore{}};
+  plat::MemoryDC dc;
+  dc.SelectBitmap(&sheet);
+  {
+    // One display at a time: what it needs goes with it.
+    CAAStatic display;
+    if (display.PreSubclassWindow(place.Width(), place.Height())) {
+      apply(display, content.rows[row], content.sizes[column]);
+      const IdealText ideal = IdealImage(display, place.Width(), place.Height());
+      cell.score = ScoreAgainst(*display.backing(), ideal);
+      plat::MemoryDC src;
+      src.SelectBitmap(display.backing());
+      dc.BitBlt(place.left, place.top, place.Width(), place.Height(), &src, 0, 0);
+    }
+  }
+  const plat::Font labelFont = LabelFont();
+  dc.SelectFont(labelFont);
+  dc.FillSolidRect(label, kLabelColour);
+  DrawLines(dc, label,
+            {SheetLabelTitle(content.rows[row], content.sizes[column]), SheetLabelScore(cell.score)});
+  dc.SelectFont(plat::Font{});
+  dc.SelectBitmap(nullptr);
+  return cell;
+}
+
+std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
+                                                 const ContactSheetLayout& layout,
+                                                 const ApplySheetCell& apply,
+                                                 const SheetProgress& progress,
+                                                 const std::function<bool()>& cancelled) {
+  auto sheet = StartContactSheet(content, layout);
+  if (!sheet) return nullptr;
   const int total = static_cast<int>(content.rows.size() * content.sizes.size());
   int done = 0;
   for (std::size_t r = 0; r < content.rows.size(); ++r) {
     for (std::size_t c = 0; c < content.sizes.size(); ++c) {
-      const plat::RECT label = layout.Label(r, c);
-      const plat::RECT place = layout.Display(r, c);
-      SheetCell cell{r, c, CoverageScore{}};
-      {
-        // One display at a time: what it needs goes with it.
-        CAAStatic display;
-        if (display.PreSubclassWindow(place.Width(), place.Height())) {
-          apply(display, content.rows[r], content.sizes[c]);
-          const IdealText ideal = IdealImage(display, place.Width(), place.Height());
-          cell.score = ScoreAgainst(*display.backing(), ideal);
-          plat::MemoryDC src;
-          src.SelectBitmap(display.backing());
-          dc.BitBlt(place.left, place.top, place.Width(), place.Height(), &src, 0, 0);
-        }
-      }
-      dc.FillSolidRect(label, kLabelColour);
-      DrawLines(dc, label,
-                {SheetLabelTitle(content.rows[r], content.sizes[c]), SheetLabelScore(cell.score)});
+      if (cancelled && cancelled()) return nullptr;
+      const SheetCell cell = RenderSheetCell(content, layout, r, c, apply, *sheet);
       ++done;
       if (progress) progress(done, total, cell);
     }
   }
-  dc.SelectFont(plat::Font{});
-  dc.SelectBitmap(nullptr);
   return sheet;
 }

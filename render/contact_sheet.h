@@ -7,7 +7,8 @@
 //
 // Cells are rendered one at a time into a display of the cell's size and
 // copied into the sheet, so that the sheet itself is the one large
-// allocation whatever the oversampling.
+// allocation whatever the oversampling. A cell can be rendered again on its
+// own (RenderSheetCell), into a sheet begun with StartContactSheet.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,14 @@ struct SheetRow {
 // when withStroke, the stroke font anti-aliased at strokeOverType's factor.
 std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType);
 
+// The sizes of a sheet's columns when none are given, in points, and the
+// most columns a sheet takes.
+inline std::vector<int> DefaultSheetSizes() { return {9, 12, 16, 24, 36}; }
+inline constexpr int kMaxSheetSizes = 32;
+// The largest sheet made: pixels a side, and in all.
+inline constexpr std::int64_t kMaxSheetSide = 16384;
+inline constexpr std::int64_t kMaxSheetPixels = plat::Bitmap::kMaxPixels;
+
 struct ContactSheetContent {
   std::string title;       // the header's text, code page 932 (the face's name)
   std::string text;        // one line, code page 932
@@ -52,6 +61,12 @@ struct ContactSheetLayout {
 
   plat::RECT Label(std::size_t row, std::size_t column) const;
   plat::RECT Display(std::size_t row, std::size_t column) const;
+  // The label and the display together.
+  plat::RECT Cell(std::size_t row, std::size_t column) const;
+  // Within kMaxSheetSide a side and kMaxSheetPixels in all.
+  bool Fits() const;
+
+  friend bool operator==(const ContactSheetLayout&, const ContactSheetLayout&) = default;
 };
 
 // Measures the text at every size in every row's way of drawing it (and the
@@ -70,11 +85,22 @@ struct SheetCell {
 // Called after each cell, with the cells done and the cells in all.
 using SheetProgress = std::function<void(int done, int total, const SheetCell& cell)>;
 
-// The sheet; null when an image of the layout's size cannot be made.
+// The sheet; null when an image of the layout's size cannot be made, or
+// when `cancelled`, asked before each cell, says so.
 std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
                                                  const ContactSheetLayout& layout,
                                                  const ApplySheetCell& apply,
-                                                 const SheetProgress& progress = {});
+                                                 const SheetProgress& progress = {},
+                                                 const std::function<bool()>& cancelled = {});
+
+// A sheet of the layout's size with its grid and header and no cells yet;
+// null when it cannot be made.
+std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
+                                                const ContactSheetLayout& layout);
+// Renders one cell, its display and its label, into the sheet.
+SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
+                          std::size_t row, std::size_t column, const ApplySheetCell& apply,
+                          plat::Bitmap& sheet);
 
 // A cell's label: its first line ("TYPE III 8x 12pt") and its second
 // ("mae 3.214 off10 0.0412").

@@ -12,10 +12,23 @@ seconds=${1:-20}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(glyph_set_fuzzer option_file_fuzzer caption_fuzzer render_args_fuzzer)
+  targets=(glyph_set_fuzzer option_file_fuzzer caption_fuzzer render_args_fuzzer font_file_fuzzer)
 fi
 
 if [[ ! -f build-fuzz/build.ninja ]]; then
+  # libFuzzer and the sanitizers come with clang's runtime, a package of its
+  # own: say so plainly instead of failing at the first link.
+  probe=$(mktemp -d)
+  trap 'rm -rf "$probe"' EXIT
+  echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' \
+    >"$probe/probe.cpp"
+  if ! clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+      >"$probe/log.txt" 2>&1; then
+    cat "$probe/log.txt" >&2
+    echo "clang++ cannot link a libFuzzer program: clang's runtime (package libclang-rt-dev," >&2
+    echo "for the default clang) is missing. bash scripts/install-deps.sh installs it." >&2
+    exit 1
+  fi
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DSATIN_FUZZ=ON -DSATIN_BUILD_GUI=OFF \
     -DSATIN_BUILD_TESTS=OFF -DSATIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi

@@ -5,17 +5,24 @@
 # captured too. Before the first capture the anti-alias mode is ticked with
 # its key, as a user does, and the mouse rests on the text so that the
 # magnified view shows its pixels. Once at scale 1, once with
-# QT_SCALE_FACTOR=2.
-# Usage: scripts/screenshots.sh   (builds satin first; needs Xvfb, xdotool
-# and ImageMagick, which scripts/install-deps.sh installs)
+# QT_SCALE_FACTOR=2. Then docs/font-file.png: a Latin font (DejaVu Serif,
+# copied out of the font folders) opened with --font-file. Then the
+# comparison view, opened with its key, beside the main dialog
+# (docs/compare.png).
+# Usage: scripts/screenshots.sh [main] [font-file] [compare]   (all when
+# none is named; builds satin first; needs Xvfb, xdotool and ImageMagick,
+# which scripts/install-deps.sh installs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ "${1:-}" != --inner ]]; then
   bash scripts/install-deps.sh
   TARGETS=programs bash scripts/build.sh build
   mkdir -p docs
-  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" --inner
+  exec xvfb-run -a -s "-screen 0 1600x1200x24" bash "$0" --inner "$@"
 fi
+shift
+shots=("$@")
+((${#shots[@]})) || shots=(main font-file compare)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -35,6 +42,18 @@ cy=$(( h * 102 / 149 + h / 2 ))
 tx=$(( w * 5 / 272 + 60 ))   # on the first characters of the text
 ty=$(( h * 102 / 149 + 20 ))
 
+# The first window of satin's process $1 other than $2, once it shows;
+# nothing when none comes within ten seconds.
+other_window() {
+  local found=""
+  for _ in $(seq 50); do
+    found=$(xdotool search --onlyvisible --pid "$1" | grep -vx "$2" | head -1 || true)
+    [[ -n "$found" ]] && break
+    sleep 0.2
+  done
+  echo "$found"
+}
+
 shoot() {  # scale suffix
   local scale=$1 suffix=$2
   QT_SCALE_FACTOR=$scale XDG_CONFIG_HOME="$work/config" ./build/satin "$work/option.dat" &
@@ -48,12 +67,8 @@ shoot() {  # scale suffix
   sleep 1
   import -window "$main" "docs/satin$suffix.png"
   xdotool mousemove --window "$main" $(( cx * scale )) $(( cy * scale )) sleep 0.3 click --repeat 2 --delay 80 1
-  local proof=""
-  for _ in $(seq 50); do
-    proof=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -1 || true)
-    [[ -n "$proof" ]] && break
-    sleep 0.2
-  done
+  local proof
+  proof=$(other_window "$pid" "$main")
   if [[ -z "$proof" ]]; then
     echo "the WaterProof view did not open" >&2
     kill "$pid"
@@ -65,6 +80,80 @@ shoot() {  # scale suffix
   wait "$pid" 2>/dev/null || true
 }
 
-shoot 1 ""
-shoot 2 "@2x"
+# A font file of the user's: a Latin font, its Japanese characters drawn by
+# the platform's substitution.
+font_file() {
+  mkdir -p "$work/fonts"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf "$work/fonts/"
+  printf '%s\r\n' '<caption>="Quick brown fox いろは"' '<font-size>="240"' '<anti-type>="3"' \
+    '<over-type>="2"' '<text-color>="0"' '<back-color>="16755373"' |
+    iconv -f UTF-8 -t CP932 >"$work/latin.dat"
+  XDG_CONFIG_HOME="$work/config" ./build/satin --font-file "$work/fonts/DejaVuSerif.ttf" "$work/latin.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  xdotool windowfocus --sync "$main" key alt+p
+  xdotool mousemove --window "$main" "$tx" "$ty"
+  sleep 1
+  import -window "$main" docs/font-file.png
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+# The comparison view with three sizes, beside the dialog: both windows cut
+# from the screen together.
+shoot_compare() {
+  XDG_CONFIG_HOME="$work/config" ./build/satin "$work/option.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  # The dialog at the screen's left: the view opens at its right.
+  xdotool windowmove --sync "$main" 0 0
+  xdotool windowfocus --sync "$main" key alt+p
+  sleep 0.5  # the check box's key clicks it a moment later
+  xdotool mousemove --window "$main" "$tx" "$ty"
+  xdotool key ctrl+h
+  local view
+  view=$(other_window "$pid" "$main")
+  if [[ -z "$view" ]]; then
+    echo "the comparison view did not open" >&2
+    kill "$pid"
+    return 1
+  fi
+  sleep 1
+  xdotool windowfocus --sync "$view" key alt+s ctrl+a type '9, 12, 16'
+  xdotool key Return
+  sleep 4  # drawn in the background
+  # The two windows on a grey ground as large as their box on the screen.
+  local geometry=() l=999999 t=999999 r=0 b=0 x y w h
+  for win in "$main" "$view"; do
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    x=$X y=$Y w=$WIDTH h=$HEIGHT
+    geometry+=("$win $x $y")
+    (( x < l )) && l=$x
+    (( y < t )) && t=$y
+    (( x + w > r )) && r=$((x + w))
+    (( y + h > b )) && b=$((y + h))
+    import -window "$win" "$work/window-$win.png"
+  done
+  local args=(-size "$((r - l))x$((b - t))" xc:'#d8d8d8')
+  for g in "${geometry[@]}"; do
+    read -r win x y <<<"$g"
+    args+=("$work/window-$win.png" -geometry "+$((x - l))+$((y - t))" -composite)
+  done
+  convert "${args[@]}" docs/compare.png
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+for shot in "${shots[@]}"; do
+  case $shot in
+    main) shoot 1 "" && shoot 2 "@2x" ;;
+    font-file) font_file ;;
+    compare) shoot_compare ;;
+    *) echo "no such screenshot: $shot" >&2; exit 2 ;;
+  esac
+done
 ls -l docs/*.png

@@ -6,6 +6,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export QT_QPA_PLATFORM=offscreen
+# The tests type and read Japanese text, under a UTF-8 locale: C.UTF-8 when
+# the shell's is not one (a fresh machine may have none set, and Qt 6.8 then
+# warns on every start).
+if [[ "$(locale charmap 2>/dev/null)" != UTF-8 ]]; then
+  export LC_ALL=C.UTF-8
+fi
 
 # The end-to-end test runs satin on an X server: without a display, a virtual
 # one (Xvfb) lives as long as this script.

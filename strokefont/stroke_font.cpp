@@ -454,15 +454,6 @@ bool CStrokeFont::Layout(std::string_view line, int size, int scale, bool buffer
   const plat::FontInstance* f = measure.instance();
   const std::int64_t cx = plat::TextWidth(*f, expanded), cy = f->metrics().tmHeight;
 
-  // The oversampled surface, W x H samples.
-  const std::int64_t W = Trunc(cx, kSurfaceWidth);
-  const std::int64_t H = Trunc(cy, buffered ? kSurfaceHeightBuffered : kSurfaceHeight);
-  if (W <= 0 || H <= 0 || W > INT_MAX || H > INT_MAX) return false;
-  out->cell = CellPixels(size, scale);
-  out->scale = scale;
-  out->surfaceWidth = W;
-  out->surfaceHeight = H;
-
   // The working copy: at most kLineBufferSize - 1 bytes, never ending inside
   // a two-byte character.
   std::string work = expanded.substr(0, kLineBufferSize - 1);
@@ -475,33 +466,59 @@ bool CStrokeFont::Layout(std::string_view line, int size, int scale, bool buffer
     if (i > work.size()) work.resize(end);
   }
 
-  // The pen moves by the advance of the glyph just placed; a one-byte
-  // character without a full-width counterpart places nothing and moves by
-  // the advance before it (by the line's measured width at the start), and
-  // a carriage return brings the pen back to the line's start.
+  // The pen moves by the advance of the glyph just placed. A carriage
+  // return brings it back to the line's start. Any other one-byte character
+  // without a full-width counterpart places nothing and moves the pen by
+  // the width the measuring font gives it, in font units: a control
+  // character, which the font gives no width, takes no room.
+  const std::int64_t cell = CellPixels(size, scale);
   const std::int64_t fullAdvance = m_nEm, halfAdvance = Trunc(m_nEm, kHalfAdvance);
+  auto measuredAdvance = [&](char c) -> std::int64_t {
+    if (cell < 1 || m_nEm < 1) return 0;
+    return std::int64_t{plat::TextWidth(*f, std::string_view(&c, 1))} * m_nEm / cell;
+  };
   std::int64_t px = 0;
-  std::int64_t a = cx;
   for (std::size_t i = 0; i < work.size();) {
     const auto b = static_cast<std::uint8_t>(work[i]);
     if (plat::cp932::IsRuntimeLeadByte(b)) {
       const unsigned sjis = i + 1 < work.size() ? (unsigned{b} << 8 | static_cast<std::uint8_t>(work[i + 1])) : 0;
       i += 2;
       out->glyphs.push_back(PlacedGlyph{static_cast<int>(plat::cp932::SjisToJis(sjis)), sjis, px, false});
-      a = fullAdvance;
-    } else {
-      const std::string s = ToFullWidth(work.substr(i, 1));
-      ++i;
-      if (!s.empty()) {
-        const unsigned sjis = unsigned{static_cast<std::uint8_t>(s[0])} << 8 | static_cast<std::uint8_t>(s[1]);
-        out->glyphs.push_back(PlacedGlyph{static_cast<int>(plat::cp932::SjisToJis(sjis)), sjis, px, true});
-        a = halfAdvance;
-      } else if (b == '\r') {
-        px = -a;
-      }
+      px += fullAdvance;
+      continue;
     }
-    px += a;
+    const std::string s = ToFullWidth(work.substr(i, 1));
+    ++i;
+    if (!s.empty()) {
+      const unsigned sjis = unsigned{static_cast<std::uint8_t>(s[0])} << 8 | static_cast<std::uint8_t>(s[1]);
+      out->glyphs.push_back(PlacedGlyph{static_cast<int>(plat::cp932::SjisToJis(sjis)), sjis, px, true});
+      px += halfAdvance;
+    } else if (b == '\r') {
+      px = 0;
+    } else {
+      px += measuredAdvance(static_cast<char>(b));
+    }
   }
+
+  // The oversampled surface, W x H samples: the measured line with room to
+  // spare, and at least every placed glyph's cell (em x em font units from
+  // its pen), so that no glyph the walk places is cut off.
+  std::int64_t W = Trunc(cx, kSurfaceWidth);
+  std::int64_t H = Trunc(cy, buffered ? kSurfaceHeightBuffered : kSurfaceHeight);
+  if (m_nEm >= 1 && !out->glyphs.empty()) {
+    std::int64_t right = 0;
+    for (const PlacedGlyph& g : out->glyphs) right = std::max(right, g.pen + m_nEm);
+    W = std::max(W, (right * cell + m_nEm - 1) / m_nEm);
+    H = std::max(H, cell);
+  }
+  if (W <= 0 || H <= 0 || W > INT_MAX || H > INT_MAX) {
+    out->glyphs.clear();
+    return false;
+  }
+  out->cell = cell;
+  out->scale = scale;
+  out->surfaceWidth = W;
+  out->surfaceHeight = H;
   return true;
 }
 

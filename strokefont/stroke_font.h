@@ -95,7 +95,10 @@ class CStrokeFont {
     int Height() const { return static_cast<int>(surfaceHeight / scale); }
   };
   // The layout of a line as DrawString (or, buffered, DrawStringBuffered)
-  // draws it; size and scale as theirs. False where they draw nothing: no
+  // draws it; size and scale as theirs. A one-byte character without a
+  // glyph moves the pen by the width the measuring font gives it (a control
+  // character none), a carriage return back to the start; the surface
+  // holds the cell of every glyph placed. False where they draw nothing: no
   // glyph data, scale below 1, no measuring font or an empty surface.
   bool Layout(std::string_view line, int size, int scale, bool buffered, LineLayout* out) const;
   // The glyph cell in surface samples for a size in points and a scale.

@@ -4,8 +4,11 @@
 
 #include <climits>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "render/antialias.h"
+#include "render/coverage_score.h"
 #include "test_util.h"
 
 namespace {
@@ -360,6 +363,55 @@ TEST(Display, OversampledTextBeyondTheLargestSizeIsNotDrawn) {
     d.Redraw();
     EXPECT_TRUE(d.IsBlank()) << path;
   }
+}
+
+// Displays drawn on two threads at once, as the comparison view draws its
+// sheet beside the main display: the threads shared the font layer's
+// FreeType faces and caches, so each drew what the other's glyphs left.
+// Every drawing, and its ideal, is the one a single thread makes.
+TEST(Display, TwoThreadsDrawWhatOneDraws) {
+  struct Setting {
+    int mode, path, overType, size;
+    const char* face;
+  };
+  const std::vector<Setting> settings = {
+      {99, 0, 2, 120, "IPAPGothic"}, {1, 1, 2, 200, "IPAPGothic"}, {3, 0, 3, 200, "IPAPGothic"},
+      {3, 1, 2, 160, "IPAGothic"},   {2, 0, 2, 90, "IPAGothic"},   {3, 1, 4, 120, "IPAPGothic"},
+  };
+  auto draw = [](const Setting& s, std::vector<plat::Pixel>& pixels, std::string& score) {
+    Display d;
+    d.SetDrawFont(s.face, s.size);
+    d.SetDrawText(Sjis("Satin いろは 漢字"));
+    d.m_nAntiType = s.mode;
+    d.m_nWinOptimize = s.path;
+    d.m_nOverType = s.overType;
+    d.Redraw();
+    pixels.assign(d.Pixels().bits(), d.Pixels().bits() + kW * kH);
+    score = ScoreAgainst(d.Pixels(), IdealImage(d, kW, kH)).ToString();
+  };
+  std::vector<std::vector<plat::Pixel>> expected(settings.size());
+  std::vector<std::string> expectedScore(settings.size());
+  for (std::size_t i = 0; i < settings.size(); ++i) draw(settings[i], expected[i], expectedScore[i]);
+
+  // Each thread goes through the settings in its own order, several times.
+  constexpr int kRounds = 3;
+  std::vector<std::string> faults[2];
+  auto run = [&](int t) {
+    std::vector<plat::Pixel> pixels;
+    std::string score;
+    for (int round = 0; round < kRounds; ++round)
+      for (std::size_t k = 0; k < settings.size(); ++k) {
+        const std::size_t i = t == 0 ? k : settings.size() - 1 - k;
+        draw(settings[i], pixels, score);
+        if (pixels != expected[i] || score != expectedScore[i])
+          faults[t].push_back("setting " + std::to_string(i) + " in round " + std::to_string(round));
+      }
+  };
+  std::thread other(run, 1);
+  run(0);
+  other.join();
+  EXPECT_TRUE(faults[0].empty()) << faults[0].front();
+  EXPECT_TRUE(faults[1].empty()) << faults[1].front();
 }
 
 }  // namespace

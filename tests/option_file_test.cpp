@@ -161,7 +161,8 @@ TEST_F(OptionFile, ReadingRules) {
        with([](COptionItem& r) { r.m_nSfAntion = 0; r.m_nTtfAntion = 0; })},
       {"caption cut at a double quote", "<caption>=\"say \"hi\"\"\r\n",
        with([](COptionItem& r) { r.m_strCaption = "say "; })},
-      {"caption over several lines is lost", "<caption>=\"one\r\r\ntwo\"\r\n", COptionItem{}},
+      {"caption over several lines", "<caption>=\"one\r\r\ntwo\"\r\n",
+       with([](COptionItem& r) { r.m_strCaption = "one\r\ntwo"; })},
       {"empty caption", "<caption>=\"\"\r\n", COptionItem{}},
       {"lone CR stays in the value", "<fontface>=\"a\rb\"\r\n",
        with([](COptionItem& r) { r.m_strFontFace = "a\rb"; })},
@@ -183,6 +184,73 @@ TEST_F(OptionFile, ReadingRules) {
     COptionItem r;
     EXPECT_TRUE(LoadOptionFile(path, r)) << c.what;
     EXPECT_EQ(r, c.expected) << c.what;
+  }
+}
+
+// A caption of several lines was lost: its first line has no closing
+// double quote, so it gave no value, and the lines after it carried no key.
+// It now goes on over the following lines up to the first double quote.
+// Read over a record whose caption is "old" and whose other fields are
+// the defaults.
+TEST_F(OptionFile, CaptionOverSeveralLines) {
+  struct Case {
+    const char* what;
+    std::string file;
+    std::string caption;
+    int antiType = 3;  // a key after the caption, where the file has one
+  };
+  const Case cases[] = {
+      {"CR CR LF, as written", "<caption>=\"one\r\r\ntwo\r\r\nthree\"\r\n<anti-type>=\"1\"\r\n",
+       "one\r\ntwo\r\nthree", 1},
+      {"CR LF", "<caption>=\"one\r\ntwo\"\r\n<anti-type>=\"1\"\r\n", "one\r\ntwo", 1},
+      {"LF", "<caption>=\"one\ntwo\"\n<anti-type>=\"1\"\n", "one\r\ntwo", 1},
+      {"breaks of each kind", "<caption>=\"a\nb\r\nc\r\r\nd\"", "a\r\nb\r\nc\r\nd"},
+      {"empty lines inside", "<caption>=\"a\r\r\n\r\r\n\r\r\nb\"\r\n", "a\r\n\r\n\r\nb"},
+      {"ends with a line break", "<caption>=\"a\r\r\n\"\r\n", "a\r\n"},
+      {"starts with a line break", "<caption>=\"\r\r\nb\"\r\n", "\r\nb"},
+      {"no line end after the quote", "<caption>=\"a\r\nb\"", "a\r\nb"},
+      {"two-byte text", Sjis("<caption>=\"いろは\r\r\nにほへと\"\r\n"), Sjis("いろは\r\nにほへと")},
+      {"a lone CR stays", "<caption>=\"a\rb\r\nc\rd\"\r\n", "a\rb\r\nc\rd"},
+      {"never closed: the old caption stays", "<caption>=\"one\r\r\ntwo\r\r\n", "old"},
+      {"never closed after a key", "<anti-type>=\"2\"\r\n<caption>=\"one\ntwo", "old", 2},
+      {"a double quote inside still cuts", "<caption>=\"one\r\r\nsay \"hi\"\"\r\n<anti-type>=\"1\"",
+       "one\r\nsay ", 1},
+      {"closed by the next key's quote, which is read too",
+       "<caption>=\"one\r\n<anti-type>=\"1\"\r\n", "one\r\n<anti-type>=", 1},
+      {"keys after the quote on its line", "<caption>=\"a\r\nb\"<anti-type>=\"2\"", "a\r\nb", 2},
+      {"a later caption wins", "<caption>=\"a\r\nb\"\r\n<caption>=\"c\"\r\n", "c"},
+      {"a caption opened on the closing line", "<caption>=\"a\r\nb\"<caption>=\"c\r\nd\"", "c\r\nd"},
+      {"one line stays one line", "<caption>=\"abc\"\r\n", "abc"},
+      {"the text ends at a NUL byte", "<caption>=\"a\r\nb\0\"c\r\nd\"\r\n"s, "a\r\nb\r\nd"},
+  };
+  for (const Case& c : cases) {
+    COptionItem r;
+    r.m_strCaption = "old";
+    EXPECT_TRUE(LoadOptionFile(Write("caption.dat", c.file), r)) << c.what;
+    EXPECT_EQ(r.m_strCaption, c.caption) << c.what;
+    EXPECT_EQ(r.m_nAntiType, c.antiType) << c.what;
+    COptionItem others = r;
+    others.m_strCaption.clear();
+    COptionItem defaults;
+    defaults.m_nAntiType = c.antiType;
+    EXPECT_EQ(others, defaults) << c.what;
+  }
+}
+
+// The writer keeps its format: the text box's CR LF are written as they are,
+// and the caption comes back whole.
+TEST_F(OptionFile, CaptionOfSeveralLinesRoundTrips) {
+  for (const std::string& caption : {"one\r\ntwo"s, "\r\n"s, "a\r\n\r\nb\r\n"s, Sjis("表\r\nソ\r\n")}) {
+    COptionItem r;
+    r.m_strCaption = caption;
+    r.m_nLineLevel = 7;
+    ASSERT_TRUE(SaveOptionFile(Path("lines.dat"), r));
+    std::string written = caption;
+    for (std::size_t i = 0; (i = written.find("\r\n", i)) != std::string::npos; i += 3) written.insert(i, "\r");
+    EXPECT_EQ(Read(Path("lines.dat")).substr(0, 13 + written.size()), "<caption>=\"" + written + "\"\r") << caption;
+    COptionItem back;
+    ASSERT_TRUE(LoadOptionFile(Path("lines.dat"), back));
+    EXPECT_EQ(back, r);
   }
 }
 

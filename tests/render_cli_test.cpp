@@ -19,6 +19,7 @@
 #include "strokefont/glyph_set.h"
 #include "platform/dialog_units.h"
 #include "res/waterproof_dialog.h"
+#include "tests/font_files.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST_F(RenderCli, HostileInput) {
     int status;
     const char* says;  // on standard error
   } cases[] = {
-      {"--option " + Path("passes.dat"), 0, ""},
+      // anti-type 0 is no type of the dialog's: said so, and drawn plain.
+      {"--option " + Path("passes.dat"), 0, "anti-type=0 is not a value the dialog offers (1 to 3): the text is drawn plain"},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=3", 0, ""},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=1 --set win-optimize=1", 0, ""},
       {"--option /dev/zero", 1, "not a regular file"},
@@ -360,6 +362,11 @@ TEST_F(RenderCli, Warnings) {
       {"--fontface='ＭＳ Ｐゴシック'", "the font 'ＭＳ Ｐゴシック' is not installed; 'IPAPGothic' is used instead"},
       {"--fontface='*ストロークフォント*'", ""},  // the build makes a glyph set
       {"--waterfall 6 --fontface='No Such Face'", "is not installed"},
+      {"--anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain"},
+      {"--over-type=9 --font-size=5000",
+       "font-size=5000 is not a value the dialog offers (60 to 720 in steps of 10): TYPE III would draw it "
+       "from a font too large to be made\nsatin-render: over-type=9 is not a value the dialog offers (0 to 5): "
+       "TYPE III and the stroke font sample at 64x"},
   };
   for (const Case& c : cases) {
     const Outcome r = Render(c.args + " --size 100x30 -o " + Path("w.png"));
@@ -508,6 +515,132 @@ TEST_F(RenderCli, SheetArgumentErrors) {
   for (const char* sizes : {"6", "72", "6,0x48"})
     EXPECT_EQ(Render(std::string("--sheet --caption=a --sizes ") + sizes + " -o " + Path("ok.png")).status, 0)
         << sizes;
+}
+
+}  // namespace
+
+namespace {
+
+// Font files given with --font-file: DejaVu Sans copied into the test's
+// folder and renamed "Sateen Sans", a family no installed font carries.
+class RenderFontFile : public RenderCli {
+ protected:
+  void SetUp() override {
+    RenderCli::SetUp();
+    sans_ = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans"));
+    if (sans_.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    sateen_ = Put("sateen.ttf", fontfiles::Renamed(sans_, "DejaVu", "Sateen"));
+  }
+  std::string Put(const char* name, const fontfiles::Bytes& bytes) const {
+    EXPECT_TRUE(fontfiles::Write(Path(name), bytes));
+    return Path(name);
+  }
+  fontfiles::Bytes sans_;
+  std::string sateen_;
+};
+
+// Every kind of image draws with the file's face: no warning, and other
+// pixels than the stand-in for a face that is not there.
+TEST_F(RenderFontFile, DrawsInEveryMode) {
+  const char* modes[] = {
+      "--ttf-antion=0",
+      "--ttf-antion=1 --anti-type=1",
+      "--ttf-antion=1 --anti-type=2",
+      "--ttf-antion=1 --anti-type=3 --over-type=2",
+      "--ttf-antion=1 --anti-type=3 --score >/dev/null",
+      "--waterfall 9",
+      "--sheet --sizes 9,16",
+  };
+  for (const char* mode : modes) {
+    const std::string args = std::string(mode) + " --fontface='Sateen Sans' --caption='Satin Wave'";
+    const Outcome own = Render("--font-file " + sateen_ + " " + args + " -o " + Path("own.ppm"));
+    ASSERT_EQ(own.status, 0) << mode << "\n" << own.err;
+    EXPECT_EQ(own.err.find("not installed"), std::string::npos) << mode << ": " << own.err;
+    const Outcome stand = Render(args + " -o " + Path("stand-in.ppm"));
+    ASSERT_EQ(stand.status, 0) << mode << "\n" << stand.err;
+    EXPECT_NE(stand.err.find("the font 'Sateen Sans' is not installed"), std::string::npos) << mode;
+    const Image a = ReadPpm(Path("own.ppm")), b = ReadPpm(Path("stand-in.ppm"));
+    ASSERT_FALSE(a.pixels.empty()) << mode;
+    EXPECT_NE(a.pixels, b.pixels) << mode;
+  }
+}
+
+// DejaVu Sans's own file draws as the renamed copy does: the file's face is
+// the one drawn, not merely another one. (Installed, DejaVu Sans is not in
+// the font list, which holds faces covering Japanese: it too comes by its
+// file.)
+TEST_F(RenderFontFile, DrawsAsTheFontItCameFrom) {
+  const std::string args = " --caption='Satin Wave' --ttf-antion=1 --anti-type=3 -o ";
+  ASSERT_EQ(Render("--font-file " + sateen_ + " --fontface='Sateen Sans'" + args + Path("own.ppm")).status, 0);
+  const Outcome installed = Render("--font-file '" + fontfiles::InstalledFile("DejaVu Sans") + "' --fontface='DejaVu Sans'" +
+                                   args + Path("installed.ppm"));
+  ASSERT_EQ(installed.status, 0);
+  EXPECT_EQ(installed.err, "");
+  EXPECT_EQ(ReadPpm(Path("own.ppm")).pixels, ReadPpm(Path("installed.ppm")).pixels);
+}
+
+// A file that cannot be used: exit status 2, one line naming the file and
+// the reason, and no image.
+TEST_F(RenderFontFile, BadFilesEndTheRunWithTheirReason) {
+  struct Case {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {Path("none.ttf"), "there is no such file"},
+      {dir_.string(), "it is a folder"},
+      {Put("empty.ttf", {}), "the file is empty"},
+      {Put("text.ttf", fontfiles::Bytes{'a', 'b', 'c', '\n'}), "it is not a font file"},
+      {Put("cut.ttf", fontfiles::Bytes(sans_.begin(), sans_.begin() + static_cast<long>(sans_.size() / 3))),
+       "the font is damaged or cut short"},
+      {Put("nocmap.ttf", fontfiles::WithoutTable(fontfiles::WithoutTable(sans_, "cmap"), "post")), "no usable character map"},
+      {"/dev/null", "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"", "--waterfall 9", "--sheet"}) {
+      const Outcome r = Render("--font-file " + sateen_ + " --font-file '" + c.path + "' " + mode +
+                               " --fontface='Sateen Sans' -o " + Path("bad.png"));
+      EXPECT_EQ(r.status, 2) << c.path << " " << mode << "\n" << r.err;
+      EXPECT_EQ(r.err.rfind("satin-render: cannot use font file '" + c.path + "': ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(c.says), std::string::npos) << c.path << ": " << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_FALSE(fs::exists(Path("bad.png"))) << c.path;
+    }
+  }
+  EXPECT_EQ(Render("--font-file= -o " + Path("bad.png")).status, 2);
+}
+
+// As root every file is readable: the run is then another user's.
+TEST_F(RenderFontFile, UnreadableFile) {
+  const std::string locked = Put("locked.ttf", sans_);
+  fs::permissions(locked, fs::perms::none);
+  fs::permissions(dir_, fs::perms::all);
+  const std::string user = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  if (!user.empty() && std::system("setpriv --reuid=65534 --regid=65534 --clear-groups true") != 0)
+    GTEST_SKIP() << "cannot run as another user";
+  const fs::path err = dir_ / "err.txt";
+  const int raw = std::system(
+      (user + SATIN_RENDER + " --font-file " + locked + " -o " + Path("bad.png") + " 2>" + err.string()).c_str());
+  ASSERT_TRUE(WIFEXITED(raw));
+  EXPECT_EQ(WEXITSTATUS(raw), 2);
+  EXPECT_EQ(ReadAll(err.string()),
+            "satin-render: cannot use font file '" + locked + "': it cannot be read: Permission denied\n");
+  EXPECT_FALSE(fs::exists(Path("bad.png")));
+}
+
+// An option file keeps the family's name; without the font file a later
+// run warns that the face is replaced, as for any face that is not there.
+TEST_F(RenderFontFile, OptionFileKeepsTheFamilyName) {
+  ASSERT_EQ(Render("--font-file " + sateen_ + " --fontface='Sateen Sans' --save-option " + Path("o.dat") + " -o " +
+                   Path("a.png"))
+                .status,
+            0);
+  EXPECT_NE(ReadAll(Path("o.dat")).find("<fontface>=\"Sateen Sans\""), std::string::npos);
+  const Outcome later = Render(Path("o.dat") + " -o " + Path("b.png"));
+  EXPECT_EQ(later.status, 0);
+  EXPECT_NE(later.err.find("the font 'Sateen Sans' is not installed; '"), std::string::npos) << later.err;
+  const Outcome again = Render("--font-file=" + sateen_ + " " + Path("o.dat") + " -o " + Path("c.png"));
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
 }
 
 }  // namespace

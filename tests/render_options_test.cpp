@@ -1,5 +1,6 @@
 // satin-render's command line as the parser reads it.
 #include "cli/render_options.h"
+#include "cli/value_warnings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "render/display_settings.h"
 
 namespace {
 
@@ -131,6 +133,7 @@ TEST(RenderArguments, Mistakes) {
       {{"-o", "a.png", "--waterfall", "5"}, "--waterfall wants a size"},
       {{"-o", "a.png", "--waterfall", " 6"}, "--waterfall wants a size"},
       {{"-o", "a.png", "--save-option="}, "--save-option wants a file name"},
+      {{"-o", "a.png", "--font-file="}, "--font-file wants a file name"},
       {{"-o", "a.png", "a.dat", "b.dat"}, "more than one option file: 'a.dat' and 'b.dat'"},
       {{"-o", "a.png", "--option", "a.dat", "b.dat"}, "two option files: 'a.dat' and 'b.dat'"},
   };
@@ -142,6 +145,20 @@ TEST(RenderArguments, Mistakes) {
     EXPECT_NE(e.message.find(c.says), std::string::npos) << Join(c.args) << ": " << e.message;
     EXPECT_EQ(e.message.find('\n'), std::string::npos) << Join(c.args);
   }
+}
+
+// Font files: each one given, in order, in every form.
+TEST(RenderArguments, FontFiles) {
+  const Args forms[] = {
+      {"--font-file", "a.ttf", "--font-file=b.otc", "-o", "x.png"},
+      {"-o", "x.png", "--font-fi=a.ttf", "--font-file", "b.otc"},
+  };
+  for (const Args& args : forms) {
+    const auto r = Parse(args);
+    ASSERT_TRUE(std::holds_alternative<RenderOptions>(r)) << Join(args) << Describe(r);
+    EXPECT_EQ(std::get<RenderOptions>(r).fontFiles, (std::vector<std::string>{"a.ttf", "b.otc"})) << Join(args);
+  }
+  EXPECT_TRUE(std::get<RenderOptions>(Parse({"-o", "x.png"})).fontFiles.empty());
 }
 
 // getopt keeps its place between calls; each parse starts afresh, even
@@ -176,3 +193,97 @@ TEST(RenderArguments, SettingsApplyInOrder) {
 }
 
 }  // namespace
+
+// satin-render drew values the dialog never gives without a word. Each
+// such value is warned of, naming the key, the value and what is drawn;
+// every value the dialog gives passes in silence.
+TEST(ValueWarnings, EveryValueTheDialogGivesPasses) {
+  COptionItem r;
+  for (int size = 60; size <= 720; size += 10) {
+    r.m_nFontSize = size;
+    EXPECT_TRUE(UnusualValueWarnings(r).empty()) << size;
+  }
+  r = COptionItem{};
+  for (int level = 0; level <= 72; ++level) {
+    r.m_nSikiiLevel = level == 0 ? 1 : level * 0x1000;
+    EXPECT_TRUE(UnusualValueWarnings(r).empty()) << level;
+  }
+  r = COptionItem{};
+  for (int v = 1; v <= 32; ++v) {
+    r.m_nAntiType = 1 + v % 3;
+    r.m_nRangeType = v % 3;
+    r.m_nGraLevel = 1 + v % 10;
+    r.m_nWinOptimize = v % 2;
+    r.m_nOverType = v % 6;
+    r.m_nTtfAntion = v % 2;
+    r.m_nLineLevel = v;
+    EXPECT_TRUE(UnusualValueWarnings(r).empty()) << v;
+  }
+}
+
+TEST(ValueWarnings, NameTheKeyTheValueAndWhatIsDrawn) {
+  struct Case {
+    const char* what;
+    void (*change)(COptionItem&);
+    std::string says;
+    WarnedKeys keys = {};
+  } cases[] = {
+      {"a large size", [](COptionItem& r) { r.m_nFontSize = 5000; r.m_nTtfAntion = 0; },
+       "font-size=5000 is not a value the dialog offers (60 to 720 in steps of 10): the text is drawn at 500 points, 667 pixels high"},
+      {"a size between the list's", [](COptionItem& r) { r.m_nFontSize = 155; r.m_nTtfAntion = 0; },
+       "font-size=155 is not a value the dialog offers (60 to 720 in steps of 10): the text is drawn at 15.5 points, 21 pixels high"},
+      {"size 0", [](COptionItem& r) { r.m_nFontSize = 0; r.m_nTtfAntion = 0; },
+       "font-size=0 is not a value the dialog offers (60 to 720 in steps of 10): the text is drawn at the platform's default height of 16 pixels"},
+      {"size 0, TYPE III", [](COptionItem& r) { r.m_nFontSize = 0; },
+       "font-size=0 is not a value the dialog offers (60 to 720 in steps of 10): TYPE III draws it about 2 pixels high"},
+      {"a size beyond the platform", [](COptionItem& r) { r.m_nFontSize = 200000; r.m_nTtfAntion = 0; },
+       "the text is drawn 16384 pixels high, the most the platform makes"},
+      {"a stroke font size below a point", [](COptionItem& r) { r.m_nFontSize = 5; r.m_strFontFace = kStrokeFontFace; },
+       "font-size=5 is not a value the dialog offers (60 to 720 in steps of 10): the stroke font draws nothing at 0 points"},
+      {"anti-type 7", [](COptionItem& r) { r.m_nAntiType = 7; },
+       "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain, without anti-aliasing"},
+      {"anti-type 7, stroke font", [](COptionItem& r) { r.m_nAntiType = 7; r.m_strFontFace = kStrokeFontFace; },
+       "anti-type=7 is not a value the dialog offers (1 to 3): the stroke font draws anti-aliased at 8x, as with any type"},
+      {"anti-type 0, stroke font", [](COptionItem& r) { r.m_nAntiType = 0; r.m_strFontFace = kStrokeFontFace; },
+       "the stroke font draws without anti-aliasing"},
+      {"anti-type while off", [](COptionItem& r) { r.m_nAntiType = -1; r.m_nTtfAntion = 0; },
+       "anti-type=-1 is not a value the dialog offers (1 to 3): unused while ttf-antion is 0"},
+      {"a threshold off the list", [](COptionItem& r) { r.m_nSikiiLevel = 12345; },
+       "sikii-level=12345 is not a value the dialog offers (1, or 0x1000 to 0x48000 in steps of 0x1000): TYPE I and II test edges against it as it is"},
+      {"range 3", [](COptionItem& r) { r.m_nRangeType = 3; },
+       "range-type=3 is not a value the dialog offers (0 to 2): TYPE I and II change no pixel with it"},
+      {"blend 0", [](COptionItem& r) { r.m_nGraLevel = 0; },
+       "gra-level=0 is not a value the dialog offers (1 to 10): TYPE I and II paint the pixels they smooth in the background colour"},
+      {"blend 11", [](COptionItem& r) { r.m_nGraLevel = 11; }, "gra-level=11 is not a value the dialog offers (1 to 10): TYPE I and II blend as with 10"},
+      {"optimisation 2", [](COptionItem& r) { r.m_nWinOptimize = 2; }, "win-optimize=2 is not a value the dialog offers (0 or 1): taken as 1"},
+      {"factor index 9", [](COptionItem& r) { r.m_nOverType = 9; },
+       "over-type=9 is not a value the dialog offers (0 to 5): TYPE III and the stroke font sample at 64x, the largest factor"},
+      {"factor index -3", [](COptionItem& r) { r.m_nOverType = -3; }, "sample at 1x, that is without anti-aliasing"},
+      {"anti-aliasing 5", [](COptionItem& r) { r.m_nTtfAntion = 5; }, "ttf-antion=5 is not a value the dialog offers (0 or 1): taken as 1"},
+      {"line level 50", [](COptionItem& r) { r.m_nLineLevel = 50; },
+       "line-level=50 is not a value the dialog offers (1 to 32): the stroke font's pen divisor is 40 - 50 = -10, taken as 1: the widest pen"},
+      {"line level 0", [](COptionItem& r) { r.m_nLineLevel = 0; }, "pen divisor is 40 - 0 = 40: a pen narrower than the dialog's narrowest"},
+      {"line level 35", [](COptionItem& r) { r.m_nLineLevel = 35; }, "pen divisor is 40 - 35 = 5: a pen wider than the dialog's widest"},
+  };
+  for (const Case& c : cases) {
+    COptionItem r;
+    c.change(r);
+    const std::vector<std::string> warnings = UnusualValueWarnings(r, c.keys);
+    ASSERT_EQ(warnings.size(), 1u) << c.what;
+    EXPECT_NE(warnings[0].find(c.says), std::string::npos) << c.what << ": " << warnings[0];
+  }
+}
+
+// What a contact sheet or the WaterProof view sets itself is not warned of.
+TEST(ValueWarnings, OnlyTheSettingsTheOutputTakes) {
+  COptionItem r;
+  r.m_nFontSize = 5;
+  r.m_nAntiType = 9;
+  r.m_nTtfAntion = 3;
+  r.m_nGraLevel = 0;
+  EXPECT_EQ(UnusualValueWarnings(r).size(), 4u);
+  EXPECT_EQ(UnusualValueWarnings(r, WarnedKeys{false, true}).size(), 3u);  // the WaterProof view
+  const std::vector<std::string> sheet = UnusualValueWarnings(r, WarnedKeys{false, false});
+  ASSERT_EQ(sheet.size(), 1u);
+  EXPECT_EQ(sheet[0].rfind("gra-level=0 ", 0), 0u);
+}

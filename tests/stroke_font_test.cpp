@@ -495,6 +495,74 @@ TEST(StrokeFontLine, BoundedMemoryFormsMatchThePlainSurface) {
   }
 }
 
+// A character the measuring font gives no width (a control character) once
+// moved the pen by the advance before it, and the surface, as wide as the
+// measured line, cut off every glyph after it: "A\x01B" drew only A. Such a
+// character now takes no room, and the surface holds every glyph placed.
+TEST(StrokeFontLine, CharactersWithoutWidthTakeNoRoom) {
+  plat::Font measure;
+  ASSERT_TRUE(measure.CreatePointFont(20 * 4 * 10, CStrokeFont::MeasureFace()));
+  ASSERT_EQ(plat::TextWidth(*measure.instance(), "\x01"), 0);
+  auto set = RandomSet(7);
+  struct Case {
+    std::string text, sameAs;
+  } cases[] = {
+      {"A\x01" "B", "AB"},
+      {"\x01" "AB", "AB"},
+      {"AB\x01", "AB"},
+      {"A\x01\x02\x1F" "B", "AB"},
+      {Sjis("漢\x01字"), Sjis("漢字")},
+      {Sjis("\x01\x01漢a"), Sjis("漢a")},
+  };
+  for (const Case& c : cases) {
+    for (bool buffered : {false, true}) {
+      for (bool reference : {false, true}) {
+        CStrokeFont f;
+        f.Attach(*set);
+        Canvas got(300, 60, 0x00FF00), want(300, 60, 0x00FF00);
+        auto draw = [&](Canvas& canvas, const std::string& text) {
+          canvas.dc.SetBkMode(plat::OPAQUE);
+          canvas.dc.SetBkColor(0xFFAAAD);
+          canvas.dc.SetTextColor(0x102030);
+          if (buffered)
+            return reference ? f.DrawStringBufferedReference(&canvas.dc, 2, 3, 290, 50, text, 20, 4)
+                             : f.DrawStringBuffered(&canvas.dc, 2, 3, 290, 50, text, 20, 4);
+          return reference ? f.DrawStringReference(&canvas.dc, 2, 3, 290, 50, text, 20, 4)
+                           : f.DrawString(&canvas.dc, 2, 3, 290, 50, text, 20, 4);
+        };
+        const std::string what = testing::PrintToString(c.text) + (buffered ? " buffered" : " direct") +
+                                 (reference ? " reference" : "");
+        EXPECT_EQ(draw(got, c.text), draw(want, c.sameAs)) << what;
+        EXPECT_TRUE(got == want) << what << testutil::FirstDifference(*got.bitmap, *want.bitmap);
+      }
+    }
+  }
+}
+
+// Whatever the line, every glyph the walk places lies within the surface.
+TEST(StrokeFontLine, TheSurfaceHoldsEveryGlyph) {
+  auto set = RandomSet(8);
+  CStrokeFont f;
+  f.Attach(*set);
+  const std::string texts[] = {"A", "a\x01\x01\x01\x01\x01\x01" "b", Sjis("｢｣漢"), Sjis("漢\rA"),
+                               "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", Sjis("字")};
+  for (const std::string& text : texts) {
+    for (int size : {6, 20, 72}) {
+      for (int scale : {1, 8, 64}) {
+        CStrokeFont::LineLayout layout;
+        ASSERT_TRUE(f.Layout(text, size, scale, false, &layout)) << text;
+        ASSERT_FALSE(layout.glyphs.empty()) << text;
+        for (const CStrokeFont::PlacedGlyph& g : layout.glyphs) {
+          EXPECT_GE(g.pen, 0) << text;
+          EXPECT_LE((g.pen + f.m_nEm) * layout.cell, layout.surfaceWidth * f.m_nEm)
+              << testing::PrintToString(text) << " size " << size << " scale " << scale;
+          EXPECT_LE(layout.cell, layout.surfaceHeight) << text;
+        }
+      }
+    }
+  }
+}
+
 TEST(StrokeFontLine, HeightFactorsOfTheTwoForms) {
   auto set = RandomSet(5);
   CStrokeFont f;

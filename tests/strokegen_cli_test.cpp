@@ -68,7 +68,8 @@ TEST(StrokegenCli, HelpExplainsTheReport) {
   const Outcome help = RunStrokegen("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* word :
-       {"--output", "--font", "--size", "--tolerance", "--jobs", "--quiet", "covered", "outside"})
+       {"--output", "--font", "--size", "--tolerance", "--jobs", "--quiet", "drawn", "fills",
+        "covered", "outside"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   const Outcome version = RunStrokegen("--version");
   EXPECT_EQ(version.status, 0);

@@ -13,11 +13,13 @@
 
 #include "platform/cp932.h"
 #include "strokefont/generator/curve_fit.h"
+#include "strokefont/generator/faithfulness.h"
 #include "strokefont/generator/generator.h"
 #include "strokefont/generator/glyph_encoder.h"
 #include "strokefont/generator/glyph_set_layout.h"
 #include "strokefont/generator/skeleton_graph.h"
 #include "strokefont/generator/thinning.h"
+#include "strokefont/generator/wide_shapes.h"
 #include "strokefont/glyph_set.h"
 #include "strokefont/stroke_font.h"
 
@@ -189,24 +191,177 @@ TEST(StrokeTracing, StrokeEndsReachTheEndOfTheInk) {
   EXPECT_NEAR(right + rules.penRadius, 70, 1.5);
 }
 
-TEST(StrokeTracing, SolidShapesAreFilledWithRows) {
+// Solid shapes were once filled with rows of strokes, which fell apart
+// into stripes with a thinner pen (Ｗ into 71 pieces at line level 4).
+TEST(StrokeTracing, ADiscIsDrawnAsClosedCurvesInsideIt) {
   const GlyphRules rules = RulesFor(256, kDefaultTolerance);
   BilevelImage disc(120, 120);
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 120; ++x)
       disc.Set(x, y, (x - 60) * (x - 60) + (y - 60) * (y - 60) <= 40 * 40);
-  const std::vector<StrokePath> rows = TraceStrokes(disc, rules);
-  // Rows a pen width or less apart from top to bottom of the disc.
-  ASSERT_GE(rows.size(), static_cast<std::size_t>(80 / (2 * rules.penRadius)));
-  for (const StrokePath& row : rows) {
-    ASSERT_EQ(row.points.size(), 2u);
-    EXPECT_EQ(row.points[0].y, row.points[1].y);
-    EXPECT_LE(Distance(row.points[0], {60, 60}), 40 - rules.penRadius + 1);
-    EXPECT_LE(Distance(row.points[1], {60, 60}), 40 - rules.penRadius + 1);
+  WideShapeCount count;
+  const std::vector<StrokePath> strokes = TraceStrokes(disc, rules, &count);
+  EXPECT_EQ(count.figures, 1);
+  // Concentric circles at most a pen width apart, the outermost a pen's
+  // radius inside the edge, and the lines joining them.
+  std::vector<double> radii;
+  for (const StrokePath& s : strokes) {
+    for (const PointF& p : s.points) EXPECT_LE(Distance(p, {60, 60}), 40.5 - rules.penRadius);
+    if (!s.closed) continue;
+    double low = 1e9, high = 0;
+    for (const PointF& p : s.points) {
+      low = std::min(low, Distance(p, {60, 60}));
+      high = std::max(high, Distance(p, {60, 60}));
+    }
+    EXPECT_LT(high - low, 2.0);
+    radii.push_back(low);
   }
-  // A bar as thick as a stroke is traced, not filled.
-  EXPECT_EQ(TraceStrokes(kBar, rules).size(), 1u);
+  ASSERT_GE(radii.size(), 2u);
+  std::sort(radii.begin(), radii.end());
+  EXPECT_GT(radii.back(), 39 - 2 * rules.penRadius);
+  for (std::size_t i = 1; i < radii.size(); ++i)
+    EXPECT_LT(radii[i] - radii[i - 1], 2.2 * rules.penRadius);
+  EXPECT_EQ(strokes.size(), 2 * radii.size());
+  // A bar as thick as a stroke is traced alone.
+  count = {};
+  EXPECT_EQ(TraceStrokes(kBar, rules, &count).size(), 1u);
+  EXPECT_EQ(count.figures + count.bars + count.joins, 0);
 }
+
+TEST(Distances, ExactEuclideanToInkAndToPaper) {
+  BilevelImage dot(5, 3);
+  dot.Set(1, 1, true);
+  const std::vector<std::int32_t> toInk = SquaredDistances(dot, true);
+  EXPECT_EQ(toInk[dot.Index(1, 1)], 0);
+  EXPECT_EQ(toInk[dot.Index(4, 2)], 3 * 3 + 1 * 1);
+  EXPECT_EQ(toInk[dot.Index(0, 0)], 2);
+  // Outside the image is paper.
+  BilevelImage full = Shape(7, 5, {{0, 0, 6, 4}});
+  const std::vector<std::int32_t> toPaper = SquaredDistances(full, false);
+  EXPECT_EQ(toPaper[full.Index(0, 0)], 1);
+  EXPECT_EQ(toPaper[full.Index(3, 2)], 3 * 3);
+  EXPECT_EQ(SquaredDistances(BilevelImage(4, 4), true)[0], kFarAway);
+}
+
+TEST(Distances, LevelLinesOfADiscAndARing) {
+  struct Case {
+    const char* name;
+    int inner;  // radius of the hole, 0 for none
+    double level;
+    std::size_t lines;
+    double radius;  // of the outer line
+  } cases[] = {{"disc", 0, 10, 1, 30}, {"ring", 20, 3, 2, 37}};
+  for (const Case& c : cases) {
+    BilevelImage image(120, 120);
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 120; ++x) {
+        const int r2 = (x - 60) * (x - 60) + (y - 60) * (y - 60);
+        image.Set(x, y, r2 <= 40 * 40 && r2 >= c.inner * c.inner);
+      }
+    const std::vector<std::vector<PointF>> lines =
+        LevelLines(image, DistancesToPaper(image), c.level);
+    ASSERT_EQ(lines.size(), c.lines) << c.name;
+    double outer = 0;
+    for (const std::vector<PointF>& line : lines) {
+      EXPECT_GT(line.size(), 20u) << c.name;
+      double low = 1e9, high = 0;
+      for (const PointF& p : line) {
+        low = std::min(low, Distance(p, {60, 60}));
+        high = std::max(high, Distance(p, {60, 60}));
+      }
+      EXPECT_LT(high - low, 2.5) << c.name;
+      outer = std::max(outer, low);
+      // Closed: the last point lies next to the first.
+      EXPECT_LT(Distance(line.front(), line.back()), 1.5) << c.name;
+    }
+    EXPECT_NEAR(outer, c.radius, 1.0) << c.name;
+  }
+}
+
+// Shapes in em units (u rightwards, v downwards from the em square's top).
+bool BigDisc(double u, double v) { return (u - .5) * (u - .5) + (v - .5) * (v - .5) <= .3 * .3; }
+bool Dot(double u, double v) { return (u - .5) * (u - .5) + (v - .7) * (v - .7) <= .07 * .07; }
+bool SmallDot(double u, double v) {
+  return (u - .5) * (u - .5) + (v - .7) * (v - .7) <= .035 * .035;
+}
+bool HeavyBar(double u, double v) { return u >= .1 && u <= .9 && v >= .44 && v <= .56; }
+bool ThickVee(double u, double v) {
+  return DistanceToSegment({u, v}, {.25, .15}, {.5, .85}) <= .045 ||
+         DistanceToSegment({u, v}, {.75, .15}, {.5, .85}) <= .045;
+}
+bool Note(double u, double v) {
+  const double du = (u - .35) / .13, dv = (v - .75) / .09;
+  return du * du + dv * dv <= 1 || (u >= .44 && u <= .49 && v >= .05 && v <= .75);
+}
+
+// A shape rendered with the em square on pixels [margin, margin + em).
+BilevelImage RenderShape(bool (*shape)(double, double), int em, int margin) {
+  BilevelImage image(em + 2 * margin, em + 2 * margin);
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      image.Set(x, y, shape((x + 0.5 - margin) / em, (y + 0.5 - margin) / em));
+  return image;
+}
+
+// A set holding one glyph, as code 0x2422.
+std::unique_ptr<CGlyphSet> OneGlyphSet(const std::vector<std::uint8_t>& records) {
+  std::vector<std::vector<std::uint8_t>> glyphs(94 * 94);
+  glyphs[3 * 94 + 1] = records;
+  GlyphSetTables t;
+  std::string error;
+  EXPECT_TRUE(LayOutGlyphSet(glyphs, &t, &error)) << error;
+  return CGlyphSet::FromBytes(
+      CGlyphSet::Serialize(kGeneratedEm, t.codeIndex, t.bankTable, t.strokeData), &error);
+}
+
+struct WideCase {
+  const char* name;
+  bool (*shape)(double, double);
+  WideShapeCount count;
+  double covered;  // at least, with the default pen
+};
+
+class WideShapes : public ::testing::TestWithParam<WideCase> {};
+
+// Every shape stays one piece with the thinnest pen the line levels offer
+// (level 1, divisor 39) and with the default pen, and the default pen
+// covers it as the kind of shape allows.
+TEST_P(WideShapes, DrawnWholeAtEveryPen) {
+  const WideCase& c = GetParam();
+  WideShapeCount count;
+  const std::vector<std::uint8_t> records =
+      MakeGlyph(RenderShape(c.shape, 256, 32), CGridMapping(256, 32),
+                RulesFor(256, kDefaultTolerance), &count);
+  EXPECT_EQ(count.figures, c.count.figures);
+  EXPECT_EQ(count.bars, c.count.bars);
+  EXPECT_EQ(count.joins, c.count.joins);
+  EXPECT_EQ(count.unshaped, 0);
+  const auto set = OneGlyphSet(records);
+  ASSERT_TRUE(set);
+  CStrokeFont font;
+  font.Attach(*set);
+  const int margin = kMeasureCellPixels / 8;
+  for (const int divisor : {39, 20}) {
+    font.m_nPenDivisor = divisor;
+    const BilevelImage drawn = DrawWithEngine(font, 0x2422, margin);
+    EXPECT_EQ(InkComponents(drawn).size(), 1u) << "divisor " << divisor;
+    if (divisor != 20) continue;
+    const InkComparison ink = CompareInk(RenderShape(c.shape, kMeasureCellPixels, margin), drawn);
+    EXPECT_GE(ink.Covered(), c.covered);
+    EXPECT_LE(ink.Outside(), 0.03);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WideShapes,
+                         ::testing::Values(WideCase{"BigDisc", BigDisc, {1, 0, 0, 0}, 0.9},
+                                           WideCase{"Dot", Dot, {1, 0, 0, 0}, 0.85},
+                                           WideCase{"SmallDot", SmallDot, {0, 0, 0, 0}, 0.6},
+                                           WideCase{"HeavyBar", HeavyBar, {0, 1, 0, 0}, 0.9},
+                                           WideCase{"ThickVee", ThickVee, {0, 0, 1, 0}, 0.4},
+                                           WideCase{"Note", Note, {0, 1, 0, 0}, 0.7}),
+                         [](const ::testing::TestParamInfo<WideCase>& shape) {
+                           return std::string(shape.param.name);
+                         });
 
 double WorstDistance(const std::vector<PointF>& points, const std::vector<FitSegment>& fit) {
   double worst = 0;
@@ -296,6 +451,41 @@ TEST(GlyphEncoding, RecordsOnTheGrid) {
   // Points outside the grid stay on it.
   EXPECT_EQ(mapping.ToGrid({-5, 300}), (GridPoint{0, 0}));
   EXPECT_EQ(mapping.ToGrid({200, -5}), (GridPoint{127, 127}));
+}
+
+// A thin pen left gaps where fitting and rounding stopped a stroke short of
+// the stroke it ends on (ィ's stem below its diagonal, 咳's last stroke).
+TEST(GlyphEncoding, JoinedEndsAreMovedOntoTheStrokeTheyMeet) {
+  struct Case {
+    const char* name;
+    GridPoint end;     // of a horizontal line from (10, 50) towards x = 40
+    bool joined;       // that end meets another stroke
+    GridPoint result;  // where the end is afterwards
+  } cases[] = {
+      {"two units short", {38, 50}, true, {40, 50}},
+      {"a unit short: the pens touch", {39, 50}, true, {39, 50}},
+      {"past the line", {43, 51}, true, {40, 51}},
+      {"beyond reach", {30, 50}, true, {30, 50}},
+      {"a free end", {38, 50}, false, {38, 50}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::vector<GridSegment>> strokes = {
+        {GridSegment{false, {10, 50}, {10, 50}, c.end, c.end}},
+        {GridSegment{false, {40, 10}, {40, 10}, {40, 90}, {40, 90}}},  // the vertical at x = 40
+    };
+    JoinStrokeEnds(strokes, {JoinedEnds{false, c.joined}, JoinedEnds{}}, 5);
+    EXPECT_EQ(strokes[0].back().p3, c.result) << c.name;
+    EXPECT_EQ(strokes[0].front().p0, (GridPoint{10, 50})) << c.name;
+    EXPECT_EQ(strokes[1].front().p0, (GridPoint{40, 10})) << c.name;
+  }
+  // A curve's control point moves with its end.
+  std::vector<std::vector<GridSegment>> curve = {
+      {GridSegment{true, {10, 50}, {20, 60}, {30, 60}, {37, 50}}},
+      {GridSegment{false, {40, 10}, {40, 10}, {40, 90}, {40, 90}}},
+  };
+  JoinStrokeEnds(curve, {JoinedEnds{false, true}, JoinedEnds{}}, 5);
+  EXPECT_EQ(curve[0][0].p3, (GridPoint{40, 50}));
+  EXPECT_EQ(curve[0][0].c2, (GridPoint{33, 60}));
 }
 
 // A glyph of n bytes (n even, at least 4): a move, lines, the last line.
@@ -438,16 +628,23 @@ TEST(Generator, AHandfulOfCharactersMakeALoadableSet) {
   GeneratorOptions options;
   std::string error;
   ASSERT_TRUE(ResolveFont("IPAGothic", &options.font, &error)) << error;
-  // Space, 、, あ, 漢, Ａ, ・
-  options.codes = {0x2121, 0x2122, 0x2422, 0x3441, 0x2341, 0x2126};
+  // Space, 、, あ, 漢, Ａ, ・, Ｗ
+  options.codes = {0x2121, 0x2122, 0x2422, 0x3441, 0x2341, 0x2126, 0x2357};
   options.jobs = 2;
   std::vector<std::uint8_t> file;
   GeneratorReport report;
   ASSERT_TRUE(GenerateGlyphSet(options, &file, &report, &error)) << error;
-  EXPECT_EQ(report.characters, 6);
-  EXPECT_EQ(report.glyphs, 5);
+  EXPECT_EQ(report.characters, 7);
+  EXPECT_EQ(report.glyphs, 6);
   EXPECT_EQ(report.blank, 1);
   EXPECT_EQ(report.missing, 0);
+  // ・ is a solid figure; Ｗ's sharp joins keep their centre lines.
+  EXPECT_EQ(report.centreLinesOnly, 5);
+  EXPECT_EQ(report.curveCodes, std::vector<int>{0x2126});
+  EXPECT_TRUE(report.needFillCodes.empty());
+  EXPECT_EQ(report.figures, 1);
+  EXPECT_EQ(report.bars, 0);
+  EXPECT_GE(report.joins, 2);
   EXPECT_EQ(report.fileSize, file.size());
   EXPECT_GT(report.ink.Covered(), 0.5);
   EXPECT_LT(report.ink.Outside(), 0.05);
@@ -455,12 +652,12 @@ TEST(Generator, AHandfulOfCharactersMakeALoadableSet) {
   auto set = CGlyphSet::FromBytes(file, &error);
   ASSERT_TRUE(set) << error;
   EXPECT_EQ(set->Em(), kGeneratedEm);
-  EXPECT_EQ(set->GlyphCount(), 5);
+  EXPECT_EQ(set->GlyphCount(), 6);
   CStrokeFont font;
   font.Attach(*set);
   EXPECT_FALSE(font.SelectGlyph(0x2121));
   EXPECT_FALSE(font.SelectGlyph(0x2423));  // not asked for
-  for (int code : {0x2122, 0x2422, 0x3441, 0x2341, 0x2126})
+  for (int code : {0x2122, 0x2422, 0x3441, 0x2341, 0x2126, 0x2357})
     EXPECT_GT(DrawWithEngine(font, code, 8).InkCount(), 15);
 
   // The same file whatever the number of threads.

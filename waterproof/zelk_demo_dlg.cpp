@@ -14,6 +14,8 @@
 #include "app/apply_option.h"
 #include "app/option_file.h"
 #include "controls/accessible.h"
+#include "controls/list_rows.h"
+#include "controls/picture_menu.h"
 #include "controls/window_widget.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
@@ -29,16 +31,26 @@ QString StartSizeItem(int points) { return QString::asprintf("%02dpoint", points
 
 // A static picture control: the bitmap stretched over the control's
 // rectangle in device pixels, each pixel taking the bitmap pixel nearest to
-// it (no smoothing), as a stretching block copy does.
+// it (no smoothing), as a stretching block copy does. Where the control is
+// larger than the template makes it, the picture at the template's size
+// grows by repeating one column and one row of it (within the panel and a
+// plain part of the title strip), so that its frame and title keep their
+// shape.
 class CPictureStatic : public QWidget {
   Q_OBJECT
 
  public:
+  // The column and the row of the bitmap that are repeated.
+  static constexpr int kStretchColumn = 177, kStretchRow = 127;
+
   CPictureStatic(const QString& resource, QWidget* parent)
       : QWidget(parent), m_image(resource) {
     InstallAccessibleInterfaces();
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
+
+  // The control's size in the template, in logical pixels.
+  void SetTemplateSize(QSize size) { m_templateSize = size; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -48,17 +60,45 @@ class CPictureStatic : public QWidget {
       return;
     }
     const qreal ratio = devicePixelRatio();
-    const QSize device(qCeil(width() * ratio - 1e-6), qCeil(height() * ratio - 1e-6));
+    const QSize device = DeviceSize(size(), ratio);
     if (m_scaled.size() != device || m_scaled.devicePixelRatio() != ratio) {
-      m_scaled = m_image.scaled(device, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      const QSize base = m_templateSize.isValid() ? DeviceSize(m_templateSize, ratio) : device;
+      m_scaled = m_image.scaled(base, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+      if (base != device && !base.isEmpty()) m_scaled = Grown(m_scaled, device);
       m_scaled.setDevicePixelRatio(ratio);
     }
     p.drawImage(0, 0, m_scaled);
   }
 
  private:
+  static QSize DeviceSize(QSize logical, qreal ratio) {
+    return QSize(qCeil(logical.width() * ratio - 1e-6), qCeil(logical.height() * ratio - 1e-6));
+  }
+
+  // The picture `to` large: its column and row at the stretch point repeated
+  // (or, for a smaller size, the picture squeezed).
+  QImage Grown(const QImage& from, QSize to) const {
+    if (to.width() < from.width() || to.height() < from.height())
+      return from.scaled(to, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const int cx = kStretchColumn * from.width() / m_image.width();
+    const int cy = kStretchRow * from.height() / m_image.height();
+    const int dx = to.width() - from.width(), dy = to.height() - from.height();
+    QImage grown(to, from.format());
+    QPainter p(&grown);
+    // Per axis: before the point as it is, the point's line repeated, the
+    // rest as it is.
+    const int xs[] = {0, cx, cx + 1, from.width()}, ys[] = {0, cy, cy + 1, from.height()};
+    const int xt[] = {0, cx, cx + 1 + dx, to.width()}, yt[] = {0, cy, cy + 1 + dy, to.height()};
+    for (int j = 0; j < 3; ++j)
+      for (int i = 0; i < 3; ++i)
+        p.drawImage(QRect(QPoint(xt[i], yt[j]), QPoint(xt[i + 1] - 1, yt[j + 1] - 1)), from,
+                    QRect(QPoint(xs[i], ys[j]), QPoint(xs[i + 1] - 1, ys[j + 1] - 1)));
+    return grown;
+  }
+
   QImage m_image;
   QImage m_scaled;
+  QSize m_templateSize;
 };
 
 }  // namespace
@@ -69,6 +109,10 @@ CZelkDemoDlg::CZelkDemoDlg(QWidget* parent)
   showMessage = [this](const QString& text, const QString& title) {
     QMessageBox::warning(this, title, text, QMessageBox::Ok);
   };
+  choosePictureFile = [this](const QString& initial) { return ChoosePictureFile(this, initial); };
+  m_pictureMenu = new CPictureMenu(this);
+  m_pictureMenu->chooseFile = [this](const QString& initial) { return choosePictureFile(initial); };
+  m_pictureMenu->showMessage = [this](const QString& text, const QString& title) { showMessage(text, title); };
   // Text is rendered at the resolution of the screen's device pixels.
   FollowDevicePixels(this);
   CreateControls();
@@ -134,7 +178,7 @@ void CZelkDemoDlg::CreateControls() {
         c->setEditable(item.styles & res::kDropDown);
         c->setInsertPolicy(QComboBox::NoInsert);
         c->setCompleter(nullptr);
-        c->setMaxVisibleItems(std::max(3, (r.height() - 20) / std::max(1, c->fontMetrics().height() + 2)));
+        c->setMaxVisibleItems(ListRows(c, r.height()));
         r.setHeight(c->sizeHint().height());
         w = m_cmbStartSize = c;
         break;
@@ -149,6 +193,7 @@ void CZelkDemoDlg::CreateControls() {
       }
       case res::Kind::kBitmap:
         w = m_picture = new CPictureStatic(QString::fromUtf8(res::kWaterProofBitmap), this);
+        static_cast<CPictureStatic*>(m_picture)->SetTemplateSize(r.size());
         // What the picture says.
         m_picture->setAccessibleName(QStringLiteral("antialiasing WaterProof IMAGE"));
         break;
@@ -173,14 +218,19 @@ void CZelkDemoDlg::CreateControls() {
     }
   }
   for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  m_pictureMenu->Add(m_proofWidget, QStringLiteral("waterproof.png"));
   // The waterfall has its client size in device pixels from the start; its
   // surface is made at the first paint.
   const QSize proofSize = m_proofWidget->DeviceSize();
   m_wndProof.SetClientSize(proofSize.width(), proofSize.height());
 
+  // The template's size is the smallest; room beyond it goes to the
+  // waterfall, which then shows more lines.
   const QRect client =
       DialogUnitsToPixels(0, 0, res::kWaterProofDialogWidth, res::kWaterProofDialogHeight);
-  setFixedSize(client.size());
+  setMinimumSize(client.size());
+  resize(client.size());
+  m_stretch.Capture(this, m_proofWidget->geometry());
 
   // Keys reach the focused control before the dialog: the keyboard rule
   // watches every control (an editable list's keys go to the list itself,
@@ -236,6 +286,11 @@ void CZelkDemoDlg::OnStartSizeEnter() {
 }
 
 void CZelkDemoDlg::OnOK() { accept(); }
+
+void CZelkDemoDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  m_stretch.Apply(size() - minimumSize());
+}
 
 bool CZelkDemoDlg::PreTranslateKey(QObject* receiver, int key) {
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

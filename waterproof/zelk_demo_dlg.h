@@ -8,12 +8,14 @@
 #include <functional>
 
 #include "app/option_item.h"
+#include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "waterproof/wave_proof.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
+class CPictureMenu;
 class CWaveProofWidget;
 
 class CZelkDemoDlg : public QDialog {
@@ -35,6 +37,11 @@ class CZelkDemoDlg : public QDialog {
 
   // What the dialog tells the user; replaceable so that tests can answer.
   std::function<void(const QString& text, const QString& title)> showMessage;
+  // The PNG file to save the view's picture in; returns the chosen path or
+  // an empty text.
+  std::function<QString(const QString& initialPath)> choosePictureFile;
+  // The view's picture menu, the display's: copy, save as PNG.
+  CPictureMenu* PictureMenu() const { return m_pictureMenu; }
 
   // The controls, by the ids of the template (-1: the picture).
   QWidget* Control(int id) const;
@@ -57,6 +64,8 @@ class CZelkDemoDlg : public QDialog {
   // button or closes the dialog.
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  // Room beyond the smallest size goes to the waterfall.
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateControls();
@@ -66,6 +75,8 @@ class CZelkDemoDlg : public QDialog {
   CWaveProofWidget* m_proofWidget = nullptr;
   QPushButton* m_btnClose = nullptr;
   QWidget* m_picture = nullptr;
+  CPictureMenu* m_pictureMenu = nullptr;
   bool m_initialised = false;
   plat::DialogBaseUnits m_units;
+  CDialogStretch m_stretch;
 };

@@ -279,9 +279,9 @@ std::vector<FitSegment> FitCentreLine(const std::vector<PointF>& input, bool clo
                                       const FitRules& rules) {
   Points points = WithoutRepeats(input);
   if (closed && points.size() > 1 && points.front() == points.back()) points.pop_back();
+  if (points.empty()) return {};
   if (points.size() == 1 || (closed && points.size() < 3))
     return {Line(points.front(), points.front())};
-  if (points.empty()) return {};
 
   std::vector<std::size_t> cuts = FindCorners(points, closed, rules);
   std::vector<std::uint8_t> corner(cuts.size(), 1);

@@ -30,7 +30,10 @@ BilevelImage DrawWithEngine(CStrokeFont& font, int code, int margin) {
   dc.SelectBitmap(bitmap.get());
   font.DrawGlyph(&dc, margin, margin, code, kMeasurePointSize, 1, false);
   dc.SelectBitmap(nullptr);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) image.Set(x, y, bitmap->row(y)[x] == 0);
+  for (int y = 0; y < side; ++y) {
+    const plat::Pixel* row = bitmap->row(y);
+    std::uint8_t* ink = image.ink.data() + image.Index(0, y);
+    for (int x = 0; x < side; ++x) ink[x] = row[x] == 0;
+  }
   return image;
 }

@@ -78,78 +78,6 @@ class CRasterizerPool {
   std::string error_;
 };
 
-// The pixels (indices) of each 8-connected ink component.
-std::vector<std::vector<std::size_t>> InkComponents(const BilevelImage& image) {
-  std::vector<std::vector<std::size_t>> components;
-  std::vector<std::uint8_t> seen(image.ink.size(), 0);
-  for (int y = 0; y < image.height; ++y)
-    for (int x = 0; x < image.width; ++x) {
-      if (!image.At(x, y) || seen[image.Index(x, y)]) continue;
-      std::vector<std::size_t> pixels{image.Index(x, y)};
-      seen[pixels[0]] = 1;
-      for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const int px = static_cast<int>(pixels[i] % static_cast<std::size_t>(image.width));
-        const int py = static_cast<int>(pixels[i] / static_cast<std::size_t>(image.width));
-        for (int dy = -1; dy <= 1; ++dy)
-          for (int dx = -1; dx <= 1; ++dx) {
-            if (!image.At(px + dx, py + dy) || seen[image.Index(px + dx, py + dy)]) continue;
-            seen[image.Index(px + dx, py + dy)] = 1;
-            pixels.push_back(image.Index(px + dx, py + dy));
-          }
-      }
-      components.push_back(std::move(pixels));
-    }
-  return components;
-}
-
-// Whether an ink component is a solid shape (a filled circle, square, dot)
-// that a centre line cannot show: much thicker than the pen, or a blob whose
-// skeleton is short for its thickness.
-bool IsSolid(const std::vector<std::size_t>& pixels, const BilevelImage& skeleton,
-             const std::vector<int>& distance, const GlyphRules& rules) {
-  int thickest = 0, skeletonPixels = 0;
-  for (std::size_t i : pixels) {
-    thickest = std::max(thickest, distance[i]);
-    skeletonPixels += skeleton.ink[i];
-  }
-  if (thickest >= rules.solidFactor * rules.penRadius) return true;
-  return thickest >= rules.dotFactor * rules.penRadius &&
-         skeletonPixels <= rules.dotFactor * thickest;
-}
-
-// A solid component filled with horizontal pen strokes: evenly spaced rows
-// of the part the pen's centre may cover (farther than the pen's radius from
-// the paper), each run of it one stroke.
-void HatchSolid(const std::vector<std::size_t>& pixels, const BilevelImage& image,
-                const std::vector<int>& distance, const GlyphRules& rules,
-                std::vector<StrokePath>& strokes) {
-  BilevelImage inner(image.width, image.height);
-  int top = image.height, bottom = -1;
-  for (std::size_t i : pixels) {
-    if (distance[i] <= rules.penRadius) continue;
-    inner.ink[i] = 1;
-    const int y = static_cast<int>(i / static_cast<std::size_t>(image.width));
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-  if (bottom < 0) return;
-  const double spacing = 2 * rules.penRadius * rules.hatchSpacing;
-  const int rows = static_cast<int>(std::ceil((bottom - top) / spacing));
-  for (int k = 0; k <= rows; ++k) {
-    const int y =
-        rows == 0
-            ? (top + bottom) / 2
-            : top + static_cast<int>(std::lround(k * (bottom - top) / static_cast<double>(rows)));
-    for (int x = 0; x < image.width; ++x) {
-      if (!inner.At(x, y) || inner.At(x - 1, y)) continue;
-      int end = x;
-      while (inner.At(end + 1, y)) ++end;
-      strokes.push_back(
-          StrokePath{{{x + 0.5, y + 0.5}, {end + 0.5, y + 0.5}}, false, false, false});
-    }
-  }
-}
-
 }  // namespace
 
 char32_t JisToUnicode(int code) {
@@ -181,11 +109,13 @@ GlyphRules RulesFor(int renderSize, double tolerance) {
   // The engine's pen at its default divisor 20: em / 20 - 1 units wide.
   const int penUnits = kGeneratedEm / 20 - (kGeneratedEm % 20 != 0 ? 1 : 0);
   rules.penRadius = penUnits * pixelsPerUnit / 2;
+  rules.wide.penRadius = rules.penRadius;
   rules.endReach = 8 * k;
   return rules;
 }
 
-std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules& rules) {
+std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules& rules,
+                                     WideShapeCount* wide) {
   // Work on the ink's box with a border of paper: thinning takes time with
   // the area.
   int left = image.width, top = image.height, right = -1, bottom = -1;
@@ -205,19 +135,13 @@ std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules
       image.Crop(left, top, right - left + 1 + 2 * kBorder, bottom - top + 1 + 2 * kBorder);
 
   const std::vector<int> distance = DistanceToPaper(source);
-  BilevelImage skeleton = ThinToSkeleton(source);
-  std::vector<StrokePath> solids;
-  for (const std::vector<std::size_t>& component : InkComponents(source)) {
-    if (!IsSolid(component, skeleton, distance, rules)) continue;
-    HatchSolid(component, source, distance, rules, solids);
-    for (std::size_t i : component) skeleton.ink[i] = 0;
-  }
-  CSkeletonGraph graph = CSkeletonGraph::Trace(skeleton, distance);
+  CSkeletonGraph graph = CSkeletonGraph::Trace(ThinToSkeleton(source), distance);
   graph.Clean(rules.skeleton);
   std::vector<StrokePath> strokes = graph.Strokes(rules.skeleton);
   for (StrokePath& stroke : strokes)
     ExtendFreeEnds(stroke, source, distance, rules.penRadius, rules.endReach);
-  strokes.insert(strokes.end(), solids.begin(), solids.end());
+  WideShapeCount unused;
+  DrawWideShapes(source, rules.wide, strokes, wide ? wide : &unused);
   const PointF offset{static_cast<double>(left), static_cast<double>(top)};
   for (StrokePath& stroke : strokes)
     for (PointF& p : stroke.points) p = p + offset;
@@ -225,12 +149,21 @@ std::vector<StrokePath> TraceStrokes(const BilevelImage& image, const GlyphRules
 }
 
 std::vector<std::uint8_t> MakeGlyph(const BilevelImage& source, const CGridMapping& mapping,
-                                    const GlyphRules& rules) {
+                                    const GlyphRules& rules, WideShapeCount* wide) {
   if (source.InkCount() == 0) return {};
   std::vector<std::vector<FitSegment>> fitted;
-  for (const StrokePath& stroke : TraceStrokes(source, rules))
+  std::vector<JoinedEnds> joined;
+  for (const StrokePath& stroke : TraceStrokes(source, rules, wide)) {
     fitted.push_back(FitCentreLine(stroke.points, stroke.closed, rules.fit));
-  return EncodeGlyph(ToGrid(fitted, mapping));
+    if (fitted.back().empty()) {
+      fitted.pop_back();
+      continue;
+    }
+    joined.push_back(stroke.closed ? JoinedEnds{} : JoinedEnds{!stroke.freeStart, !stroke.freeEnd});
+  }
+  std::vector<std::vector<GridSegment>> strokes = ToGrid(fitted, mapping);
+  JoinStrokeEnds(strokes, joined, rules.joinReach);
+  return EncodeGlyph(strokes);
 }
 
 namespace {
@@ -254,10 +187,11 @@ bool CodesToMake(const GeneratorOptions& options, std::vector<int>* codes, std::
 }
 
 // Each code's glyph records by cell (empty: none), made on `jobs` threads;
-// missing[i] is set when the font lacks codes[i].
+// missing[i] is set when the font lacks codes[i], wide[i] counts the wide
+// shapes of its glyph.
 bool MakeGlyphs(const GeneratorOptions& options, const std::vector<int>& codes,
                 std::vector<std::vector<std::uint8_t>>* glyphs, std::vector<std::uint8_t>* missing,
-                std::string* error) {
+                std::vector<WideShapeCount>* wide, std::string* error) {
   const int margin = options.renderSize / 8;
   const GlyphRules rules = RulesFor(options.renderSize, options.tolerance);
   const CGridMapping mapping(options.renderSize, margin);
@@ -275,6 +209,7 @@ bool MakeGlyphs(const GeneratorOptions& options, const std::vector<int>& codes,
   }
   glyphs->assign(kCells, {});
   missing->assign(codes.size(), 0);
+  wide->assign(codes.size(), WideShapeCount{});
   const bool made = InParallel(
       std::max(1, options.jobs), codes.size(), [&] { return sources.Open(); },
       [&](CGlyphRasterizer& rasterizer, std::size_t i) {
@@ -284,7 +219,7 @@ bool MakeGlyphs(const GeneratorOptions& options, const std::vector<int>& codes,
           return;
         }
         (*glyphs)[static_cast<std::size_t>(CellOf(codes[i]))] =
-            MakeGlyph(rasterizer.Render(c), mapping, rules);
+            MakeGlyph(rasterizer.Render(c), mapping, rules, &(*wide)[i]);
       });
   if (!made) *error = sources.Error();
   return made;
@@ -333,7 +268,8 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
   if (!CodesToMake(options, &codes, error)) return false;
   std::vector<std::vector<std::uint8_t>> glyphs;
   std::vector<std::uint8_t> missing;
-  if (!MakeGlyphs(options, codes, &glyphs, &missing, error)) return false;
+  std::vector<WideShapeCount> wide;
+  if (!MakeGlyphs(options, codes, &glyphs, &missing, &wide, error)) return false;
   report->characters = static_cast<int>(codes.size());
   for (std::size_t i = 0; i < codes.size(); ++i) {
     if (missing[i]) {
@@ -343,6 +279,16 @@ bool GenerateGlyphSet(const GeneratorOptions& options, std::vector<std::uint8_t>
       ++report->blank;
     } else {
       ++report->glyphs;
+      const WideShapeCount& w = wide[i];
+      report->figures += w.figures;
+      report->bars += w.bars;
+      report->joins += w.joins;
+      if (w.unshaped > 0)
+        report->needFillCodes.push_back(codes[i]);
+      else if (w.figures + w.bars > 0)
+        report->curveCodes.push_back(codes[i]);
+      else
+        ++report->centreLinesOnly;
     }
   }
 

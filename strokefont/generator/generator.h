@@ -16,6 +16,7 @@
 #include "strokefont/generator/glyph_encoder.h"
 #include "strokefont/generator/glyph_raster.h"
 #include "strokefont/generator/skeleton_graph.h"
+#include "strokefont/generator/wide_shapes.h"
 
 inline constexpr int kDefaultRenderSize = 256;
 inline constexpr double kDefaultTolerance = 0.75;  // grid units
@@ -37,6 +38,13 @@ struct GeneratorReport {
   int missing = 0;                // characters the font has no glyph for
   std::vector<int> missingCodes;  // their JIS X 0208 codes
   int blank = 0;                  // characters without ink (no glyph either)
+  // How the glyphs are drawn: with centre lines only; with closed curves
+  // for wide shapes too; and those with a wide shape no closed curve could
+  // be traced in, which only a fill would cover (see WideShapeCount).
+  int centreLinesOnly = 0;
+  std::vector<int> curveCodes;
+  std::vector<int> needFillCodes;
+  int figures = 0, bars = 0, joins = 0;  // wide shapes over all glyphs
   std::size_t strokeDataSize = 0;
   std::size_t fileSize = 0;
   InkComparison ink;  // over every glyph made, at kMeasureCellPixels
@@ -57,21 +65,19 @@ struct GlyphRules {
   FitRules fit;
   double penRadius = 0;  // the engine's default pen, pixels of the rendering
   double endReach = 0;   // stroke ends are aimed over this many pixels
-  // Ink components at least solidFactor pen radii thick, or at least
-  // dotFactor pen radii thick with a skeleton of at most dotFactor x their
-  // thickness in pixels, are solid shapes: filled with rows of strokes
-  // hatchSpacing pen widths apart instead of traced.
-  double solidFactor = 3.0;
-  double dotFactor = 1.5;
-  double hatchSpacing = 0.9;
+  double joinReach = 5;  // grid units a stroke's joined end may move onto another
+  WideShapeRules wide;
 };
 GlyphRules RulesFor(int renderSize, double tolerance);
 
-// The centre lines of a rendered glyph's strokes, in pixels of the image.
-std::vector<StrokePath> TraceStrokes(const BilevelImage& source, const GlyphRules& rules);
+// The strokes of a rendered glyph, in pixels of the image: the centre lines
+// of its strokes and the closed curves of its wide shapes, counted in *wide
+// when given.
+std::vector<StrokePath> TraceStrokes(const BilevelImage& source, const GlyphRules& rules,
+                                     WideShapeCount* wide = nullptr);
 // A rendered glyph's records; empty when it has no ink.
 std::vector<std::uint8_t> MakeGlyph(const BilevelImage& source, const CGridMapping& mapping,
-                                    const GlyphRules& rules);
+                                    const GlyphRules& rules, WideShapeCount* wide = nullptr);
 
 // The whole set as file bytes, checked by the loader. False with a reason
 // when the font cannot be used or the glyphs do not fit.

@@ -42,6 +42,23 @@ struct GridSegment {
 std::vector<std::vector<GridSegment>> ToGrid(const std::vector<std::vector<FitSegment>>& strokes,
                                              const CGridMapping& mapping);
 
+// Which ends of a stroke meet another stroke: its centre line ends at a
+// junction of the glyph's centre lines rather than at the end of the ink.
+struct JoinedEnds {
+  bool start = false;
+  bool end = false;
+};
+
+// Fitting and rounding to the grid move each stroke a little, so a stroke
+// ending on another may stop short of it, and a thin pen then leaves a gap.
+// Each joined end (joined[i] for strokes[i]) lying more than a unit off
+// every other stroke's line, but within `reach` units of one, is moved to
+// the nearest grid point on that line (within half a unit of it); a curve's
+// control point moves with it. A stroke is never moved so that it shrinks
+// to a point.
+void JoinStrokeEnds(std::vector<std::vector<GridSegment>>& strokes,
+                    const std::vector<JoinedEnds>& joined, double reach);
+
 // The records of a glyph: for each stroke a move to its start (left out
 // when the pen is there already) and its lines and curves; the last record
 // carries the last-record mark. Empty for a glyph without strokes.

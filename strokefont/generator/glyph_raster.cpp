@@ -141,7 +141,8 @@ BilevelImage CGlyphRasterizer::Render(char32_t c) const {
   if (FT_Outline_Get_Bitmap(library_, outline, &bitmap) != 0) return image;
   for (int y = 0; y < side; ++y) {
     const unsigned char* row = bits.data() + static_cast<std::size_t>(y) * pitch;
-    for (int x = 0; x < side; ++x) image.Set(x, y, (row[x >> 3] & (0x80u >> (x & 7))) != 0);
+    std::uint8_t* ink = image.ink.data() + image.Index(0, y);
+    for (int x = 0; x < side; ++x) ink[x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
   }
   return image;
 }

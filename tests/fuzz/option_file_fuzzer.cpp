@@ -23,6 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool loaded = LoadOptionFile("/proc/self/fd/" + std::to_string(fd), option);
   close(fd);
   if (!loaded) return 0;
+  // The caption is read as the text box holds it: every line break CR LF,
+  // whatever the file's line ends.
+  const std::string& caption = option.m_strCaption;
+  for (std::size_t i = caption.find('\n'); i != std::string::npos; i = caption.find('\n', i + 1))
+    if (i == 0 || caption[i - 1] != '\r') __builtin_trap();
 
   CAAStatic display;
   display.PreSubclassWindow(48, 24);

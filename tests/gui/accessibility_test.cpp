@@ -148,15 +148,20 @@ class AccessibilityTest : public QObject {
 
   // The context menu of the display and of the magnified view: a popup menu
   // of two items named by their labels (Qt leaves a mnemonic's letter in
-  // its brackets), the copy item with its shortcut.
+  // its brackets), the copy item with its shortcut; the display's has two
+  // more, after a separator: opening font files, and the comparison view
+  // with its key.
   void pictureMenuItemsHaveNames_data() {
     QTest::addColumn<int>("id");
-    QTest::newRow("display") << 1002;
-    QTest::newRow("magnified view") << 1005;
+    QTest::addColumn<QStringList>("more");  // the items after the picture's two
+    QTest::newRow("display") << 1002
+                             << QStringList{QString(), QStringLiteral("フォントファイルを開く..."), QStringLiteral("比較表示...")};
+    QTest::newRow("magnified view") << 1005 << QStringList{};
   }
 
   void pictureMenuItemsHaveNames() {
     QFETCH(int, id);
+    QFETCH(QStringList, more);
     mainDlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(mainDlg.get()));
     QStringList names, accelerators;
@@ -180,9 +185,12 @@ class AccessibilityTest : public QObject {
     QWidget* widget = mainDlg->Control(id);
     QTest::mouseClick(mainDlg->windowHandle(), Qt::RightButton, {}, widget->mapTo(mainDlg.get(), widget->rect().center()));
     QCOMPARE(menuRole, QAccessible::PopupMenu);
-    QCOMPARE(names.size(), 2);
+    QCOMPARE(names.size(), 2 + more.size());
     QVERIFY2(names[0].startsWith("コピー") && names[1].startsWith("画像として保存..."), qPrintable(names.join(", ")));
+    for (qsizetype i = 0; i < more.size(); ++i)
+      QVERIFY2(more[i].isEmpty() ? names[2 + i].isEmpty() : names[2 + i].startsWith(more[i]), qPrintable(names.join(", ")));
     QCOMPARE(accelerators[0], QString("Ctrl+C"));
+    if (id == 1002) QCOMPARE(accelerators.last(), QString("Ctrl+H"));
   }
 
   // With an address the banner is a link that a screen reader can follow.

@@ -3,6 +3,8 @@
 #include <QSettings>
 #include <QUrl>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolTip>
 #include <QWindow>
@@ -63,6 +65,43 @@ class ControlsTest : public QObject {
     QToolTip::hideText();
     combo.setCurrentIndex(1);
     QCOMPARE(combo.ShownText(), QString("IPA"));  // short names stay as they are, without a tooltip
+  }
+
+  // The disabled blend slider looked enabled: the style drew its handle as
+  // an enabled one, only its groove grey. Disabled, the whole slider is
+  // dimmed: its handle's outline is lighter than when it is enabled.
+  void disabledSliderLooksDisabled() {
+    QWidget window;
+    CSliderCtrlEx slider(&window);
+    slider.setRange(1, 10);
+    slider.setValue(10);
+    slider.setGeometry(10, 10, 120, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStyleOptionSlider opt;
+    opt.initFrom(&slider);
+    opt.orientation = Qt::Horizontal;
+    opt.minimum = 1;
+    opt.maximum = 10;
+    opt.sliderPosition = opt.sliderValue = 10;
+    const QRect handle = slider.style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, &slider);
+    const QImage enabled = slider.grab().toImage();
+    slider.setEnabled(false);
+    const QImage disabled = slider.grab().toImage();
+    // The handle's greys (not a coloured groove under it): lighter, none
+    // darker.
+    auto grey = [](QRgb c) { return std::abs(qRed(c) - qGreen(c)) <= 2 && std::abs(qGreen(c) - qBlue(c)) <= 2; };
+    int lighter = 0, darker = 0;
+    for (int y = handle.top(); y <= handle.bottom(); ++y)
+      for (int x = handle.left(); x <= handle.right(); ++x) {
+        const QRgb on = enabled.pixel(x, y), off = disabled.pixel(x, y);
+        if (!grey(on) || !grey(off)) continue;
+        lighter += qGray(off) > qGray(on) + 2;
+        darker += qGray(off) + 2 < qGray(on);
+      }
+    QVERIFY2(lighter > 0 && darker == 0, qPrintable(QString("%1 lighter, %2 darker").arg(lighter).arg(darker)));
+    slider.setEnabled(true);
+    QCOMPARE(slider.grab().toImage(), enabled);
   }
 
   // The slider's PageDown went from 10 to 1 in one step and Down decreased

@@ -21,12 +21,14 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -34,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <array>
 #include <chrono>
@@ -47,12 +50,16 @@
 #include <random>
 
 #include "app/aa_static_widget.h"
+#include "app/font_file_opener.h"
 #include "app/option_file.h"
+#include "app/compare_view.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
 #include "controls/colour_popup.h"
 #include "platform/cp932.h"
+#include "platform/font_file.h"
 #include "strokefont/glyph_set.h"
+#include "tests/font_files.h"
 #include "waterproof/zelk_demo_dlg.h"
 
 namespace {
@@ -62,6 +69,7 @@ namespace fs = std::filesystem;
 const QString kSizeMessage = QStringLiteral("指定されたフォントサイズが範囲を超えています");
 const QString kSaveMessage = QStringLiteral("オプションファイルを保存できませんでした。");
 const QString kPictureMessage = QStringLiteral("画像を保存できませんでした。");
+const QString kFontFileMessage = QStringLiteral("フォントファイルを開けませんでした。");
 constexpr int kTextLimit = 32766;
 constexpr int kComboIds[] = {1006, 1007, 1010, 1011, 1012, 1022, 1025, 1017};
 // The mnemonics of the dialog's labels, group boxes, buttons and check box.
@@ -123,6 +131,7 @@ class Session {
 
   long long steps = 0, keys = 0, mouse = 0, pastes = 0;
   long long loads = 0, saves = 0, pictureSaves = 0, waterProofs = 0, popups = 0, comboLists = 0, menus = 0;
+  long long fontFiles = 0;  // font files asked for or dropped
   long long messages = 0, reopened = 0, applyChecks = 0;
   // Whether a WaterProof view or a colour dialog may be open now: the
   // session answers it.
@@ -229,6 +238,7 @@ class Session {
   void ClickAnywhere();
   void ContextMenu();
   void AnswerMenu();
+  void DropFiles();
   bool ActInWaterProof();
 
   // The rules; each returns what broke, or an empty text.
@@ -242,9 +252,9 @@ class Session {
   std::mt19937_64 rng_;
   QString dir_;
   std::unique_ptr<CVelourDlg> dlg_;
-  QStringList loadable_, savable_, pictureFiles_;
+  QStringList loadable_, savable_, pictureFiles_, fontFiles_;
   int fileQuestions_ = 0;
-  int fontCount_ = 0;
+  int fontCount_ = 0;  // the installed families and the stroke font's entry
   bool escapeSent_ = false;
   bool waterProofPending_ = false;
   bool colourDialogPending_ = false;
@@ -304,6 +314,15 @@ void Session::PrepareFiles() {
   pictureFiles_ << QString::fromStdString(File("picture.png")) << QString::fromStdString(File("full.dat"))
                 << QString::fromStdString(File("no/such/folder/x.png")) << dir_
                 << QString::fromStdString(File(std::string(255, 'p').c_str()));
+  // Font files: what Load takes, and a Latin font (a family the list does
+  // not hold), whole and cut short.
+  fontFiles_ = loadable_;
+  const fontfiles::Bytes sans = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans"));
+  if (!sans.empty()) {
+    fontfiles::Write(File("latin.ttf"), sans);
+    fontfiles::Write(File("cut.ttf"), fontfiles::Bytes(sans.begin(), sans.begin() + static_cast<long>(sans.size() / 2)));
+    fontFiles_ << QString::fromStdString(File("latin.ttf")) << QString::fromStdString(File("cut.ttf"));
+  }
 }
 
 void Session::Open() {
@@ -330,10 +349,15 @@ void Session::Open() {
     if (Chance(10)) return QString();  // cancelled
     return pictureFiles_[Pick(static_cast<int>(pictureFiles_.size()))];
   };
+  dlg_->FontFiles()->chooseFontFiles = [this](const QString&) {
+    ++fontFiles;
+    if (Chance(10)) return QStringList();  // cancelled
+    return QStringList{fontFiles_[Pick(static_cast<int>(fontFiles_.size()))]};
+  };
   dlg_->show();
   dlg_->activateWindow();
   (void)QTest::qWaitForWindowActive(dlg_.get());
-  fontCount_ = qobject_cast<QComboBox*>(Control(1006))->count();
+  fontCount_ = qobject_cast<QComboBox*>(Control(1006))->count() - static_cast<int>(plat::AddedFontFamilies().size());
 }
 
 void Session::Close() { dlg_.reset(); }
@@ -350,7 +374,7 @@ QString Session::Step() {
   QString failure;
 
   // Weighted: the first column is the weight.
-  const int weights[] = {14, 6, 8, 4, 4, 2, 6, 6, 6, 5, 5, 4, 7, 5, 4, 3, 5, 3, 3, 2};
+  const int weights[] = {14, 6, 8, 4, 4, 2, 6, 6, 6, 5, 5, 4, 7, 5, 4, 3, 5, 3, 3, 2, 1};
   int total = 0;
   for (int w : weights) total += w;
   int roll = Pick(total), action = 0;
@@ -385,6 +409,7 @@ QString Session::Step() {
     case 17: Mnemonic(); break;
     case 18: ClickAnywhere(); break;
     case 19: ContextMenu(); break;
+    case 20: DropFiles(); break;
   }
   Settle();
   // A window manager gives the activation back to the dialog when a window
@@ -408,7 +433,7 @@ QString Session::Step() {
   if (!unexpected.isEmpty()) return QStringLiteral("a window the session did not open: ") + unexpected;
   for (const QString& m : messageLog_)
     if (m != "Error Info: " + kSizeMessage && !m.startsWith("Error Info: " + kSaveMessage) &&
-        !m.startsWith("Error Info: " + kPictureMessage))
+        !m.startsWith("Error Info: " + kPictureMessage) && !m.startsWith("Error Info: " + kFontFileMessage))
       return QStringLiteral("an unexpected message: ") + m;
 
   if (!dlg_->isVisible()) {
@@ -830,6 +855,28 @@ void Session::ContextMenu() {
   Click(dlg_->windowHandle(), p, Qt::RightButton);
 }
 
+// Files dragged from a file manager and dropped anywhere on the window.
+void Session::DropFiles() {
+  ++fontFiles;
+  const QString path = fontFiles_[Pick(static_cast<int>(fontFiles_.size()))];
+  const QPoint p(Pick(dlg_->width()), Pick(dlg_->height()));
+  Note(QStringLiteral("drop %1 at %2,%3").arg(path).arg(p.x()).arg(p.y()));
+  QMimeData mime;
+  mime.setUrls({QUrl::fromLocalFile(path)});
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+  QDragEnterEvent enter(p, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(dlg_->windowHandle(), &enter);
+  QDragMoveEvent move(p, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(dlg_->windowHandle(), &move);
+  if (!move.isAccepted()) {
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(dlg_->windowHandle(), &leave);
+    return;
+  }
+  QDropEvent drop(QPointF(p), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(dlg_->windowHandle(), &drop);
+}
+
 // A context menu runs its own event loop: chosen from or closed there.
 void Session::AnswerMenu() {
   Later([this] {
@@ -867,7 +914,9 @@ QString Session::CheckControls() const {
   if (enabled(1025) != (combo(1006)->currentText() == StrokeEntry()))
     return QStringLiteral("line-level list enabled %1 with the face %2").arg(enabled(1025)).arg(combo(1006)->currentText());
   // The lists keep their items; a selection is one of them or none.
-  const std::pair<int, int> counts[] = {{1006, fontCount_}, {1007, 67}, {1010, 3}, {1011, 73},
+  // The list holds the families of the font files opened too.
+  const int fonts = fontCount_ + static_cast<int>(plat::AddedFontFamilies().size());
+  const std::pair<int, int> counts[] = {{1006, fonts}, {1007, 67}, {1010, 3}, {1011, 73},
                                         {1012, 3},          {1022, 6},  {1025, 32}, {1017, 2}};
   for (const auto& [id, count] : counts) {
     if (combo(id)->count() != count) return QStringLiteral("list %1 holds %2 items").arg(id).arg(combo(id)->count());
@@ -921,9 +970,11 @@ QString Session::CheckControls() const {
   if (const int s = combo(1025)->currentIndex();
       s != -1 && d.m_nStrokePenDivisor != 40 - (s + 1) && !(fileLevelUnlisted && d.m_nStrokePenDivisor == fileDivisor))
     return QStringLiteral("display pen divisor %1, line-level row %2").arg(d.m_nStrokePenDivisor).arg(s);
-  // Nothing of the session's is left open.
+  // Nothing of the session's is left open but the comparison view, which
+  // the display's menu opens beside the dialog and which follows it.
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible() && w != dlg_.get() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+    if (w->isVisible() && w != dlg_.get() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
+        !(qobject_cast<CCompareView*>(w) && w->parentWidget() == dlg_.get()))
       return QStringLiteral("a window is left open: %1 \"%2\"").arg(w->metaObject()->className(), w->windowTitle());
   return {};
 }
@@ -1024,10 +1075,11 @@ class EnduranceTest : public QObject {
     }
     std::printf("endurance: seed %llu, %lld steps in %.0f s: %lld keys, %lld mouse events, %lld pastes; "
                 "%lld loads, %lld saves, %lld picture saves, %lld colour popups, %lld open lists, %lld context menus, "
-                "%lld WaterProof views, %lld messages, %lld reopenings, %lld renderings checked\n",
+                "%lld WaterProof views, %lld font files, %lld messages, %lld reopenings, %lld renderings checked\n",
                 static_cast<unsigned long long>(seed), session.steps, static_cast<double>(clock.elapsed()) / 1000.0, session.keys,
                 session.mouse, session.pastes, session.loads, session.saves, session.pictureSaves, session.popups,
-                session.comboLists, session.menus, session.waterProofs, session.messages, session.reopened, session.applyChecks);
+                session.comboLists, session.menus, session.waterProofs, session.fontFiles, session.messages, session.reopened,
+                session.applyChecks);
   }
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 
 #include "app/aa_static_widget.h"
 #include "app/apply_option.h"
+#include "app/compare_view.h"
+#include "app/sheet_option.h"
 #include "app/velour_dlg.h"
 #include "controls/zoom_static.h"
 #include "platform/dialog_units.h"
@@ -151,9 +154,22 @@ class HighDensityTest : public QObject {
     for (CWindowWidget* widget : {static_cast<CWindowWidget*>(dlg.DisplayWidget()), static_cast<CWindowWidget*>(dlg.Zoom())}) {
       const plat::Bitmap& shown = *widget->PlatformWindow()->backing();
       QCOMPARE(QSize(shown.width(), shown.height()), widget->size() * 2);
+      // A window manager gives the activation back to the dialog when the
+      // menu before closes; the offscreen platform has none. (Without it, a
+      // click and Ctrl+C could come while no window was active, and copy
+      // nothing.)
+      dlg.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&dlg));
       const QPoint centre = widget->mapTo(&dlg, widget->rect().center());
       // Ctrl+C after a click, and Save from the menu of a right click.
+      // The offscreen platform leaves the dialog inactive after the last
+      // widget's menu has closed, where a window system activates it again;
+      // without this the click on the magnified view often left the focus
+      // where it was, and Ctrl+C copied the display's picture instead.
+      dlg.activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(&dlg));
       QTest::mouseClick(window, Qt::LeftButton, {}, centre);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(widget));
       QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
       QTimer::singleShot(50, [] {
         if (QWidget* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
@@ -171,6 +187,44 @@ class HighDensityTest : public QObject {
       }
       QFile::remove(saved);
     }
+  }
+
+  // The comparison view's sheet is drawn at the device pixels' resolution
+  // and shown one to one; its cells lie over their cells, and a click on
+  // one (in logical pixels) chooses that cell.
+  void comparisonViewRendersAtDevicePixels() {
+    COptionItem rec;
+    rec.m_strCaption = "Sheet";
+    rec.m_strFontFace = "IPAPGothic";
+    CVelourDlg dlg(nullptr, optionDir.path().toStdString(), rec);
+    dlg.show();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QTest::keyClick(dlg.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    CCompareView* view = dlg.CompareView();
+    QVERIFY(view && QTest::qWaitForWindowExposed(view));
+    view->SizesBox()->setText("9, 12");
+    emit view->SizesBox()->returnPressed();
+    QVERIFY(QTest::qWaitFor([&] { return view->IsUpToDate(); }, 240000));
+    CSheetWidget* sheet = view->Sheet();
+    const plat::Bitmap& shown = *sheet->Image();
+    // The widget covers every device pixel of the sheet, one to one.
+    QCOMPARE(sheet->size(), QSize((shown.width() + 1) / 2, (shown.height() + 1) / 2));
+    const QImage grabbed = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) QCOMPARE(grabbed.pixel(x, y) & 0xFFFFFFu, shown.row(y)[x] & 0xFFFFFFu);
+    const ContactSheetContent content = SheetContent(view->Requested().option, view->Requested().sizes);
+    const auto fresh = RenderContactSheet(content, LayoutContactSheet(content),
+                                          SheetCellApplier(view->Requested().option, content.text));
+    QVERIFY(fresh && fresh->width() == shown.width() && fresh->height() == shown.height());
+    QVERIFY(std::equal(shown.bits(), shown.bits() + shown.width() * shown.height(), fresh->bits()));
+    const plat::RECT cell = sheet->Layout().Cell(2, 1);
+    CSheetCell* widget = sheet->Cell(2, 1);
+    QCOMPARE(widget->geometry(), QRect(cell.left / 2, cell.top / 2, (cell.right + 1) / 2 - cell.left / 2,
+                                       (cell.bottom + 1) / 2 - cell.top / 2));
+    QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, widget->mapTo(view, widget->rect().center()));
+    QCOMPARE(dlg.Display().m_nAntiType, 2);  // TYPE II
+    QCOMPARE(dlg.Display().m_nFontSize, 120);
   }
 
   void waterProofRendersAtDevicePixels() {

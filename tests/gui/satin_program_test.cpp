@@ -23,6 +23,12 @@ class SatinProgramTest : public QObject {
     QTest::newRow("two files") << QStringList{"a.dat", "b.dat"} << 2
                                << "satin: more than one option file: 'a.dat' and 'b.dat'";
     QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << "Unknown option 'bogus'";
+    QTest::newRow("help on font files") << QStringList{"--help"} << 0 << "--font-file <file>";
+    // A font file that cannot be used ends the program before its window opens.
+    QTest::newRow("missing font file") << QStringList{"--font-file", "/nonexistent/font.ttf"} << 2
+                                       << "satin: cannot use font file '/nonexistent/font.ttf': there is no such file\n";
+    QTest::newRow("font file not a file") << QStringList{"--font-file=/dev/null"} << 2
+                                          << "satin: cannot use font file '/dev/null': it is not a regular file\n";
   }
   void answersAndExits() {
     QFETCH(QStringList, args);

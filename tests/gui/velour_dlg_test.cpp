@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <csignal>
 #include <climits>
 #include <cstring>
@@ -37,10 +39,12 @@
 #include <set>
 
 #include "app/aa_static_widget.h"
+#include "app/compare_view.h"
 #include "app/option_file.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
 #include "controls/zoom_static.h"
+#include "picture_menu_util.h"
 #include "platform/cp932.h"
 #include "res/main_dialog.h"
 #include "waterproof/zelk_demo_dlg.h"
@@ -51,25 +55,13 @@ namespace {
 
 std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 
-// The context menu of the display and the magnified view, as its items read
-// (a shortcut after a tab).
-const QStringList kPictureMenu = {QStringLiteral("コピー(&C)\tCtrl+C"), QStringLiteral("画像として保存...(&S)")};
-
-// Where an image differs from a window's pixels; empty when it holds them
-// exactly, one image pixel to one window pixel.
-QString Difference(const QImage& image, const plat::Bitmap& bm) {
-  if (image.size() != QSize(bm.width(), bm.height()))
-    return QStringLiteral("image %1x%2, window %3x%4").arg(image.width()).arg(image.height()).arg(bm.width()).arg(bm.height());
-  for (int y = 0; y < bm.height(); ++y)
-    for (int x = 0; x < bm.width(); ++x)
-      if (const unsigned shown = image.pixel(x, y) & 0xFFFFFFu, own = bm.row(y)[x] & 0xFFFFFFu; shown != own)
-        return QStringLiteral("pixel %1,%2: image %3, window %4")
-            .arg(x)
-            .arg(y)
-            .arg(shown, 6, 16, QLatin1Char('0'))
-            .arg(own, 6, 16, QLatin1Char('0'));
-  return {};
-}
+using pictures::Difference;
+// The context menu of the display and the magnified view.
+const QStringList& kPictureMenu = pictures::kMenu;
+// The display's adds, after a separator, the item that opens font files and
+// the comparison view's.
+const QStringList kDisplayMenu = kPictureMenu + QStringList{QString(), QStringLiteral("フォントファイルを開く...(&F)"),
+                                                            QStringLiteral("比較表示...(&H)\tCtrl+H")};
 
 // The colours inside a window's one-pixel frame.
 int Colours(const plat::Bitmap& bm) {
@@ -154,22 +146,7 @@ class VelourDlgTest : public QObject {
     // Does `open`, which opens a context menu and waits in it; once the
     // menu shows, `key` goes to it (its window then has the keyboard).
     // Returns the menu's items as they read, nothing when no menu opened.
-    QStringList InMenu(const std::function<void()>& open, Qt::Key key) {
-      QStringList items;
-      QTimer poll;
-      poll.setInterval(10);
-      QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        poll.stop();
-        for (QAction* a : menu->actions())
-          items << a->text() + (a->shortcut().isEmpty() ? QString() : "\t" + a->shortcut().toString());
-        QTest::keyClick(menu->windowHandle(), key);
-      });
-      poll.start();
-      open();
-      return items;
-    }
+    QStringList InMenu(const std::function<void()>& open, Qt::Key key) { return pictures::InMenu(open, key); }
     // Right-clicks a control through the window, and answers its menu.
     QStringList RightClickMenu(QPoint at, Qt::Key key) {
       return InMenu([&] { QTest::mouseClick(Window(), Qt::RightButton, {}, at); }, key);
@@ -230,8 +207,10 @@ class VelourDlgTest : public QObject {
     QVERIFY(f.Combo(1006)->count() > 0);
     QCOMPARE(f.Display().m_nAntiType, 99);  // the check box starts unchecked
     QCOMPARE(f.Display().m_nAbstRange, 1);
-    // Fixed size and laid out in dialog units of the dialog font.
-    QCOMPARE(f.dlg->minimumSize(), f.dlg->maximumSize());
+    // At the template's size, its smallest, and laid out in dialog units of
+    // the dialog font.
+    QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 339, 366).size());
+    QCOMPARE(f.dlg->minimumSize(), f.dlg->size());
     QCOMPARE(f.dlg->DisplayWidget()->geometry(), f.dlg->DialogUnitsToPixels(5, 102, 272, 149));
   }
 
@@ -383,14 +362,27 @@ class VelourDlgTest : public QObject {
 
   // The blend slider's handle dragged by the mouse across its range and
   // back with TYPE I: every position the slider passes is drawn, each as a
-  // redraw at that level draws it.
+  // redraw at that level draws it; also with the comparison view open and
+  // following every step.
+  void blendSliderDragDrawsEveryPosition_data() {
+    QTest::addColumn<bool>("viewOpen");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with the comparison view open") << true;
+  }
+
   void blendSliderDragDrawsEveryPosition() {
+    QFETCH(bool, viewOpen);
     Fixture f;
     f.Type("Wave");
     f.Key(Qt::Key_Return);
     f.Click(1024);
     f.Choose(1010, 0);  // TYPE I
     QCOMPARE(f.Display().m_nAntiType, 1);
+    if (viewOpen) {
+      f.Key(Qt::Key_H, Qt::ControlModifier);
+      QVERIFY(f.dlg->CompareView() && QTest::qWaitForWindowExposed(f.dlg->CompareView()));
+      QVERIFY(QTest::qWaitFor([&] { return f.dlg->CompareView()->IsUpToDate(); }, 240000));
+    }
     QSlider* slider = f.C<QSlider>(1016);
     QVERIFY(slider->isEnabled());
     slider->setValue(slider->minimum());
@@ -424,7 +416,13 @@ class VelourDlgTest : public QObject {
     QCOMPARE(slider->value(), slider->minimum());
     QTest::mouseRelease(f.Window(), Qt::LeftButton, {}, at);
     QCOMPARE(static_cast<int>(shown.size()), slider->maximum() - slider->minimum() + 1);
-    qInfo("slowest move of the drag, with its redraw: %.2f ms", static_cast<double>(slowest) / 1e6);
+    qInfo("slowest move of the drag, with its redraw%s: %.2f ms", viewOpen ? ", the comparison view open" : "",
+          static_cast<double>(slowest) / 1e6);
+    if (viewOpen) {
+      // The view comes to the last position.
+      QVERIFY(QTest::qWaitFor([&] { return f.dlg->CompareView()->IsUpToDate(); }, 240000));
+      QCOMPARE(f.dlg->CompareView()->Requested().option.m_nGraLevel, slider->minimum());
+    }
 
     // Each level drawn afresh shows what the drag showed there.
     for (const auto& [level, pixels] : shown) {
@@ -433,6 +431,53 @@ class VelourDlgTest : public QObject {
       QVERIFY2(f.Shown() == pixels, qPrintable(QString::number(level)));
     }
     QVERIFY(shown.begin()->second != shown.rbegin()->second);
+  }
+
+  // The window can be enlarged: the room goes to the display and its frame
+  // (and the magnified view's height, which moves along), the controls
+  // below it move down and the others stay; the display draws at its new
+  // size. Back at the smallest, every control and every pixel of the
+  // display is as it was.
+  void resizingGrowsTheDisplay() {
+    Fixture f;
+    f.Type("Resize");
+    f.Key(Qt::Key_Return);
+    std::map<QWidget*, QRect> before;
+    for (QWidget* w : f.dlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (!w->isWindow()) before[w] = w->geometry();
+    const std::vector<plat::Pixel> pixels = f.Shown();
+    const plat::Bitmap& shownBefore = *f.Display().backing();
+    const int width = shownBefore.width(), height = shownBefore.height();
+    const QSize smallest = f.dlg->size();
+    const QSize extra(150, 90);
+    f.Window()->resize(smallest + extra);
+    QTRY_COMPARE(f.dlg->size(), smallest + extra);
+    const QRect display = before[f.dlg->DisplayWidget()];
+    for (const auto& [w, r] : before) {
+      QRect expected = r;
+      if (w == f.dlg->DisplayWidget() || w == f.dlg->Control(1023)) {
+        expected.setSize(r.size() + extra);
+      } else if (w == f.dlg->Control(1005)) {
+        expected = QRect(r.x() + extra.width(), r.y(), r.width(), r.height() + extra.height());
+      } else if (r.top() > display.bottom()) {
+        expected.translate(0, extra.height());
+      }
+      QVERIFY2(w->geometry() == expected, qPrintable(QString("%1 \"%2\"").arg(w->metaObject()->className(), w->accessibleName())));
+    }
+    // Drawn at the new size: the text where it was, the frame at the new
+    // edges.
+    const plat::Bitmap& grown = *f.Display().backing();
+    QCOMPARE(QSize(grown.width(), grown.height()), QSize(width, height) + extra);
+    for (int y = 0; y < height - 1; ++y)
+      for (int x = 0; x < width - 1; ++x) QCOMPARE(grown.row(y)[x], pixels[static_cast<std::size_t>(y * width + x)]);
+    QCOMPARE(grown.row(grown.height() - 1)[grown.width() - 1], SwapRedBlue(kFrameColour));
+    const plat::Bitmap& zoom = *f.dlg->Zoom()->Surface().backing();
+    QCOMPARE(zoom.height(), before[f.dlg->Zoom()].height() + extra.height());
+
+    f.Window()->resize(smallest);
+    QTRY_COMPARE(f.dlg->size(), smallest);
+    for (const auto& [w, r] : before) QCOMPARE(w->geometry(), r);
+    QVERIFY(f.Shown() == pixels);
   }
 
   void typeSwitchingAndCheckBox() {
@@ -858,7 +903,7 @@ class VelourDlgTest : public QObject {
     f.nextPicture = f.dir.filePath("picture.png");
     // On the display where the mouse is; on the magnified view anywhere.
     const QPoint at = id == 1002 ? over : f.At(1005);
-    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), kPictureMenu);
+    QCOMPARE(f.RightClickMenu(at, save ? Qt::Key_S : Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
     CWindowWidget* widget = f.Picture(id);
     QCOMPARE(f.dlg->focusWidget(), widget);  // the window's focus, whether or not it is active again yet
     const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
@@ -912,7 +957,12 @@ class VelourDlgTest : public QObject {
     if (key == Qt::Key_C) {
       press();
     } else {
-      QCOMPARE(f.InMenu(press, Qt::Key_C), kPictureMenu);
+      QCOMPARE(f.InMenu(press, Qt::Key_C), id == 1002 ? kDisplayMenu : kPictureMenu);
+      // A window manager gives the activation back to the dialog when the
+      // menu closes; the offscreen platform has none. (Without it, Alt+E
+      // could come while no window was active.)
+      f.dlg->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     }
     const QString difference = Difference(QApplication::clipboard()->image(), *widget->PlatformWindow()->backing());
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
@@ -1001,7 +1051,7 @@ class VelourDlgTest : public QObject {
       QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
     });
     poll.start();
-    QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+    QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kDisplayMenu);
     QCOMPARE(proposed, QDir(folder).filePath("satin.png"));
     QCOMPARE(filters, QStringList{"PNG 画像 (*.png)"});
     const QString difference = Difference(QImage(QDir(folder).filePath("shot.png"), "png"), *f.Display().backing());
@@ -1065,7 +1115,7 @@ class VelourDlgTest : public QObject {
         limit.Set(kLimit);
         QVERIFY(limit.on);
       }
-      QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kPictureMenu);
+      QCOMPARE(f.RightClickMenu(over, Qt::Key_S), kDisplayMenu);
     }
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages[0].startsWith("Error Info: 画像を保存できませんでした。\n" + f.nextPicture + "\n") &&
@@ -1078,6 +1128,226 @@ class VelourDlgTest : public QObject {
     QFile kept(f.dir.filePath("kept.png"));
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), old);
+  }
+
+  // A caption of several lines was lost through an option file: Save wrote
+  // it, but Load and start-up read nothing from its lines. Both lines come
+  // back now, in the text box and on the display.
+  void captionOfSeveralLinesThroughAFile_data() {
+    QTest::addColumn<bool>("startUp");
+    QTest::newRow("Load") << false;
+    QTest::newRow("start-up") << true;
+  }
+
+  void captionOfSeveralLinesThroughAFile() {
+    QFETCH(bool, startUp);
+    Fixture f;
+    f.Type("AAA");
+    f.CtrlEnter();
+    f.Type("BBB");
+    f.nextFile = f.dir.filePath("lines.dat");
+    f.Click(1013);
+    std::ifstream in(f.nextFile.toStdString(), std::ios::binary);
+    const std::string written(std::istreambuf_iterator<char>(in), {});
+    QVERIFY2(written.starts_with("<caption>=\"AAA\r\r\nBBB\"\r\n<fontface>="), written.c_str());
+    std::unique_ptr<Fixture> again;
+    Fixture* shown = &f;
+    if (startUp) {
+      again = std::make_unique<Fixture>(written);
+      shown = again.get();
+    } else {
+      f.Click(1021);  // the text box emptied
+      f.Type("other");
+      f.Key(Qt::Key_Return);
+      f.Click(1015);
+    }
+    QCOMPARE(shown->Text()->toPlainText(), QString("AAA\nBBB"));
+    QCOMPARE(shown->Display().m_strText, std::string("AAA\r\nBBB"));
+  }
+
+  // The frame above the display kept the face of the last choice in the
+  // list after Load and Default; it names the face in use, as a choice in
+  // the list does.
+  void frameNamesTheFaceAfterLoadAndDefault_data() {
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("face");  // empty: the list's first
+    QTest::newRow("Default without option.dat") << false << QByteArray() << QString();
+    QTest::newRow("Default with option.dat") << false << QByteArray("<fontface>=\"IPAGothic\"\r\n")
+                                             << QString("IPAゴシック");
+    QTest::newRow("Load, a face by another of its names") << true << QByteArray("<fontface>=\"IPAMincho\"\r\n")
+                                                          << QString("IPA明朝");
+    QTest::newRow("Load, a face not installed") << true << QByteArray("<fontface>=\"No Such Face\"\r\n")
+                                                << QString();
+    QTest::newRow("Load, no face") << true << QByteArray("<caption>=\"x\"\r\n") << QString();
+  }
+
+  void frameNamesTheFaceAfterLoadAndDefault() {
+    QFETCH(bool, load);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, face);
+    Fixture f;
+    QComboBox* fonts = f.Combo(1006);
+    const QString expected = face.isEmpty() ? fonts->itemText(0) : face;
+    auto title = [&](const QString& name) { return name + " (描画文字をダブルクリックすると WaterProof を作成します)"; };
+    // Another face chosen with the keyboard first.
+    const int other = fonts->findText(QStringLiteral("IPA P明朝"));
+    QVERIFY(other > 0);
+    f.Key(Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), fonts);
+    for (int i = 0; i < other; ++i) f.Key(Qt::Key_Down);
+    QCOMPARE(f.C<QGroupBox>(1023)->title(), title(QStringLiteral("IPA P明朝")));
+    const QString path = f.dir.filePath(load ? "chosen.dat" : "option.dat");
+    if (!file.isEmpty()) std::ofstream(path.toStdString(), std::ios::binary) << file.toStdString();
+    f.nextFile = path;
+    f.Click(load ? 1015 : 1014);
+    QCOMPARE(fonts->currentText(), expected);
+    QCOMPARE(QString::fromStdString(plat::cp932::ToUtf8(f.Display().GetFontFace())), expected);
+    QCOMPARE(f.C<QGroupBox>(1023)->title(), title(expected));
+  }
+
+  // The magnified view kept the old pixels after a change by keyboard until
+  // the mouse moved. After every redraw of the display it shows the new
+  // pixels under the mouse.
+  void magnifiedViewFollowsRedraws_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("anti-aliasing on") << "check box";
+    QTest::newRow("type") << "type";
+    QTest::newRow("text colour") << "colour";
+  }
+
+  void magnifiedViewFollowsRedraws() {
+    QFETCH(QString, change);
+    Fixture f;
+    const QPoint over = f.ShowTextMagnified();
+    const QPoint p = f.dlg->DisplayWidget()->mapFrom(f.dlg.get(), over);
+    const plat::Bitmap& z = *f.dlg->Zoom()->Surface().backing();
+    const plat::Bitmap& src = *f.Display().backing();
+    // 8 x 20 display pixels from the mouse on, stretched over the view.
+    auto shown = [&] {
+      for (int y = 1; y < z.height() - 1; ++y)
+        for (int x = 1; x < z.width() - 1; ++x) {
+          const int sx = p.x() + (2 * x + 1) * 8 / (2 * z.width());
+          const int sy = p.y() + (2 * y + 1) * 20 / (2 * z.height());
+          if (z.row(y)[x] != src.row(sy)[sx]) return false;
+        }
+      return true;
+    };
+    QVERIFY(shown());
+    const std::vector<plat::Pixel> before = Pixels(z);
+    f.Key(Qt::Key_P, Qt::AltModifier);  // anti-aliasing on: TYPE III
+    QTRY_VERIFY(f.C<QCheckBox>(1024)->isChecked());  // the mnemonic clicks it a moment later
+    if (change == "type") {
+      QTRY_VERIFY(shown());
+      f.Key(Qt::Key_A, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1010));
+      f.Key(Qt::Key_Home);  // TYPE I
+      QCOMPARE(f.Display().m_nAntiType, 1);
+    } else if (change == "colour") {
+      QTRY_VERIFY(shown());
+      f.Key(Qt::Key_T, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->Control(1008));
+      f.Key(Qt::Key_Down);  // opens the palette
+      auto* picker = f.C<CColourPickerXP>(1008);
+      QTRY_VERIFY(picker->Popup());
+      QWindow* palette = picker->Popup()->windowHandle();
+      QTest::keyClick(palette, Qt::Key_Down);
+      QTest::keyClick(palette, Qt::Key_Right);
+      QTest::keyClick(palette, Qt::Key_Right);
+      QTest::keyClick(palette, Qt::Key_Return);
+      QVERIFY(f.Display().m_clrText != 0);
+    }
+    QTRY_VERIFY(shown());
+    QVERIFY(Pixels(z) != before);
+  }
+
+  // satin-render started with another face than satin for a record with no
+  // face. The same rule decides it for both: they draw the same pixels.
+  void noFaceDrawsAsSatinRender_data() {
+    QTest::addColumn<bool>("load");
+    QTest::addColumn<QByteArray>("file");
+    QTest::newRow("start-up") << false << QByteArray("<caption>=\"Satin いろは\"\r\n<ttf-antion>=\"0\"\r\n");
+    QTest::newRow("Load, TYPE III") << true
+                                    << QByteArray("<caption>=\"Satin いろは\r\n2\"\r\n<ttf-antion>=\"1\"\r\n"
+                                                  "<anti-type>=\"3\"\r\n<over-type>=\"3\"\r\n");
+  }
+
+  void noFaceDrawsAsSatinRender() {
+    QFETCH(bool, load);
+    QFETCH(QByteArray, file);
+    const std::string bytes = plat::cp932::FromUtf8(file.toStdString());
+    QTemporaryDir dir;
+    const QString path = dir.filePath("no-face.dat");
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+    std::unique_ptr<Fixture> f = load ? std::make_unique<Fixture>() : std::make_unique<Fixture>(bytes);
+    if (load) {
+      f->nextFile = path;
+      f->Click(1015);
+    }
+    QCOMPARE(f->Display().GetFontFace(), plat::cp932::FromUtf8(f->Combo(1006)->itemText(0).toStdString()));
+    const plat::Bitmap& shown = *f->Display().backing();
+    const QString out = dir.filePath("out.ppm");
+    const QString command = QStringLiteral("%1 %2 --size %3x%4 -o %5").arg(SATIN_RENDER, path).arg(shown.width()).arg(shown.height()).arg(out);
+    QCOMPARE(std::system(command.toLocal8Bit().constData()), 0);
+    std::ifstream in(out.toStdString(), std::ios::binary);
+    std::string magic;
+    int w = 0, h = 0, max = 0;
+    in >> magic >> w >> h >> max;
+    in.get();
+    QCOMPARE(magic, std::string("P6"));
+    QCOMPARE(w, shown.width());
+    QCOMPARE(h, shown.height());
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
+    in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+    QVERIFY(in);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const unsigned char* c = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+        differing += shown.row(y)[x] != (plat::Pixel{c[0]} << 16 | plat::Pixel{c[1]} << 8 | c[2]);
+      }
+    QCOMPARE(differing, 0);
+  }
+
+  // The drop-down lists showed 4 or 5 rows of their 24 fonts or 67 sizes.
+  // Every list, opened from the keyboard, shows at least 10 rows (all of a
+  // shorter one).
+  void listsShowTenRows_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("mnemonic");
+    for (auto [id, key] : {std::pair{1006, Qt::Key_F}, {1007, Qt::Key_L}, {1010, Qt::Key_A}, {1011, Qt::Key_N},
+                           {1012, Qt::Key_R}, {1022, Qt::Key_M}, {1025, Qt::Key_K}, {1017, Qt::Key_W}})
+      QTest::addRow("%d", id) << id << int(key);
+  }
+
+  void listsShowTenRows() {
+    QFETCH(int, id);
+    QFETCH(int, mnemonic);
+    // The anti-alias lists enabled: TYPE I, or TYPE III for the factor.
+    COptionItem start;
+    start.m_nAntiType = id == 1022 ? 3 : 1;
+    Fixture f({}, start);
+    f.Key(Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(f.C<QCheckBox>(1024)->isChecked());  // the mnemonic clicks it a moment later
+    if (id == 1025) f.dlg->Control(1025)->setEnabled(true);  // only the stroke font enables it
+    QComboBox* list = f.Combo(id);
+    QVERIFY(list->isEnabled());
+    f.Key(Qt::Key(mnemonic), Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), list);
+    f.Key(Qt::Key_F4);
+    QAbstractItemView* view = list->view();
+    auto rows = [&] {
+      int shown = 0;
+      for (int i = 0; i < list->count(); ++i) {
+        const QRect row = view->visualRect(list->model()->index(i, 0));
+        shown += row.top() >= 0 && row.bottom() < view->viewport()->height();
+      }
+      return shown;
+    };
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY2(rows() >= std::min(10, list->count()), qPrintable(QString("%1 rows of %2").arg(rows()).arg(list->count())));
+    QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!view->isVisible());
   }
 
   void fontSelectionRetitlesTheFrame() {

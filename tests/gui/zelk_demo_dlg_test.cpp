@@ -1,5 +1,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,12 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <map>
 
 #include "app/aa_static_widget.h"
 #include "app/velour_dlg.h"
 #include "platform/cp932.h"
+#include "res/waterproof_dialog.h"
 #include "waterproof/wave_proof_widget.h"
 #include "waterproof/zelk_demo_dlg.h"
+#include "picture_menu_util.h"
 
 namespace {
 
@@ -53,10 +58,16 @@ class ZelkDemoDlgTest : public QObject {
   struct Fixture {
     std::unique_ptr<CZelkDemoDlg> dlg;
     QStringList messages;
+    QString nextPicture;           // the answer to the picture's file question
+    QStringList pictureQuestions;  // the paths it proposed
     explicit Fixture(const COptionItem& rec = Settings()) {
       dlg = std::make_unique<CZelkDemoDlg>();
       dlg->m_option = rec;
       dlg->showMessage = [this](const QString& text, const QString& title) { messages << title + ": " + text; };
+      dlg->choosePictureFile = [this](const QString& initial) {
+        pictureQuestions << initial;
+        return nextPicture;
+      };
       dlg->show();
       (void)QTest::qWaitForWindowExposed(dlg.get());
       dlg->activateWindow();
@@ -75,6 +86,8 @@ class ZelkDemoDlgTest : public QObject {
       if (!text.isEmpty()) QTest::keyClicks(QApplication::focusWidget(), text);
       Key(Qt::Key_Return);
     }
+    // A point of the waterfall in the window's coordinates.
+    QPoint OverProof() const { return dlg->ProofWidget()->mapTo(dlg.get(), dlg->ProofWidget()->rect().center()); }
   };
 
  private slots:
@@ -113,10 +126,11 @@ class ZelkDemoDlgTest : public QObject {
     QCOMPARE(label->text(), QString("表示開始フォントサイズ(&L)"));
     QCOMPARE(label->buddy(), list);
     QCOMPARE(qobject_cast<QPushButton*>(f.dlg->Control(1))->text(), QString("閉じる(&C)"));
-    // Laid out in dialog units of the dialog font, at a fixed size; the
-    // waterfall shows its window one to one, already painted.
-    QCOMPARE(f.dlg->minimumSize(), f.dlg->maximumSize());
+    // Laid out in dialog units of the dialog font, at the template's size,
+    // its smallest; the waterfall shows its window one to one, already
+    // painted.
     QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 224, 191).size());
+    QCOMPARE(f.dlg->minimumSize(), f.dlg->size());
     QCOMPARE(f.dlg->ProofWidget()->geometry(), f.dlg->DialogUnitsToPixels(8, 22, 209, 113));
     QCOMPARE(f.dlg->Control(-1)->geometry(), f.dlg->DialogUnitsToPixels(0, 1, 224, 156));
     const plat::RECT client = f.dlg->Proof().GetClientRect();
@@ -133,6 +147,44 @@ class ZelkDemoDlgTest : public QObject {
     QCOMPARE(shown.size(), picture->size());
     QCOMPARE(shown.pixel(f.dlg->ProofWidget()->geometry().center() - picture->pos()) & 0xFFFFFF, 0xADAAFFu);
     QVERIFY((shown.pixel(2, 2) & 0xFFFFFF) != 0xADAAFFu);
+  }
+
+  // The view can be enlarged: the waterfall takes the room and shows more
+  // lines, the picture's frame grows round it with its title as it was, the
+  // list and the button move down. Back at the smallest, everything is as
+  // it was.
+  void tallerShowsMoreLines() {
+    Fixture f;
+    auto lines = [&] {
+      plat::ClientDC dc(&f.dlg->Proof());
+      return f.dlg->Proof().DrawWaterfall(&dc);
+    };
+    const int fewer = lines();
+    const std::vector<plat::Pixel> pixels = Shown(*f.dlg);
+    std::map<QWidget*, QRect> before;
+    for (int id : {1030, 1007, 1, res::kWaveProofId, -1}) before[f.dlg->Control(id)] = f.dlg->Control(id)->geometry();
+    const QImage picture = f.dlg->Control(-1)->grab().toImage();
+    const QSize smallest = f.dlg->size(), extra(120, 200);
+    f.Window()->resize(smallest + extra);
+    QTRY_COMPARE(f.dlg->size(), smallest + extra);
+    QCOMPARE(f.dlg->ProofWidget()->size(), before[f.dlg->ProofWidget()].size() + extra);
+    QCOMPARE(f.dlg->Control(-1)->size(), before[f.dlg->Control(-1)].size() + extra);
+    for (int id : {1030, 1007, 1})
+      QCOMPARE(f.dlg->Control(id)->geometry(), before[f.dlg->Control(id)].translated(0, extra.height()));
+    QCOMPARE(f.dlg->Proof().GetClientRect().Height(), f.dlg->ProofWidget()->height());
+    QVERIFY2(lines() > fewer, qPrintable(QString("%1 lines, then %2").arg(fewer).arg(lines())));
+    // The title strip's left part, and the frame's corners, as they were.
+    const QImage grown = f.dlg->Control(-1)->grab().toImage();
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 100; ++x) QCOMPARE(grown.pixel(x, y), picture.pixel(x, y));
+    QCOMPARE(grown.pixel(grown.width() - 2, grown.height() - 2), picture.pixel(picture.width() - 2, picture.height() - 2));
+
+    f.Window()->resize(smallest);
+    QTRY_COMPARE(f.dlg->size(), smallest);
+    for (const auto& [w, r] : before) QCOMPARE(w->geometry(), r);
+    QCOMPARE(lines(), fewer);
+    QVERIFY(Shown(*f.dlg) == pixels);
+    QCOMPARE(f.dlg->Control(-1)->grab().toImage(), picture);
   }
 
   void choosingFromTheList() {
@@ -244,6 +296,140 @@ class ZelkDemoDlgTest : public QObject {
 
   // A double-click on the main dialog's rendered text, delivered to the main
   // dialog's window, opens the WaterProof view modally with the first line.
+  // The start-size list showed 4 rows of its 67; it shows at least 10.
+  void listShowsTenRows() {
+    Fixture f;
+    QVERIFY(f.ListHasFocus());
+    f.Key(Qt::Key_F4);
+    QAbstractItemView* view = f.List()->view();
+    auto rows = [&] {
+      int shown = 0;
+      for (int i = 0; i < f.List()->count(); ++i) {
+        const QRect row = view->visualRect(f.List()->model()->index(i, 0));
+        shown += row.top() >= 0 && row.bottom() < view->viewport()->height();
+      }
+      return shown;
+    };
+    QTRY_VERIFY(view->isVisible());
+    QTRY_VERIFY2(rows() >= 10, qPrintable(QString::number(rows())));
+    QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+    QTRY_VERIFY(!view->isVisible());
+    QVERIFY(f.dlg->isVisible());
+  }
+
+  // The waterfall had no picture menu. It has the display's: a right click
+  // on the window over the waterfall opens it, Copy puts what the waterfall
+  // shows on the clipboard, Save writes it into a PNG file, pixel for
+  // pixel; the next picture is proposed where this one went.
+  void pictureMenu_data() {
+    QTest::addColumn<bool>("save");
+    QTest::newRow("copy") << false;
+    QTest::newRow("save") << true;
+  }
+
+  void pictureMenu() {
+    QFETCH(bool, save);
+    Fixture f;
+    QTemporaryDir dir;
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.nextPicture = dir.filePath("picture.png");
+    const QStringList menu = pictures::InMenu(
+        [&] { QTest::mouseClick(f.Window(), Qt::RightButton, {}, f.OverProof()); }, save ? Qt::Key_S : Qt::Key_C);
+    QCOMPARE(menu, pictures::kMenu);
+    QCOMPARE(f.dlg->focusWidget(), f.dlg->ProofWidget());
+    const QImage picture = save ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
+    QVERIFY2(!picture.isNull(), "nothing copied or saved");
+    const QString difference = pictures::Difference(picture, *f.dlg->Proof().backing());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    QVERIFY(f.messages.isEmpty());
+    if (save) {
+      QCOMPARE(f.pictureQuestions.size(), 1);
+      QCOMPARE(QFileInfo(f.pictureQuestions[0]).fileName(), QString("waterproof.png"));
+      f.nextPicture.clear();
+      pictures::InMenu([&] { QTest::mouseClick(f.Window(), Qt::RightButton, {}, f.OverProof()); }, Qt::Key_S);
+      QCOMPARE(f.pictureQuestions.value(1), dir.filePath("waterproof.png"));
+    } else {
+      QVERIFY(f.pictureQuestions.isEmpty());
+    }
+    QVERIFY(f.dlg->isVisible());  // neither key closed the view
+  }
+
+  // The display's keys: once a click has given the waterfall the focus,
+  // Ctrl+C copies it, and the menu key and Shift+F10 open its menu. In the
+  // start-size list Ctrl+C stays the list's own.
+  void keyboardCopiesThePicture_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier);
+    QTest::newRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier);
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier);
+  }
+
+  void keyboardCopiesThePicture() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    Fixture f;
+    QTest::mouseClick(f.Window(), Qt::LeftButton, {}, f.OverProof());
+    QCOMPARE(QApplication::focusWidget(), f.dlg->ProofWidget());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    const auto press = [&] { f.Key(Qt::Key(key), Qt::KeyboardModifiers(modifiers)); };
+    if (key == Qt::Key_C) {
+      press();
+    } else {
+      QCOMPARE(pictures::InMenu(press, Qt::Key_C), pictures::kMenu);
+    }
+    const QString difference = pictures::Difference(QApplication::clipboard()->image(), *f.dlg->Proof().backing());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+    // The list copies its own text. The offscreen platform leaves the
+    // dialog inactive after a menu has closed, where a window system
+    // activates it again; the mnemonic is a shortcut of the active window.
+    f.dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+    f.Key(Qt::Key_L, Qt::AltModifier);
+    QVERIFY(f.ListHasFocus());
+    f.Key(Qt::Key_A, Qt::ControlModifier);
+    f.Key(Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QString("06point"));
+  }
+
+  // A picture saved in the view is proposed, next time, where the main
+  // dialog's went, and the main dialog's next where the view's went.
+  void pictureFolderIsShared() {
+    QTemporaryDir dir, first, second;
+    CVelourDlg main(nullptr, dir.path().toStdString());
+    QStringList questions;
+    QString answer = first.filePath("a.png");
+    main.choosePictureFile = [&](const QString& initial) {
+      questions << initial;
+      return answer;
+    };
+    main.OnSavePicture(main.DisplayWidget(), QStringLiteral("satin.png"));
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      const QList<CZelkDemoDlg*> open = OpenWaterProofDialogs();
+      if (open.size() != 1) return;
+      poll.stop();
+      CZelkDemoDlg* view = open.front();
+      view->choosePictureFile = [&](const QString& initial) {
+        questions << initial;
+        return second.filePath("b.png");
+      };
+      pictures::InMenu([&] {
+        QTest::mouseClick(view->windowHandle(), Qt::RightButton, {},
+                          view->ProofWidget()->mapTo(view, view->ProofWidget()->rect().center()));
+      }, Qt::Key_S);
+      view->close();
+    });
+    poll.start();
+    main.OnWaterProof(Settings());
+    answer.clear();
+    main.OnSavePicture(main.DisplayWidget(), QStringLiteral("satin.png"));
+    QCOMPARE(questions.size(), 3);
+    QCOMPARE(QFileInfo(questions[1]).absolutePath(), first.path());
+    QCOMPARE(QFileInfo(questions[2]).absolutePath(), second.path());
+  }
+
   void doubleClickOnTheDisplayOpensIt() {
     QTemporaryDir dir;
     CVelourDlg main(nullptr, dir.path().toStdString());

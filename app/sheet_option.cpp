@@ -1,0 +1,67 @@
+#include "app/sheet_option.h"
+
+#include "app/apply_option.h"
+#include "platform/cp932.h"
+#include "platform/font.h"
+#include "strokefont/glyph_set.h"
+
+ContactSheetContent SheetContent(const COptionItem& option, const std::vector<int>& sizes) {
+  ContactSheetContent content;
+  content.text = WaterProofCaption(option.m_strCaption);
+  content.face = option.m_strFontFace;
+  content.sizes = sizes;
+  const bool strokeFace = content.face == kStrokeFontFace;
+  content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
+  if (strokeFace) {
+    content.title = content.face;
+  } else {
+    plat::LOGFONT lf;  // the face as the displays get it
+    lf.SetFaceName(content.face);
+    content.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
+  }
+  return content;
+}
+
+COptionItem SheetCellOption(const COptionItem& option, const SheetRow& row, int points) {
+  COptionItem cell = option;
+  cell.m_nFontSize = points * 10;
+  cell.m_nTtfAntion = row.antiType == kModeOff ? 0 : 1;
+  if (row.antiType != kModeOff) cell.m_nAntiType = row.antiType;
+  cell.m_nOverType = row.overType;
+  if (row.strokeFont) cell.m_strFontFace = kStrokeFontFace;
+  return cell;
+}
+
+ApplySheetCell SheetCellApplier(const COptionItem& option, const std::string& text) {
+  COptionItem first = option;
+  first.m_strCaption = text;
+  return [first](CAAStatic& display, const SheetRow& row, int points) {
+    const COptionItem cell = SheetCellOption(first, row, points);
+    {
+      plat::ClientDC dc(&display);
+      dc.FillSolidRect(display.GetClientRect(), cell.m_clrBack);
+    }
+    ApplyOptionToDisplay(cell, display);
+  };
+}
+
+COptionItem SheetCellKey(const COptionItem& cell) {
+  const COptionItem defaults;
+  COptionItem key = cell;
+  const bool stroke = cell.m_strFontFace == kStrokeFontFace;
+  const int mode = cell.m_nTtfAntion != 0 ? cell.m_nAntiType : kModeOff;
+  // What the display is given of the two: its mode.
+  key.m_nTtfAntion = 1;
+  key.m_nAntiType = mode;
+  key.m_nSfAntion = defaults.m_nSfAntion;
+  if (stroke || (mode != kModeTypeI && mode != kModeTypeII)) {
+    key.m_nSikiiLevel = defaults.m_nSikiiLevel;
+    key.m_nRangeType = defaults.m_nRangeType;
+    key.m_nGraLevel = defaults.m_nGraLevel;
+    key.m_nAfterDraw = defaults.m_nAfterDraw;
+  }
+  if (!stroke) key.m_nLineLevel = defaults.m_nLineLevel;
+  const bool factor = stroke ? mode != kModePlain && mode != kModeOff : mode == kModeTypeIII;
+  if (!factor) key.m_nOverType = defaults.m_nOverType;
+  return key;
+}

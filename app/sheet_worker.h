@@ -1,0 +1,65 @@
+// Draws the comparison view's contact sheet on a thread of its own, so that
+// the dialog stays as quick as it is while a sheet is drawn. The newest
+// request wins: one still being drawn when a newer one comes is stopped
+// between cells, and only sheets of the newest request come back.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "app/live_sheet.h"
+
+class QThread;
+
+class CSheetWorker : public QObject {
+  Q_OBJECT
+
+ public:
+  // What comes back: the sheet as far as it is drawn, with its layout and
+  // the cells' scores.
+  struct Sheet {
+    quint64 generation = 0;          // of the request it shows
+    std::unique_ptr<plat::Bitmap> image;  // null when the sheet cannot be made
+    ContactSheetContent content;
+    ContactSheetLayout layout;
+    std::vector<CoverageScore> scores;  // row by row
+    std::vector<bool> drawn;            // row by row: the cell is drawn
+    CLiveSheet::Result result = CLiveSheet::Result::kDone;
+    bool complete = false;  // every cell shows the request
+    int done = 0, total = 0;  // cells done so far, and in all
+    double seconds = 0;       // since the request began
+  };
+
+  explicit CSheetWorker(QObject* parent = nullptr);
+  ~CSheetWorker() override;
+
+  // Asks for the sheet of these settings; returns the request's generation.
+  quint64 Request(CLiveSheet::Request request);
+  // The newest request's generation (0 before the first).
+  quint64 Generation() const { return m_generation.load(); }
+
+ signals:
+  // A sheet of the newest request: its first look (the grid, before any
+  // cell is done), then every quarter of a second while cells are drawn,
+  // then the finished sheet.
+  void sheetReady(std::shared_ptr<CSheetWorker::Sheet> sheet);
+
+ private:
+  void Run();
+  void Send(const CLiveSheet& live, quint64 generation, const QElapsedTimer& clock,
+            CLiveSheet::Result result, bool complete, int done, int total);
+
+  QThread* m_thread = nullptr;
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::optional<CLiveSheet::Request> m_pending;  // guarded by m_mutex
+  quint64 m_pendingGeneration = 0;               // guarded by m_mutex
+  bool m_stop = false;                           // guarded by m_mutex
+  std::atomic<quint64> m_generation{0};
+};

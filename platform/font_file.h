@@ -1,0 +1,88 @@
+// Font files opened by the user: checked with FreeType, then added to the
+// fonts of the run, so that their faces are found by their family names
+// wherever a face name is matched (MatchFace), whatever they cover.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/font.h"
+
+namespace plat {
+
+// Why a file cannot be used as a font.
+enum class FontFileProblem {
+  kNone,
+  kMissing,         // no such file
+  kFolder,          // a folder, not a file
+  kNotAFile,        // a device, a pipe or a socket
+  kUnreadable,      // it cannot be read (the detail says why)
+  kEmpty,           // it holds no bytes
+  kTooLarge,        // more than kMaxFontFileBytes
+  kNotAFont,        // FreeType knows no font format in it
+  kDamaged,         // a font, but damaged or cut short
+  kBitmapOnly,      // glyphs as bitmaps only, no outlines to scale
+  kNoCharacterMap,  // no Unicode character map, or one that maps nothing
+  kNoFamilyName,    // no family name to find it by
+  kNotAdded,        // fontconfig did not take it
+};
+
+// The largest font file taken.
+inline constexpr long long kMaxFontFileBytes = 256LL << 20;
+// The most faces a collection may hold.
+inline constexpr long kMaxFontFileFaces = 256;
+
+// A face of a checked file.
+struct FontFileFace {
+  int index = 0;
+  std::string family;               // its first family name, UTF-8
+  std::string listName;             // as the font list shows it: code page 932, at most 31 bytes
+  std::vector<std::string> names;   // every family name, UTF-8 (localised ones too)
+  int weight = 0;                   // fontconfig's weight and slant
+  int slant = 0;
+};
+
+struct CheckedFontFile {
+  std::string path;
+  FontFileProblem problem = FontFileProblem::kNone;
+  std::string detail;  // the system's words for an unreadable file
+  std::vector<FontFileFace> faces;
+  bool ok() const { return problem == FontFileProblem::kNone; }
+};
+
+// Reads a file and checks that every face in it opens, maps Unicode
+// characters and has outlines that load. Adds nothing.
+CheckedFontFile CheckFontFile(const std::string& path);
+
+// Adds the faces of a file that passed CheckFontFile to the fonts of the
+// run, after those added before: a face name that one of them carries finds
+// it (the file added last first), ahead of an installed font of that name.
+// Adding a path again takes the file as it is now. False, with nothing
+// added, when fontconfig does not take the file.
+bool AddFontFile(const CheckedFontFile& file);
+
+// Checks a file and adds it: the problem, or kNone.
+FontFileProblem AddFontFile(const std::string& path, CheckedFontFile* checked = nullptr);
+
+// The reason in words, for a message of one line (without the file's name).
+std::string FontFileProblemText(const CheckedFontFile& file);
+
+// The list names of the faces added, each once, in the order added.
+std::vector<std::string> AddedFontFamilies();
+
+// The added face that a face name (code page 932, as a LOGFONT holds it)
+// names, compared as fontconfig compares family names (without blanks, ASCII
+// case folded); of a file's faces with that name the most regular one.
+std::optional<FaceMatch> AddedFace(std::string_view face);
+
+// Whether `path` is that of a file added (its faces may be rewritten while
+// it is open).
+bool IsAddedFontFile(const std::string& path);
+
+// Forgets every added file (fontconfig's application fonts too): for tests
+// and fuzzing, which add file after file in one process.
+void ForgetFontFiles();
+
+}  // namespace plat

@@ -1,0 +1,203 @@
+// Font files opened by the user: checked, added, and found by family name.
+#include "platform/font_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/font.h"
+#include "tests/font_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fontfiles::Bytes;
+
+class FontFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("satin-font-file-" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    sans_ = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans"));
+    serif_ = fontfiles::Read(fontfiles::InstalledFile("DejaVu Serif"));
+    if (sans_.empty() || serif_.empty()) GTEST_SKIP() << "DejaVu Sans and Serif are not installed";
+  }
+  void TearDown() override {
+    plat::ForgetFontFiles();
+    fs::remove_all(dir_);
+  }
+  // A file of the test's own folder holding `bytes`.
+  std::string Put(const char* name, const Bytes& bytes) const {
+    const std::string path = (dir_ / name).string();
+    EXPECT_TRUE(fontfiles::Write(path, bytes));
+    return path;
+  }
+  // DejaVu Sans and Serif as "Sateen Sans" and "Sateen Serif": families no
+  // installed font carries.
+  Bytes SateenSans() const { return fontfiles::Renamed(sans_, "DejaVu", "Sateen"); }
+  Bytes SateenSerif() const { return fontfiles::Renamed(serif_, "DejaVu", "Sateen"); }
+  // The first `size` bytes.
+  static Bytes Cut(const Bytes& bytes, std::size_t size) { return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(size)); }
+
+  fs::path dir_;
+  Bytes sans_, serif_;
+};
+
+TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
+  struct Case {
+    const char* name;
+    std::function<std::string()> make;  // the path to open
+    plat::FontFileProblem problem;
+  } cases[] = {
+      {"missing", [&] { return (dir_ / "none.ttf").string(); }, plat::FontFileProblem::kMissing},
+      {"below a file", [&] { return Put("plain.ttf", SateenSans()) + "/x.ttf"; }, plat::FontFileProblem::kMissing},
+      {"folder", [&] { return dir_.string(); }, plat::FontFileProblem::kFolder},
+      {"device", [] { return std::string("/dev/zero"); }, plat::FontFileProblem::kNotAFile},
+      {"pipe",
+       [&] {
+         const std::string path = (dir_ / "pipe.ttf").string();
+         mkfifo(path.c_str(), 0600);
+         return path;
+       },
+       plat::FontFileProblem::kNotAFile},
+      {"empty", [&] { return Put("empty.ttf", {}); }, plat::FontFileProblem::kEmpty},
+      {"text", [&] { return Put("text.ttf", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '\n'}); },
+       plat::FontFileProblem::kNotAFont},
+      {"cut in its header", [&] { return Put("cut12.ttf", Cut(SateenSans(), 12)); }, plat::FontFileProblem::kDamaged},
+      {"cut after its table directory", [&] { return Put("cut1k.ttf", Cut(SateenSans(), 1024)); },
+       plat::FontFileProblem::kDamaged},
+      {"cut in half", [&] { return Put("half.ttf", Cut(SateenSans(), sans_.size() / 2)); },
+       plat::FontFileProblem::kDamaged},
+      // Without its glyph names too: FreeType would make a map of them.
+      {"without a character map",
+       [&] { return Put("nocmap.ttf", fontfiles::WithoutTable(fontfiles::WithoutTable(SateenSans(), "cmap"), "post")); },
+       plat::FontFileProblem::kNoCharacterMap},
+      {"a collection with a face cut off",
+       [&] {
+         const Bytes both = fontfiles::Collection({SateenSans(), SateenSerif()});
+         return Put("cut.ttc", Cut(both, both.size() - serif_.size() + 256));
+       },
+       plat::FontFileProblem::kDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = c.make();
+    plat::CheckedFontFile file;
+    EXPECT_EQ(plat::AddFontFile(path, &file), c.problem) << plat::FontFileProblemText(file);
+    EXPECT_TRUE(file.faces.empty());
+    EXPECT_FALSE(plat::FontFileProblemText(file).empty());
+    EXPECT_TRUE(plat::AddedFontFamilies().empty());
+    EXPECT_FALSE(plat::MatchFace("Sateen Sans").installed);
+  }
+}
+
+TEST_F(FontFile, UnreadableFileIsRefused) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file (satin-render's test runs this as another user)";
+  const std::string path = Put("locked.ttf", SateenSans());
+  fs::permissions(path, fs::perms::none);
+  plat::CheckedFontFile file;
+  EXPECT_EQ(plat::AddFontFile(path, &file), plat::FontFileProblem::kUnreadable);
+  EXPECT_NE(plat::FontFileProblemText(file).find("Permission denied"), std::string::npos);
+}
+
+TEST_F(FontFile, FacesAreFoundByTheirFamilyNames) {
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    std::vector<std::string> families;  // of the faces, in order
+  } cases[] = {
+      {"sans.ttf", SateenSans(), {"Sateen Sans"}},
+      {"both.ttc", fontfiles::Collection({SateenSans(), SateenSerif()}), {"Sateen Sans", "Sateen Serif"}},
+      {"sans.woff", fontfiles::Woff(SateenSans()), {"Sateen Sans"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Put(c.name, c.bytes);
+    plat::CheckedFontFile file;
+    ASSERT_EQ(plat::AddFontFile(path, &file), plat::FontFileProblem::kNone) << plat::FontFileProblemText(file);
+    ASSERT_EQ(file.faces.size(), c.families.size());
+    for (std::size_t i = 0; i < c.families.size(); ++i) {
+      EXPECT_EQ(file.faces[i].family, c.families[i]);
+      EXPECT_EQ(file.faces[i].listName, c.families[i]);
+      // As fontconfig compares names: case and blanks do not matter.
+      for (const std::string& name : {c.families[i], std::string("sateen") + c.families[i].substr(7)}) {
+        const plat::FaceMatch match = plat::MatchFace(name);
+        EXPECT_EQ(match.path, path) << name;
+        EXPECT_EQ(match.index, static_cast<int>(i)) << name;
+        EXPECT_TRUE(match.installed) << name;
+      }
+      plat::Font font;
+      ASSERT_TRUE(font.CreatePointFont(200, c.families[i]));
+      EXPECT_EQ(font.instance()->filePath(), path);
+      EXPECT_EQ(font.instance()->familyName(), c.families[i]);
+    }
+    plat::ForgetFontFiles();
+  }
+}
+
+TEST_F(FontFile, AddedFamiliesAreListedOnceInTheOrderAdded) {
+  const std::string serif = Put("serif.ttf", SateenSerif());
+  const std::string sans = Put("sans.ttf", SateenSans());
+  ASSERT_EQ(plat::AddFontFile(serif), plat::FontFileProblem::kNone);
+  ASSERT_EQ(plat::AddFontFile(sans), plat::FontFileProblem::kNone);
+  ASSERT_EQ(plat::AddFontFile(serif), plat::FontFileProblem::kNone);
+  EXPECT_EQ(plat::AddedFontFamilies(), (std::vector<std::string>{"Sateen Sans", "Sateen Serif"}));
+  plat::ForgetFontFiles();
+  EXPECT_TRUE(plat::AddedFontFamilies().empty());
+  EXPECT_FALSE(plat::MatchFace("Sateen Sans").installed);
+}
+
+// An added file comes before an installed font of its family; the one added
+// last comes first; a path added again is read again.
+TEST_F(FontFile, TheFileAddedLastIsTheOneDrawn) {
+  auto advance = [](const std::string& face) {
+    plat::Font font;
+    EXPECT_TRUE(font.CreatePointFont(480, face));
+    return font.instance() ? font.instance()->Advance(U'M') : 0;
+  };
+  const int sansM = advance("DejaVu Sans"), serifM = advance("DejaVu Serif");
+  ASSERT_NE(sansM, serifM);
+  // Serif's glyphs under the name of the installed DejaVu Sans.
+  const std::string path = Put("disguised.ttf", fontfiles::Renamed(serif_, "Serif", "Sans "));
+  ASSERT_EQ(plat::AddFontFile(path), plat::FontFileProblem::kNone);
+  EXPECT_EQ(advance("DejaVu Sans"), serifM);
+  // The file changed on disk and opened again.
+  ASSERT_TRUE(fontfiles::Write(path, fontfiles::Renamed(sans_, "DejaVu", "Sateen")));
+  ASSERT_EQ(plat::AddFontFile(path), plat::FontFileProblem::kNone);
+  EXPECT_EQ(advance("Sateen Sans"), sansM);
+  EXPECT_EQ(plat::MatchFace("DejaVu Sans").path, fontfiles::InstalledFile("DejaVu Sans"));
+}
+
+// A font being made is rewritten in place while satin has it open, cut to
+// nothing first: the open face draws on from the bytes it was opened with.
+// (A mapping of the file ended the program at the first glyph read past the
+// cut.)
+TEST_F(FontFile, AFileCutShortWhileOpenDrawsOn) {
+  const std::string path = Put("sans.ttf", SateenSans());
+  ASSERT_EQ(plat::AddFontFile(path), plat::FontFileProblem::kNone);
+  plat::Font font;
+  ASSERT_TRUE(font.CreatePointFont(480, "Sateen Sans"));
+  ASSERT_TRUE(font.instance());
+  const int advanceM = font.instance()->Advance(U'M');
+  { std::ofstream cut(path, std::ios::binary | std::ios::trunc); }
+  for (char32_t c : std::u32string_view(U"Satin Wave 0123456789")) EXPECT_GT(font.instance()->Advance(c), 0);
+  EXPECT_GT(font.instance()->Render(U'W').width, 0);
+  EXPECT_EQ(font.instance()->Advance(U'M'), advanceM);
+}
+
+// A Latin font draws Japanese characters from the default Japanese font, as
+// an installed one does.
+TEST_F(FontFile, MissingCharactersComeFromTheDefaultJapaneseFont) {
+  ASSERT_EQ(plat::AddFontFile(Put("sans.ttf", SateenSans())), plat::FontFileProblem::kNone);
+  plat::Font font;
+  ASSERT_TRUE(font.CreatePointFont(200, "Sateen Sans"));
+  const plat::FontInstance::Glyph kana = font.instance()->Render(U'あ');
+  EXPECT_GT(kana.width, 0);
+  EXPECT_GT(font.instance()->Advance(U'あ'), 0);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Font files for the tests of opening fonts: an installed font copied and
+// renamed so that no installed family carries its name, made into a
+// collection or a WOFF file, cut short or stripped of its character map.
+#pragma once
+
+#include <fontconfig/fontconfig.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fontfiles {
+
+using Bytes = std::vector<unsigned char>;
+
+inline Bytes Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes((std::istreambuf_iterator<char>(in)), {});
+}
+
+inline bool Write(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The file of an installed family's regular face; empty when the family is
+// not installed.
+inline std::string InstalledFile(const char* family) {
+  if (!FcInit()) return {};
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* font = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  std::string path;
+  FcChar8* file = nullptr;
+  FcChar8* name = nullptr;
+  if (font && FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch &&
+      std::string_view(reinterpret_cast<const char*>(name)) == family &&
+      FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
+    path = reinterpret_cast<const char*>(file);
+  if (font) FcPatternDestroy(font);
+  return path;
+}
+
+inline std::uint32_t U32(const Bytes& b, std::size_t at) {
+  return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 | std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+}
+inline std::uint16_t U16(const Bytes& b, std::size_t at) {
+  return static_cast<std::uint16_t>(b[at] << 8 | b[at + 1]);
+}
+inline void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+inline void Put16(Bytes& b, std::size_t at, std::uint16_t v) {
+  b[at] = static_cast<unsigned char>(v >> 8);
+  b[at + 1] = static_cast<unsigned char>(v);
+}
+
+// The table directory's record of a table of a TrueType or OpenType file
+// (its offset in the file); 0 when there is none.
+inline std::size_t TableRecord(const Bytes& font, std::string_view tag) {
+  if (font.size() < 12) return 0;
+  const unsigned tables = U16(font, 4);
+  for (unsigned i = 0; i < tables && 12 + 16 * (i + 1) <= font.size(); ++i) {
+    const std::size_t record = 12 + 16 * i;
+    if (std::string_view(reinterpret_cast<const char*>(&font[record]), 4) == tag) return record;
+  }
+  return 0;
+}
+
+// Replaces a name by another of the same length in the font's name table,
+// in its one-byte and its UTF-16 records: "DejaVu" by "Sateen" makes
+// "DejaVu Sans" "Sateen Sans".
+inline Bytes Renamed(Bytes font, std::string_view from, std::string_view to) {
+  const std::size_t record = TableRecord(font, "name");
+  if (record == 0 || from.size() != to.size()) return {};
+  const std::size_t begin = U32(font, record + 8), end = begin + U32(font, record + 12);
+  auto replace = [&](std::size_t step) {
+    for (std::size_t at = begin; at + from.size() * step <= end && at + from.size() * step <= font.size(); ++at) {
+      bool same = true;
+      for (std::size_t i = 0; i < from.size() && same; ++i)
+        same = font[at + i * step + step - 1] == static_cast<unsigned char>(from[i]) && (step == 1 || font[at + i * step] == 0);
+      if (!same) continue;
+      for (std::size_t i = 0; i < to.size(); ++i) font[at + i * step + step - 1] = static_cast<unsigned char>(to[i]);
+    }
+  };
+  replace(1);
+  replace(2);
+  return font;
+}
+
+// The font with a table's tag changed, so that FreeType no longer finds
+// the table: without "cmap" and "post" (whose glyph names FreeType makes a
+// map of) it has no character map.
+inline Bytes WithoutTable(Bytes font, std::string_view tag) {
+  if (const std::size_t record = TableRecord(font, tag); record != 0) font[record] = 'x';
+  return font;
+}
+
+// A collection (.ttc) of TrueType or OpenType files, in order.
+inline Bytes Collection(const std::vector<Bytes>& fonts) {
+  Bytes out(12 + 4 * fonts.size(), 0);
+  out[0] = 't', out[1] = 't', out[2] = 'c', out[3] = 'f';
+  Put16(out, 4, 1);
+  Put32(out, 8, static_cast<std::uint32_t>(fonts.size()));
+  for (std::size_t k = 0; k < fonts.size(); ++k) {
+    while (out.size() % 4) out.push_back(0);
+    const auto base = static_cast<std::uint32_t>(out.size());
+    Put32(out, 12 + 4 * k, base);
+    Bytes font = fonts[k];
+    // Each table's offset counts from the collection's start.
+    for (unsigned i = 0; i < U16(font, 4); ++i) Put32(font, 12 + 16 * i + 8, U32(font, 12 + 16 * i + 8) + base);
+    out.insert(out.end(), font.begin(), font.end());
+  }
+  return out;
+}
+
+// A WOFF file of a TrueType or OpenType file, its tables stored as they are.
+inline Bytes Woff(const Bytes& font) {
+  const unsigned tables = U16(font, 4);
+  Bytes out(44 + 20 * tables, 0);
+  out[0] = 'w', out[1] = 'O', out[2] = 'F', out[3] = 'F';
+  Put32(out, 4, U32(font, 0));
+  Put16(out, 12, static_cast<std::uint16_t>(tables));
+  std::uint32_t sfntSize = 12 + 16 * tables;
+  for (unsigned i = 0; i < tables; ++i) {
+    const std::size_t record = 12 + 16 * i, entry = 44 + 20 * i;
+    const std::uint32_t offset = U32(font, record + 8), length = U32(font, record + 12);
+    while (out.size() % 4) out.push_back(0);
+    for (int b = 0; b < 4; ++b) out[entry + b] = font[record + b];
+    Put32(out, entry + 4, static_cast<std::uint32_t>(out.size()));
+    Put32(out, entry + 8, length);  // stored: the compressed length is the length
+    Put32(out, entry + 12, length);
+    Put32(out, entry + 16, U32(font, record + 4));
+    out.insert(out.end(), font.begin() + offset, font.begin() + offset + length);
+    sfntSize += (length + 3) & ~3u;
+  }
+  while (out.size() % 4) out.push_back(0);
+  Put32(out, 8, static_cast<std::uint32_t>(out.size()));
+  Put32(out, 16, sfntSize);
+  return out;
+}
+
+}  // namespace fontfiles

@@ -1,0 +1,69 @@
+// libFuzzer target: font files. The bytes are written to a file and opened
+// as the user's font file; whatever the check takes, each of its first two
+// faces draws a short line on the display in every mode at a small size,
+// with the ideal text and its score, and as a waterfall. Then the file is
+// forgotten again, so that every input meets the fonts as the program
+// starts with them.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "app/apply_option.h"
+#include "platform/font_file.h"
+#include "render/aa_static.h"
+#include "render/coverage_score.h"
+#include "waterproof/wave_proof.h"
+
+namespace {
+
+const std::string& FontPath() {
+  static const std::string path = "/tmp/satin-font-fuzz-" + std::to_string(getpid()) + ".font";
+  return path;
+}
+
+bool WriteFile(const std::uint8_t* data, std::size_t size) {
+  std::FILE* f = std::fopen(FontPath().c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(data, 1, size, f) == size;
+  return std::fclose(f) == 0 && ok;
+}
+
+void Draw(const std::string& face) {
+  COptionItem option;
+  // Latin letters with overhangs and a ligature's pair, a character from
+  // the fallback font, and one that no font has.
+  option.m_strCaption = "AgWfi\x82\xa0\xef\xbf";
+  option.m_strFontFace = face;
+  option.m_nFontSize = 90;
+  option.m_nTtfAntion = 1;
+  option.m_nOverType = 1;
+  CAAStatic display;
+  if (!display.PreSubclassWindow(48, 24)) return;
+  for (int type : {1, 2, 3}) {
+    option.m_nAntiType = type;
+    ApplyOptionToDisplay(option, display);
+  }
+  option.m_nTtfAntion = 0;
+  ApplyOptionToDisplay(option, display);
+  const IdealText ideal = IdealImage(display, 48, 24);
+  (void)ScoreAgainst(*display.backing(), ideal);
+
+  CWaveProof proof;
+  if (!proof.SetClientSize(64, 40)) return;
+  ApplyWaterProofOption(proof, option, 60);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!WriteFile(data, size)) return 0;
+  const plat::CheckedFontFile file = plat::CheckFontFile(FontPath());
+  if (file.ok() && plat::AddFontFile(file)) {
+    for (std::size_t i = 0; i < file.faces.size() && i < 2; ++i) Draw(file.faces[i].listName);
+  }
+  plat::ForgetFontFiles();
+  return 0;
+}

@@ -1,0 +1,541 @@
+// The comparison view: opened from the display's menu, it shows the contact
+// sheet satin-render --sheet makes of the display's settings, follows the
+// dialog, and sets a chosen cell's settings in the dialog.
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+
+#include "app/apply_option.h"
+#include "app/compare_view.h"
+#include "app/option_file.h"
+#include "app/sheet_option.h"
+#include "app/sheet_worker.h"
+#include "app/velour_dlg.h"
+#include "controls/window_widget.h"
+#include "platform/cp932.h"
+#include "platform/font.h"
+#include "picture_menu_util.h"
+#include "strokefont/glyph_set.h"
+
+namespace {
+
+// Long enough for a sheet under the sanitizers on a busy machine.
+constexpr int kSheetTimeout = 240000;
+
+const QString kOpenItem = QStringLiteral("比較表示...(&H)\tCtrl+H");
+
+std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
+
+COptionItem Start() {
+  COptionItem o;
+  o.m_strCaption = Sjis("いろはAb\r\n二行目");
+  o.m_strFontFace = "IPAGothic";
+  o.m_nFontSize = 160;
+  return o;
+}
+
+// Where two images differ; empty when they are the same, pixel for pixel.
+QString Difference(const QImage& image, const plat::Bitmap& bm) {
+  if (image.size() != QSize(bm.width(), bm.height()))
+    return QStringLiteral("image %1x%2, sheet %3x%4").arg(image.width()).arg(image.height()).arg(bm.width()).arg(bm.height());
+  for (int y = 0; y < bm.height(); ++y)
+    for (int x = 0; x < bm.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFFu) != (bm.row(y)[x] & 0xFFFFFFu))
+        return QStringLiteral("pixel %1,%2").arg(x).arg(y);
+  return {};
+}
+
+QString Difference(const plat::Bitmap& a, const plat::Bitmap& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return QStringLiteral("sizes differ");
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.row(y)[x] != b.row(y)[x]) return QStringLiteral("pixel %1,%2").arg(x).arg(y);
+  return {};
+}
+
+}  // namespace
+
+class CompareViewTest : public QObject {
+  Q_OBJECT
+
+  // The dialog with a record of its own; input goes to its window, or to
+  // the view's window, as the window system sends it.
+  struct Fixture {
+    QTemporaryDir dir;
+    std::unique_ptr<CVelourDlg> dlg;
+    QString nextPicture;
+    std::function<QString(const QString&)> realChoosePictureFile;  // Qt's file dialog
+    explicit Fixture(const COptionItem& start = Start()) {
+      dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString(), start);
+      dlg->showMessage = [](const QString& text, const QString&) { qWarning("message: %s", qPrintable(text)); };
+      realChoosePictureFile = dlg->choosePictureFile;
+      dlg->choosePictureFile = [this](const QString&) { return nextPicture; };
+      dlg->show();
+      dlg->activateWindow();
+      (void)QTest::qWaitForWindowActive(dlg.get());
+    }
+    QWindow* Window() const { return dlg->windowHandle(); }
+    CCompareView* View() const { return dlg->CompareView(); }
+    QWindow* ViewWindow() const { return View()->windowHandle(); }
+    QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(dlg->Control(id)); }
+    void Key(QWindow* w, Qt::Key key, Qt::KeyboardModifiers m = {}) { QTest::keyClick(w, key, m); }
+    void Type(QWindow* w, const QString& text) {
+      for (QChar c : text) QTest::keyClick(w, c.toLatin1());
+    }
+    QPoint InDialog(int id, QPoint p = {-1, -1}) const {
+      QWidget* w = dlg->Control(id);
+      return w->mapTo(dlg.get(), p.x() < 0 ? w->rect().center() : p);
+    }
+    // Opens the view with Ctrl+H in the dialog.
+    void Open() {
+      Key(Window(), Qt::Key_H, Qt::ControlModifier);
+      QVERIFY(View());
+      QVERIFY(QTest::qWaitForWindowExposed(View()));
+    }
+    // Sizes typed into the view's box, then Enter.
+    void Sizes(const QString& text) {
+      View()->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(View()));
+      Key(ViewWindow(), Qt::Key_S, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), View()->SizesBox());
+      Key(ViewWindow(), Qt::Key_A, Qt::ControlModifier);
+      Type(ViewWindow(), text);
+      Key(ViewWindow(), Qt::Key_Return);
+    }
+    bool WaitUpToDate() const { return QTest::qWaitFor([&] { return View()->IsUpToDate(); }, kSheetTimeout); }
+    // A cell's middle in the view's window.
+    QPoint InView(int row, int column) const {
+      CSheetCell* cell = View()->Sheet()->Cell(row, column);
+      View()->ScrollArea()->ensureWidgetVisible(cell);
+      return cell->mapTo(View(), cell->rect().center());
+    }
+    // The row of a label ("TYPE III 16x").
+    int Row(const std::string& label) const {
+      const auto& rows = View()->Sheet()->Content().rows;
+      for (std::size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].label == label) return static_cast<int>(r);
+      return -1;
+    }
+  };
+
+  // The sheet of the view's request as satin-render draws it.
+  static QImage CommandLineSheet(const CLiveSheet::Request& request, const QString& folder) {
+    const QString option = folder + "/sheet.dat", png = folder + "/sheet.png";
+    if (!SaveOptionFile(option.toStdString(), request.option)) return {};
+    QStringList sizes;
+    for (int s : request.sizes) sizes << QString::number(s);
+    QProcess render;
+    render.start(QStringLiteral(SATIN_RENDER),
+                 {option, "--sheet", "--sizes", sizes.join(','), "--dpi", QString::number(plat::ScreenDpiY()),
+                  "--stroke-font", SATIN_GLYPH_SET_FILE, "-o", png});
+    if (!render.waitForFinished(kSheetTimeout) || render.exitCode() != 0) {
+      qWarning("satin-render: %s", render.readAllStandardError().constData());
+      return {};
+    }
+    return QImage(png, "png");
+  }
+
+ private slots:
+  void initTestCase() {
+    SetGlyphSetPath(SATIN_GLYPH_SET_FILE);
+    QVERIFY2(DefaultGlyphSet(), GlyphSetError().c_str());
+  }
+
+  // Start-up makes nothing of the view.
+  void nothingIsMadeBeforeItOpens() {
+    Fixture f;
+    QVERIFY(!f.dlg->CompareView());
+    QVERIFY(f.dlg->findChildren<CCompareView*>().isEmpty());
+    QVERIFY(f.dlg->findChildren<CSheetWorker*>().isEmpty());
+  }
+
+  // The view opens from the display's menu (by the mouse or the menu key)
+  // and by its key anywhere in the dialog; it is a window of its own that
+  // leaves the dialog usable.
+  void opensFromTheMenu_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("right click on the display") << "click";
+    QTest::newRow("menu key on the display") << "menu key";
+    QTest::newRow("Ctrl+H in the text box") << "key";
+  }
+
+  void opensFromTheMenu() {
+    QFETCH(QString, how);
+    Fixture f;
+    if (how == "key") {
+      QCOMPARE(QApplication::focusWidget(), f.dlg->TextBox());
+      f.Key(f.Window(), Qt::Key_H, Qt::ControlModifier);
+    } else {
+      const QStringList items = pictures::InMenu(
+          [&] {
+            if (how == "click") {
+              QTest::mouseClick(f.Window(), Qt::RightButton, {}, f.InDialog(1002));
+            } else {
+              QTest::mouseClick(f.Window(), Qt::LeftButton, {}, f.InDialog(1002));
+              f.Key(f.Window(), Qt::Key_Menu);
+            }
+          },
+          Qt::Key_H);
+      QCOMPARE(items.last(), kOpenItem);
+    }
+    QVERIFY(f.View());
+    QVERIFY(QTest::qWaitForWindowExposed(f.View()));
+    QVERIFY(f.View()->isWindow());
+    QCOMPARE(f.ViewWindow()->modality(), Qt::NonModal);
+    QCOMPARE(f.View()->windowTitle(), QString("比較表示"));
+    QVERIFY(f.WaitUpToDate());
+    QVERIFY(f.View()->Sheet()->Image());
+    // Opening it again shows the same view.
+    CCompareView* view = f.View();
+    f.dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+    f.Key(f.Window(), Qt::Key_H, Qt::ControlModifier);
+    QCOMPARE(f.View(), view);
+    QCOMPARE(f.dlg->findChildren<CCompareView*>().size(), 1);
+  }
+
+  // Cell for cell, the view shows what satin-render --sheet makes of the
+  // same settings, the stroke font's row included, with every cell named
+  // for its mode, size and score.
+  void cellsAreTheCommandLinesSheet() {
+    Fixture f;
+    f.Open();
+    f.Sizes("9, 14");
+    QVERIFY(f.WaitUpToDate());
+    const CLiveSheet::Request& request = f.View()->Requested();
+    QCOMPARE(request.sizes, (std::vector<int>{9, 14}));
+    QCOMPARE(request.option.m_strCaption, Sjis("いろはAb"));
+    QCOMPARE(f.View()->SizesBox()->text(), QString("9, 14"));
+    const QImage expected = CommandLineSheet(request, f.dir.path());
+    QVERIFY(!expected.isNull());
+    const QString difference = Difference(expected, *f.View()->Sheet()->Image());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    const ContactSheetContent& content = f.View()->Sheet()->Content();
+    QCOMPARE(content.rows.back().label, std::string("stroke font 8x"));
+    QCOMPARE(f.View()->Sheet()->Cells().size(), content.rows.size() * 2);
+    // The scores are the command line's too.
+    const ContactSheetContent again = SheetContent(request.option, request.sizes);
+    std::vector<std::string> scores;
+    RenderContactSheet(again, LayoutContactSheet(again), SheetCellApplier(request.option, again.text),
+                       [&](int, int, const SheetCell& cell) { scores.push_back(SheetLabelScore(cell.score)); });
+    for (CSheetCell* cell : f.View()->Sheet()->Cells()) {
+      QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(cell);
+      QVERIFY(spoken);
+      QCOMPARE(spoken->role(), QAccessible::Button);
+      const std::size_t r = static_cast<std::size_t>(cell->Row()), c = static_cast<std::size_t>(cell->Column());
+      const QString name = QString::fromStdString(content.rows[r].label + " " +
+                                                  std::to_string(content.sizes[c]) + "pt, " + scores[r * 2 + c]);
+      QCOMPARE(spoken->text(QAccessible::Name), name);
+    }
+  }
+
+  // A setting changed in the dialog reaches the view: it draws the sheet of
+  // the display's new settings.
+  void followsTheDialog_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("text") << "text";
+    QTest::newRow("threshold") << "threshold";
+    QTest::newRow("blend level") << "blend";
+    QTest::newRow("face") << "face";
+  }
+
+  void followsTheDialog() {
+    QFETCH(QString, change);
+    Fixture f;
+    f.Open();
+    f.Sizes("10");
+    QVERIFY(f.WaitUpToDate());
+    const CLiveSheet::Request before = f.View()->Requested();
+    f.dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+    if (change == "text") {
+      f.Key(f.Window(), Qt::Key_E, Qt::AltModifier);
+      f.Key(f.Window(), Qt::Key_Home, Qt::ControlModifier);
+      f.Type(f.Window(), "Z");
+      f.Key(f.Window(), Qt::Key_Return);
+    } else if (change == "face") {
+      f.Key(f.Window(), Qt::Key_F, Qt::AltModifier);
+      f.Key(f.Window(), f.Combo(1006)->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    } else {
+      // TYPE I, then the list or the slider from the keyboard. The check
+      // box's key clicks it a moment later.
+      f.Key(f.Window(), Qt::Key_P, Qt::AltModifier);
+      QTRY_VERIFY(f.dlg->Display().m_nAntiType != 99);
+      f.Key(f.Window(), Qt::Key_A, Qt::AltModifier);
+      f.Key(f.Window(), Qt::Key_Home);
+      QCOMPARE(f.dlg->Display().m_nAntiType, 1);
+      if (change == "threshold") {
+        f.Key(f.Window(), Qt::Key_N, Qt::AltModifier);
+        f.Key(f.Window(), Qt::Key_Down);
+      } else {
+        f.dlg->Control(1016)->setFocus();
+        f.Key(f.Window(), Qt::Key_Home);
+      }
+    }
+    QTRY_VERIFY(!(f.View()->Requested() == before));
+    QVERIFY(f.WaitUpToDate());
+    const CLiveSheet::Request& now = f.View()->Requested();
+    if (change == "text") QCOMPARE(now.option.m_strCaption, "Z" + Sjis("いろはAb"));
+    if (change == "threshold") QCOMPARE(now.option.m_nSikiiLevel, 0x25000);
+    if (change == "blend") QCOMPARE(now.option.m_nGraLevel, 1);
+    if (change == "face") QVERIFY(now.option.m_strFontFace != before.option.m_strFontFace);
+    // What the display shows, drawn afresh.
+    const ContactSheetContent content = SheetContent(now.option, now.sizes);
+    const auto fresh = RenderContactSheet(content, LayoutContactSheet(content), SheetCellApplier(now.option, content.text));
+    QVERIFY(fresh);
+    const QString difference = Difference(*fresh, *f.View()->Sheet()->Image());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // A click on a cell, or Enter on it after the arrow keys, sets its mode,
+  // factor and size in the dialog, which draws it.
+  void choosingACellSetsTheDialog_data() {
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("keys");
+    QTest::addColumn<bool>("antialiased");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("factor");
+    QTest::newRow("click TYPE III 32x at 14") << "TYPE III 32x" << 1 << false << true << "TYPE III" << "32倍";
+    QTest::newRow("click plain at 9") << "plain" << 0 << false << false << "TYPE III" << "８倍";
+    QTest::newRow("keys to TYPE II at 14") << "TYPE II" << 1 << true << true << "TYPE II" << "８倍";
+    QTest::newRow("click the stroke font at 14") << "stroke font 8x" << 1 << false << true << "TYPE III" << "８倍";
+  }
+
+  void choosingACellSetsTheDialog() {
+    QFETCH(QString, label);
+    QFETCH(int, column);
+    QFETCH(bool, keys);
+    QFETCH(bool, antialiased);
+    QFETCH(QString, type);
+    QFETCH(QString, factor);
+    Fixture f;
+    f.Open();
+    f.Sizes("9,14");
+    QVERIFY(f.WaitUpToDate());
+    const int row = f.Row(label.toStdString());
+    QVERIFY(row >= 0);
+    // The settings the sheet was drawn with: the display's, before.
+    COptionItem before = f.View()->Requested().option;
+    before.m_strCaption = Start().m_strCaption;
+    if (keys) {
+      // Into the grid with Tab, at its first cell, then the arrows.
+      f.Key(f.ViewWindow(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), f.View()->Sheet()->Cell(0, 0));
+      for (int r = 0; r < row; ++r) f.Key(f.ViewWindow(), Qt::Key_Down);
+      for (int c = 0; c < column; ++c) f.Key(f.ViewWindow(), Qt::Key_Right);
+      f.Key(f.ViewWindow(), Qt::Key_Right);  // the last column: it stays
+      QCOMPARE(QApplication::focusWidget(), f.View()->Sheet()->Cell(row, column));
+      f.Key(f.ViewWindow(), Qt::Key_Return);
+    } else {
+      QTest::mouseClick(f.ViewWindow(), Qt::LeftButton, {}, f.InView(row, column));
+    }
+    const int points = column == 0 ? 9 : 14;
+    QCOMPARE(f.Combo(1007)->currentText(), QString::asprintf("%02dpoint", points));
+    QCOMPARE(qobject_cast<QCheckBox*>(f.dlg->Control(1024))->isChecked(), antialiased);
+    QCOMPARE(f.Combo(1010)->currentText(), type);
+    QCOMPARE(f.Combo(1022)->currentText(), factor);
+    const bool stroke = label.startsWith("stroke");
+    QCOMPARE(f.dlg->Display().m_bStrokeFont != 0, stroke);
+    QCOMPARE(f.dlg->Display().m_nFontSize, points * 10);
+    QCOMPARE(f.dlg->Display().m_nAntiType, antialiased ? f.Combo(1010)->currentIndex() + 1 : 99);
+    QCOMPARE(f.Combo(1025)->isEnabled(), stroke);  // the dialog's own rules
+    // The keyboard stays on the cell.
+    QTRY_COMPARE(QApplication::focusWidget(), f.View()->Sheet()->Cell(row, column));
+    // The dialog's display is the cell's: the same pixels as a display of
+    // the cell's settings.
+    const COptionItem cell = SheetCellOption(before, f.View()->Sheet()->Content().rows[static_cast<std::size_t>(row)], points);
+    CAAStatic alone;
+    const plat::Bitmap& shown = *f.dlg->Display().backing();
+    QVERIFY(alone.PreSubclassWindow(shown.width(), shown.height()));
+    {
+      plat::ClientDC dc(&alone);
+      dc.FillSolidRect(alone.GetClientRect(), cell.m_clrBack);
+    }
+    ApplyOptionToDisplay(cell, alone);
+    const QString difference = Difference(*alone.backing(), shown);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // The sheet's menu copies it to the clipboard and saves it as a PNG file,
+  // pixel for pixel; Ctrl+C on a cell copies it too.
+  void menuCopiesAndSavesTheSheet_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("copy") << "copy";
+    QTest::newRow("save") << "save";
+    QTest::newRow("Ctrl+C") << "ctrl+c";
+  }
+
+  void menuCopiesAndSavesTheSheet() {
+    QFETCH(QString, how);
+    Fixture f;
+    f.Open();
+    f.Sizes("9");
+    QVERIFY(f.WaitUpToDate());
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    f.nextPicture = f.dir.filePath("sheet.png");
+    if (how == "ctrl+c") {
+      f.Key(f.ViewWindow(), Qt::Key_Tab);  // from the sizes to the grid
+      QCOMPARE(QApplication::focusWidget(), f.View()->Sheet()->Cell(0, 0));
+      f.Key(f.ViewWindow(), Qt::Key_C, Qt::ControlModifier);
+    } else {
+      const QStringList items = pictures::InMenu(
+          [&] { QTest::mouseClick(f.ViewWindow(), Qt::RightButton, {}, f.InView(1, 0)); },
+          how == "save" ? Qt::Key_S : Qt::Key_C);
+      QCOMPARE(items, (QStringList{"コピー(&C)\tCtrl+C", "画像として保存...(&S)"}));
+    }
+    const QImage picture = how == "save" ? QImage(f.nextPicture, "png") : QApplication::clipboard()->image();
+    QVERIFY2(!picture.isNull(), "nothing copied or saved");
+    const QString difference = Difference(picture, *f.View()->Sheet()->Image());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // Saving the sheet asks for the file over the view, not over the dialog
+  // behind it.
+  void saveAsksOverTheView() {
+    Fixture f;
+    QTemporaryDir pictures;
+    f.Open();
+    f.Sizes("9");
+    QVERIFY(f.WaitUpToDate());
+    f.dlg->choosePictureFile = [&](const QString&) {
+      return f.realChoosePictureFile(pictures.filePath("sheet.png"));
+    };
+    QWidget* owner = nullptr;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (!dialog) return;
+      poll.stop();
+      owner = dialog->parentWidget();
+      QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    });
+    poll.start();
+    pictures::InMenu([&] { QTest::mouseClick(f.ViewWindow(), Qt::RightButton, {}, f.InView(0, 0)); }, Qt::Key_S);
+    QCOMPARE(owner, static_cast<QWidget*>(f.View()));
+    const QString difference = Difference(QImage(pictures.filePath("sheet.png"), "png"), *f.View()->Sheet()->Image());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // The view opens no larger than the screen, and scrolls a larger sheet;
+  // a small sheet is shown whole.
+  void fitsTheScreenAndScrolls() {
+    Fixture f;
+    f.Open();
+    f.Sizes("48, 60, 72");
+    QVERIFY(f.WaitUpToDate());
+    const QRect room = f.View()->screen()->availableGeometry();
+    QVERIFY(f.View()->width() <= room.width() && f.View()->height() <= room.height());
+    QScrollArea* scroll = f.View()->ScrollArea();
+    QVERIFY(f.View()->Sheet()->width() > scroll->viewport()->width() ||
+            f.View()->Sheet()->height() > scroll->viewport()->height());
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0 || scroll->verticalScrollBar()->maximum() > 0);
+    // The arrow keys bring the cell they reach into sight.
+    f.Key(f.ViewWindow(), Qt::Key_Tab);
+    const int last = static_cast<int>(f.View()->Sheet()->Content().rows.size()) - 1;
+    for (int i = 0; i < last; ++i) f.Key(f.ViewWindow(), Qt::Key_Down);
+    for (int i = 0; i < 2; ++i) f.Key(f.ViewWindow(), Qt::Key_Right);
+    CSheetCell* cell = f.View()->Sheet()->Cell(last, 2);
+    QCOMPARE(QApplication::focusWidget(), cell);
+    const QRect seen(cell->mapTo(scroll->viewport(), QPoint(0, 0)), cell->size());
+    QVERIFY(scroll->viewport()->rect().intersects(seen));
+
+    Fixture small;
+    small.Open();
+    small.Sizes("9");
+    QVERIFY(small.WaitUpToDate());
+    QVERIFY(small.View()->Sheet()->height() <= small.View()->ScrollArea()->viewport()->height() ||
+            small.View()->Sheet()->height() > room.height() / 2);
+  }
+
+  // Sizes the view cannot draw are refused with a word why; the sheet
+  // stays as it was.
+  void sizesBoxRefusesWhatItCannotDraw_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("too small") << "5, 9";
+    QTest::newRow("too large") << "73";
+    QTest::newRow("not a number") << "nine";
+    QTest::newRow("nothing") << ",";
+  }
+
+  void sizesBoxRefusesWhatItCannotDraw() {
+    QFETCH(QString, typed);
+    Fixture f;
+    f.Open();
+    f.Sizes("9");
+    QVERIFY(f.WaitUpToDate());
+    f.Sizes(typed);
+    QVERIFY(f.View()->Status()->text().contains("6 から 72"));
+    QCOMPARE(f.View()->Requested().sizes, std::vector<int>{9});
+    QCOMPARE(f.View()->SizesBox()->text(), typed);
+  }
+
+  // A first line too long for a sheet: the view says so instead.
+  void tooLargeASheetIsSaid() {
+    COptionItem start = Start();
+    start.m_strCaption = std::string(600, 'M');
+    Fixture f(start);
+    f.Open();
+    f.Sizes("72");
+    QVERIFY(f.WaitUpToDate());
+    QVERIFY(!f.View()->Sheet()->Image());
+    QVERIFY(f.View()->Sheet()->Cells().empty());
+    QVERIFY2(f.View()->Status()->text().contains("大きすぎます"), qPrintable(f.View()->Status()->text()));
+  }
+
+  // Requests one after another: only sheets of the request that is the
+  // newest when they arrive come back; those of requests made stale before
+  // they were done are stopped or dropped.
+  void staleSheetsAreDropped() {
+    CSheetWorker worker;
+    std::vector<quint64> arrived;
+    connect(&worker, &CSheetWorker::sheetReady, this, [&](const std::shared_ptr<CSheetWorker::Sheet>& sheet) {
+      QCOMPARE(sheet->generation, worker.Generation());
+      arrived.push_back(sheet->generation);
+    });
+    // Made stale at once: nothing of them comes back.
+    quint64 newest = 0;
+    for (int i = 0; i < 5; ++i) newest = worker.Request(CLiveSheet::Request{Start(), {9 + i, 20}});
+    QVERIFY(QTest::qWaitFor([&] { return !arrived.empty() && arrived.back() == newest; }, kSheetTimeout));
+    QTest::qWait(100);
+    for (quint64 g : arrived) QCOMPARE(g, newest);
+    // Made stale while being drawn.
+    for (int i = 0; i < 5; ++i) {
+      newest = worker.Request(CLiveSheet::Request{Start(), {9, 10 + i, 30}});
+      QTest::qWait(5);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return arrived.back() == newest; }, kSheetTimeout));
+  }
+
+  // Closing the dialog with the view drawing ends both.
+  void closingTheDialogEndsTheView() {
+    Fixture f;
+    f.Open();
+    QPointer<CCompareView> view = f.View();
+    f.dlg.reset();
+    QVERIFY(!view);
+  }
+};
+
+QTEST_MAIN(CompareViewTest)
+#include "compare_view_test.moc"

@@ -1,0 +1,99 @@
+// The one rule for the face a settings record draws with, in satin's main
+// dialog and in satin-render alike.
+#include "app/record_face.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "render/display_settings.h"
+#include "test_util.h"
+
+namespace {
+
+using testutil::Sjis;
+
+TEST(RecordFace, ListOrderFoldsCase) {
+  struct Case {
+    std::string a, b;
+    bool less;
+  } cases[] = {
+      {"a", "B", true},
+      {"B", "a", false},
+      {"abc", "ABC", false},  // equal: neither first
+      {"ABC", "abc", false},
+      {"IPA", "IPA P", true},  // a name before every longer name it begins
+      {"IPA P", "IPA", false},
+      {Sjis("ＡＢ"), Sjis("ａｃ"), true},  // full-width letters fold too
+      {Sjis("Ω"), Sjis("α"), false},     // Greek: ω after α
+      {Sjis("Я"), Sjis("б"), false},     // Cyrillic: я after б
+      {Sjis("Ⅱ"), Sjis("ⅰ"), false},     // Roman numerals
+      {Sjis("IPA Pゴシック"), Sjis("IPA P明朝"), true},
+      {Sjis("IPA P明朝"), Sjis("IPAゴシック"), true},  // a blank before a letter
+      {"", "a", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FontListOrder(c.a, c.b), c.less) << c.a << " < " << c.b;
+}
+
+// The list's search: the first item that begins with the text, from the
+// item after `start`, wrapping round; without regard to case.
+TEST(RecordFace, ListSearch) {
+  const std::vector<std::string> list = {"Alpha", "Beta", "alphabet", "Gamma"};
+  struct Case {
+    int start;
+    std::string text;
+    int found;
+  } cases[] = {
+      {-1, "alpha", 0}, {0, "alpha", 2}, {2, "alpha", 0}, {1, "ALPHA", 2}, {0, "gam", 3},
+      {0, "beta", 1},   {3, "b", 1},     {0, "", -1},     {0, "delta", -1}, {7, "alpha", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindListFace(list, c.start, c.text), c.found) << c.start << " " << c.text;
+  EXPECT_EQ(FindListFace({}, 0, "a"), -1);
+}
+
+// The list: the installed Japanese families in its order, once each; the
+// stroke font's entry last when a glyph set is loaded.
+TEST(RecordFace, ListFaces) {
+  const std::vector<std::string> faces = FontListFaces();
+  ASSERT_FALSE(faces.empty());
+  const auto families = std::find(faces.begin(), faces.end(), kStrokeFontFace);
+  EXPECT_TRUE(families == faces.end() || families + 1 == faces.end());
+  EXPECT_TRUE(std::is_sorted(faces.begin(), families, FontListOrder));
+  EXPECT_EQ(std::adjacent_find(faces.begin(), families), families);
+  EXPECT_NE(std::find(faces.begin(), families, Sjis("IPA Pゴシック")), families);
+}
+
+TEST(RecordFace, TheFaceARecordDrawsWith) {
+  const std::vector<std::string> list = FontListFaces();
+  ASSERT_FALSE(list.empty());
+  const std::string first = list.front();
+  struct Case {
+    const char* what;
+    std::string face;
+    std::string drawn;
+  } cases[] = {
+      {"no face", "", first},
+      {"a face not installed", "No Such Face", first},
+      {"a Windows face not installed", Sjis("ＭＳ Ｐゴシック"), first},
+      {"a listed face", Sjis("IPA明朝"), Sjis("IPA明朝")},
+      {"the list's first", first, first},
+      {"the start of a listed name, any case", Sjis("ipaゴ"), Sjis("IPAゴシック")},
+      {"the search begins after the first item", "IPA", Sjis("IPA P明朝")},
+      {"another name of a listed family", "IPAGothic", Sjis("IPAゴシック")},
+      {"another name, in capitals", "IPAMINCHO", Sjis("IPA明朝")},
+      {"the stroke font", kStrokeFontFace, kStrokeFontFace},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RecordFace(c.face, list), c.drawn) << c.what;
+  // A name in another case is its item, not a longer one it begins.
+  EXPECT_EQ(RecordFace("foo", {"Foo", "Foo Mono"}), "Foo");
+  EXPECT_EQ(RecordFace("FOO MONO", {"Foo", "Foo Mono"}), "Foo Mono");
+  // Without a list nothing is chosen.
+  EXPECT_EQ(RecordFace("No Such Face", {}), "No Such Face");
+  EXPECT_EQ(RecordFace("", {}), "");
+  // A list without the stroke font's entry keeps it all the same.
+  std::vector<std::string> families = list;
+  families.erase(std::remove(families.begin(), families.end(), kStrokeFontFace), families.end());
+  EXPECT_EQ(RecordFace(kStrokeFontFace, families), kStrokeFontFace);
+}
+
+}  // namespace

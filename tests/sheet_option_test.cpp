@@ -1,0 +1,235 @@
+// The sheet of a settings record: its cells' records and keys, the display's
+// record, and the sheet that follows changing settings.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/apply_option.h"
+#include "app/live_sheet.h"
+#include "app/sheet_option.h"
+#include "strokefont/glyph_set.h"
+#include "test_util.h"
+
+namespace {
+
+using testutil::Sjis;
+
+COptionItem Record() {
+  COptionItem o;
+  o.m_strCaption = Sjis("いろAb\r\nsecond line");
+  o.m_strFontFace = "IPAGothic";
+  o.m_clrText = 0x202020;
+  o.m_clrBack = 0xF0FFFF;
+  o.m_nAntiType = 1;
+  o.m_nAfterDraw = 0;
+  o.m_nGraLevel = 6;
+  o.m_nOverType = 1;
+  return o;
+}
+
+bool SamePixels(const plat::Bitmap& a, const plat::Bitmap& b) {
+  return a.width() == b.width() && a.height() == b.height() &&
+         std::equal(a.bits(), a.bits() + a.width() * a.height(), b.bits());
+}
+
+// A cell drawn alone: a display of the size a sheet gives it.
+std::unique_ptr<CAAStatic> DrawCell(const COptionItem& option, const SheetRow& row, int points) {
+  auto display = std::make_unique<CAAStatic>();
+  EXPECT_TRUE(display->PreSubclassWindow(140, 40));
+  SheetCellApplier(option, WaterProofCaption(option.m_strCaption))(*display, row, points);
+  return display;
+}
+
+class SheetTest : public ::testing::Test {
+ protected:
+  void SetUp() override { SetGlyphSetPath(SATIN_GLYPH_SET_FILE); }
+};
+
+// A key's promise: what it leaves out does not change a pixel. Each setting
+// is changed under each row, and the cell drawn again; where the key stays
+// the same, so must the pixels, and the settings a row reads change its key.
+struct KeyCase {
+  const char* setting;
+  std::function<void(COptionItem&)> change;
+  // The rows whose key the change must reach: p plain, 1 TYPE I, 2 TYPE
+  // II, 3 TYPE III, s the stroke font.
+  const char* reads;
+};
+
+TEST_F(SheetTest, CellKeysLeaveOutOnlyWhatTheCellDoesNotRead) {
+  const std::vector<KeyCase> cases = {
+      {"threshold", [](COptionItem& o) { o.m_nSikiiLevel = 0x8000; }, "12"},
+      {"range", [](COptionItem& o) { o.m_nRangeType = 2; }, "12"},
+      {"blend", [](COptionItem& o) { o.m_nGraLevel = 3; }, "12"},
+      {"after-draw", [](COptionItem& o) { o.m_nAfterDraw = 1; }, "12"},
+      {"line level", [](COptionItem& o) { o.m_nLineLevel = 5; }, "s"},
+      {"factor", [](COptionItem& o) { o.m_nOverType = 4; }, ""},  // every row brings its factor
+      {"path", [](COptionItem& o) { o.m_nWinOptimize = 1; }, "p123s"},
+      {"text colour", [](COptionItem& o) { o.m_clrText = 0x0000C0; }, "p123s"},
+      {"caption", [](COptionItem& o) { o.m_strCaption = "Ab"; }, "p123s"},
+      {"anti-type", [](COptionItem& o) { o.m_nAntiType = 2; }, ""},  // every row brings its mode
+      {"sf-antion", [](COptionItem& o) { o.m_nSfAntion = 0; }, ""},
+  };
+  const std::vector<SheetRow> rows = ContactSheetRows(true, Record().m_nOverType);
+  auto letter = [](const SheetRow& row) {
+    if (row.strokeFont) return 's';
+    return row.antiType == kModeOff ? 'p' : static_cast<char>('0' + row.antiType);
+  };
+  for (const KeyCase& c : cases) {
+    for (const SheetRow& row : rows) {
+      COptionItem changed = Record();
+      c.change(changed);
+      const COptionItem before = SheetCellOption(Record(), row, 12);
+      const COptionItem after = SheetCellOption(changed, row, 12);
+      const bool sameKey = SheetCellKey(before) == SheetCellKey(after);
+      const bool reads = std::string(c.reads).find(letter(row)) != std::string::npos;
+      EXPECT_EQ(sameKey, !reads) << c.setting << ", " << row.label;
+      if (sameKey) {
+        EXPECT_TRUE(SamePixels(*DrawCell(Record(), row, 12)->backing(),
+                               *DrawCell(changed, row, 12)->backing()))
+            << c.setting << " changed the pixels of " << row.label;
+      }
+    }
+  }
+}
+
+// The record of what a display draws draws it again.
+TEST_F(SheetTest, DisplaysRecordDrawsTheSame) {
+  struct Case {
+    const char* name;
+    std::function<void(COptionItem&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"TYPE I", [](COptionItem&) {}},
+      {"anti-aliasing off", [](COptionItem& o) { o.m_nTtfAntion = 0; }},
+      {"TYPE III 16x, off-screen", [](COptionItem& o) {
+         o.m_nAntiType = 3;
+         o.m_nOverType = 3;
+         o.m_nWinOptimize = 1;
+       }},
+      {"stroke font, thin", [](COptionItem& o) {
+         o.m_strFontFace = kStrokeFontFace;
+         o.m_nLineLevel = 30;
+       }},
+      {"tabs, a line level out of range",
+       [](COptionItem& o) {
+         o.m_strCaption = "a\tb";
+         o.m_nLineLevel = -2147483647 - 1;
+       }},
+  };
+  for (const Case& c : cases) {
+    COptionItem option = Record();
+    c.set(option);
+    CAAStatic shown, again;
+    ASSERT_TRUE(shown.PreSubclassWindow(200, 80) && again.PreSubclassWindow(200, 80));
+    ApplyOptionToDisplay(option, shown);
+    ApplyOptionToDisplay(OptionFromDisplay(shown), again);
+    EXPECT_TRUE(SamePixels(*shown.backing(), *again.backing())) << c.name;
+    EXPECT_EQ(again.m_nStrokePenDivisor, shown.m_nStrokePenDivisor) << c.name;
+    EXPECT_EQ(again.m_nAntiType, shown.m_nAntiType) << c.name;
+  }
+}
+
+// The sheet as RenderContactSheet makes it afresh.
+struct FreshSheet {
+  std::unique_ptr<plat::Bitmap> image;
+  std::vector<std::string> scores;
+};
+FreshSheet Fresh(const CLiveSheet::Request& request) {
+  const ContactSheetContent content = SheetContent(request.option, request.sizes);
+  FreshSheet fresh;
+  fresh.image = RenderContactSheet(content, LayoutContactSheet(content),
+                                   SheetCellApplier(request.option, content.text),
+                                   [&](int, int, const SheetCell& cell) { fresh.scores.push_back(cell.score.ToString()); });
+  return fresh;
+}
+
+// Changes one after another, each drawing again only the cells it reaches;
+// every sheet is the one drawn afresh for its settings.
+TEST_F(SheetTest, LiveSheetRedrawsOnlyTheCellsAChangeReaches) {
+  struct Step {
+    const char* change;
+    std::function<void(CLiveSheet::Request&)> apply;
+    int drawn;   // cells drawn again; -1: all
+    bool fresh;  // a new grid
+  };
+  const int sizes = 2;  // until "another size"
+  const std::vector<Step> steps = {
+      {"first sheet", [](CLiveSheet::Request&) {}, -1, true},
+      {"nothing", [](CLiveSheet::Request&) {}, 0, false},
+      {"blend level", [](CLiveSheet::Request& r) { r.option.m_nGraLevel = 2; }, 2 * sizes, false},
+      {"line level", [](CLiveSheet::Request& r) { r.option.m_nLineLevel = 8; }, 1 * sizes, false},
+      {"factor: the stroke font's", [](CLiveSheet::Request& r) { r.option.m_nOverType = 3; }, 1 * sizes, false},
+      {"anti-aliasing off in the dialog", [](CLiveSheet::Request& r) { r.option.m_nTtfAntion = 0; }, 0, false},
+      {"background", [](CLiveSheet::Request& r) { r.option.m_clrBack = 0xFFFFFF; }, -1, false},
+      {"the second line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろAb\r\nother"); }, 0, false},
+      // Cells as wide and high as before: the grid stays.
+      {"the first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろAbc"); }, -1, false},
+      {"one size", [](CLiveSheet::Request& r) { r.sizes = {10, 14}; }, 10, false},
+      {"a longer first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろはにほへと ちりぬるを Abc"); }, -1, true},
+      {"another size", [](CLiveSheet::Request& r) { r.sizes = {10, 14, 20}; }, -1, true},
+      {"stroke font face", [](CLiveSheet::Request& r) { r.option.m_strFontFace = kStrokeFontFace; }, -1, true},
+  };
+  CLiveSheet live;
+  CLiveSheet::Request request{Record(), {9, 14}};
+  for (const Step& step : steps) {
+    step.apply(request);
+    ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone) << step.change;
+    const int cells = static_cast<int>(live.Content().rows.size() * live.Content().sizes.size());
+    EXPECT_EQ(live.CellsDrawn(), step.drawn < 0 ? cells : step.drawn) << step.change;
+    EXPECT_EQ(live.Fresh(), step.fresh) << step.change;
+    const FreshSheet fresh = Fresh(request);
+    ASSERT_TRUE(fresh.image && live.Sheet());
+    EXPECT_TRUE(SamePixels(*live.Sheet(), *fresh.image)) << step.change;
+    std::vector<std::string> scores;
+    for (const CoverageScore& s : live.Scores()) scores.push_back(s.ToString());
+    EXPECT_EQ(scores, fresh.scores) << step.change;
+    EXPECT_TRUE(SamePixels(*live.CopySheet(), *live.Sheet()));
+  }
+}
+
+// Stopped part way, the sheet takes up where it stopped.
+TEST_F(SheetTest, LiveSheetStoppedBetweenCellsGoesOnFromThere) {
+  CLiveSheet live;
+  CLiveSheet::Request request{Record(), {9, 14}};
+  ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
+  request.option.m_clrText = 0x800000;
+  int asked = 0;
+  std::vector<int> progress;
+  EXPECT_EQ(live.Render(request, [&] { return ++asked > 5; },
+                        [&](int done, int total) { progress.push_back(done * 100 + total); }),
+            CLiveSheet::Result::kCancelled);
+  EXPECT_EQ(live.CellsDrawn(), 5);
+  for (std::size_t i = 0; i < live.Scores().size(); ++i) EXPECT_TRUE(live.Drawn(i)) << i;  // before or now
+  EXPECT_EQ(progress, (std::vector<int>{20, 120, 220, 320, 420, 520}));
+  ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
+  EXPECT_EQ(live.CellsDrawn(), 15);
+  EXPECT_TRUE(SamePixels(*live.Sheet(), *Fresh(request).image));
+
+  // A new grid stopped: the cells it did not reach are not drawn.
+  request.sizes = {9, 14, 20};
+  asked = 0;
+  EXPECT_EQ(live.Render(request, [&] { return ++asked > 3; }), CLiveSheet::Result::kCancelled);
+  EXPECT_TRUE(live.Fresh());
+  for (std::size_t i = 0; i < live.Scores().size(); ++i) EXPECT_EQ(live.Drawn(i), i < 3) << i;
+  ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
+  EXPECT_EQ(live.CellsDrawn(), 27);
+  EXPECT_TRUE(SamePixels(*live.Sheet(), *Fresh(request).image));
+}
+
+TEST_F(SheetTest, LiveSheetTooLargeHasNoSheet) {
+  CLiveSheet live;
+  CLiveSheet::Request request{Record(), {9, 14}};
+  ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
+  request.option.m_strCaption = std::string(400, 'M');
+  request.sizes = {72};
+  EXPECT_EQ(live.Render(request), CLiveSheet::Result::kTooLarge);
+  EXPECT_EQ(live.Sheet(), nullptr);
+  EXPECT_FALSE(live.Drawn(0));
+  EXPECT_FALSE(live.Layout().Fits());
+  EXPECT_GT(live.Layout().width, kMaxSheetSide);
+}
+
+}  // namespace
