@@ -268,6 +268,11 @@ std::vector<std::string> AddedFontFamilies() {
 
 std::optional<FaceMatch> AddedFace(std::string_view face) {
   if (face.empty()) return std::nullopt;
+  {
+    // Most runs add no file: the name is not decoded for nothing.
+    std::lock_guard lock(g_mutex);
+    if (g_added.empty()) return std::nullopt;
+  }
   // Compared in UTF-8: folding code page 932 bytes would fold second bytes.
   const std::string wanted = FoldName(cp932::ToUtf8(face));
   auto same = [&](std::string_view sjis) { return FoldName(cp932::ToUtf8(sjis)) == wanted; };
