@@ -31,12 +31,12 @@ class FirstPaintWatch : public QObject {
     // while it handles the event: handled here, so that the time is taken
     // right after.
     watched->event(event);
-    Report();
+    Report(window->size());
     return true;
   }
 
  private:
-  void Report() {
+  void Report(QSize size) {
     // A round trip: the X server has answered, so it has taken the pixels
     // sent before.
 #if QT_CONFIG(xcb)
@@ -47,8 +47,9 @@ class FirstPaintWatch : public QObject {
 #endif
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
     if (std::FILE* out = std::fopen(path_.c_str(), "w")) {
-      std::fprintf(out, "%lld\n",
-                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+      std::fprintf(out, "%lld %d %d\n",
+                   static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                   size.width(), size.height());
       std::fclose(out);
     }
     // Quit once the event loop runs again.

@@ -1,7 +1,10 @@
 // Start-up time: satin and a minimal Qt dialog, each started again and
 // again in turn on the same display, timed from the moment the process is
 // started to its first painted window (SATIN_FIRST_PAINT, app/first_paint.h).
-// Prints each program's median and the ratio satin / minimal.
+// The minimal dialog is shown at the size of satin's window, which the first,
+// untimed start of satin reports: the X server's work for a window grows
+// with its size, and that is not the program's. Prints each program's median
+// and the ratio satin / minimal.
 //
 // Usage: satin_bench_startup [--runs N] [--satin PATH] [--minimal PATH]
 //        [-- extra arguments for satin]
@@ -37,7 +40,7 @@ std::string LoadAverage() {
 // Both find their settings in `config`: satin its default option file (none
 // there, so it starts with the built-in settings), Qt its own.
 double TimeStart(const std::string& program, const std::vector<std::string>& args, const std::string& mark,
-                 const std::string& config) {
+                 const std::string& config, int* width = nullptr, int* height = nullptr) {
   std::remove(mark.c_str());
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e)
@@ -63,7 +66,10 @@ double TimeStart(const std::string& program, const std::vector<std::string>& arg
   waitpid(pid, &status, 0);
   long long painted = 0;
   std::ifstream in(mark);
-  if (!(in >> painted) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  int w = 0, h = 0;
+  if (!(in >> painted >> w >> h) || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  if (width) *width = w;
+  if (height) *height = h;
   const auto startNs = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
   return static_cast<double>(painted - startNs) / 1e6;
 }
@@ -108,12 +114,19 @@ int main(int argc, char** argv) {
 
   std::printf("load average before: %s\n", LoadAverage().c_str());
   // One start each first, untimed, so that both find their files cached.
-  TimeStart(minimal, {}, mark, dir);
-  TimeStart(satin, satinArgs, mark, dir);
+  int width = 0, height = 0;
+  TimeStart(satin, satinArgs, mark, dir, &width, &height);
+  if (width <= 0 || height <= 0) {
+    std::fprintf(stderr, "%s: satin did not report its first paint\n", argv[0]);
+    return 1;
+  }
+  const std::vector<std::string> minimalArgs = {"--size", std::to_string(width) + "x" + std::to_string(height)};
+  TimeStart(minimal, minimalArgs, mark, dir);
+  std::printf("the minimal dialog at satin's size, %dx%d\n", width, height);
   std::vector<double> minimalMs, satinMs;
   for (int i = 0; i < runs; ++i) {
     // In turn, so that a change of load weighs on both alike.
-    const double m = TimeStart(minimal, {}, mark, dir);
+    const double m = TimeStart(minimal, minimalArgs, mark, dir);
     const double s = TimeStart(satin, satinArgs, mark, dir);
     if (m < 0 || s < 0) {
       std::fprintf(stderr, "%s: a program ended without reporting its first paint\n", argv[0]);
