@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <clocale>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/first_paint.h"
 #include "app/font_file_opener.h"
 #include "app/option_file.h"
 #include "app/ui_language.h"
@@ -76,10 +79,18 @@ int main(int argc, char** argv) {
     parser.process(core);  // prints the help or the version and exits
   }
 
+  // The fonts the dialog starts with are matched and opened on a thread of
+  // their own while Qt starts (fontconfig's configuration alone is
+  // milliseconds of work). The locale Qt sets first is set here already, so
+  // that it does not change under fontconfig as it reads its files.
+  std::setlocale(LC_ALL, "");
+  std::thread fonts(&CVelourDlg::PrepareFonts);
+
   // The dialogs follow the desktop's scale (QT_ENABLE_HIGHDPI_SCALING=0
   // turns that off); the display and the views render at their size in
   // device pixels, so rendered pixels stay one to one at any scale.
   QApplication app(argc, argv);
+  fonts.join();
   SetNames();
   QGuiApplication::setDesktopFileName(QStringLiteral(SATIN_APP_ID));
 
@@ -106,8 +117,9 @@ int main(int argc, char** argv) {
     }
     fontFiles.push_back(std::move(file));
   }
-  if (!DefaultGlyphSet() && !GlyphSetError().empty())
-    std::fprintf(stderr, "satin: %s; the stroke font is not offered\n", GlyphSetError().c_str());
+  // The glyph set is read and checked meanwhile as well; the font list
+  // waits for it.
+  std::jthread glyphSet([] { DefaultGlyphSet(); });
 
   // The option file given on the command line replaces the default one; one
   // that cannot be read leaves the built-in defaults.
@@ -130,9 +142,12 @@ int main(int argc, char** argv) {
   // The dialog is the program's one application window; closing it ends
   // the program.
   CVelourDlg dialog(nullptr, {}, start);
+  if (!DefaultGlyphSet() && !GlyphSetError().empty())
+    std::fprintf(stderr, "satin: %s; the stroke font is not offered\n", GlyphSetError().c_str());
   if (!fontFiles.empty()) dialog.FontFiles()->Show(fontFiles);
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
   dialog.show();
+  ReportFirstPaint(&dialog);
   app.exec();
   return 0;
 }

@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <future>
+#include <utility>
 #include <vector>
 
 #include "app/aa_static_widget.h"
@@ -30,6 +32,7 @@
 #include "controls/font_combo.h"
 #include "controls/list_rows.h"
 #include "controls/no_qt_settings.h"
+#include "controls/png_resource.h"
 #include "controls/picture_menu.h"
 #include "controls/slider_ex.h"
 #include "controls/zoom_static.h"
@@ -145,12 +148,28 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
   m_pictureMenu = new CPictureMenu(this);
   m_pictureMenu->chooseFile = [this](const QString& initial) { return choosePictureFile(initial); };
   m_pictureMenu->showMessage = [this](const QString& text, const QString& title) { showMessage(text, title); };
-  for (int size : {128, 64, 48, 32, 24, 16})
-    m_hIcon.addFile(QStringLiteral(":/res/icon128_%1.png").arg(size), QSize(size, size));
+  // The icon's images are read on a thread of their own while the controls
+  // are made, and the image plugins the style's group-box frame brings in
+  // are loaded there first.
+  std::future<std::vector<QImage>> iconImages = std::async([] {
+    LoadImagePlugins();
+    std::vector<QImage> images;
+    for (int size : {128, 64, 48, 32, 24, 16})
+      images.push_back(ReadPng(QStringLiteral(":/res/icon128_%1.png").arg(size)));
+    return images;
+  });
   // Text is rendered at the resolution of the screen's device pixels.
   FollowDevicePixels(this);
   CreateControls();
+  for (const QImage& image : iconImages.get()) m_hIcon.addPixmap(QPixmap::fromImage(image));
+  setWindowIcon(m_hIcon);
   OnInitDialog();
+}
+
+void CVelourDlg::PrepareFonts() {
+  // The display's first faces (made with the display) and the dialog font.
+  const CAAStatic display;
+  plat::MeasureDialogBaseUnits(res::kMainDialogFont, res::kMainDialogFontPoints * 10, plat::kLogicalDpi);
 }
 
 CVelourDlg::~CVelourDlg() {
@@ -309,8 +328,11 @@ void CVelourDlg::CreateControls() {
   m_btnVerify = qobject_cast<QPushButton*>(Control(1003));
   m_btnClear = qobject_cast<QPushButton*>(Control(1021));
   // The template's list items.
-  for (const res::ListItems& list : res::kMainDialogLists)
-    for (int i = 0; i < list.count; ++i) combo(list.id)->addItem(tr(list.items[i]));
+  for (const res::ListItems& list : res::kMainDialogLists) {
+    QStringList items;
+    for (int i = 0; i < list.count; ++i) items.append(tr(list.items[i]));
+    combo(list.id)->addItems(items);
+  }
   // The display makes its surface at its client size in device pixels.
   const QSize displaySize = m_aaStatic->DeviceSize();
   if (!m_display.PreSubclassWindow(displaySize.width(), displaySize.height()))
@@ -333,7 +355,6 @@ void CVelourDlg::CreateControls() {
   setMinimumSize(client.size());
   resize(client.size());
   m_stretch.Capture(this, m_aaStatic->geometry());
-  setWindowIcon(m_hIcon);
 
   // Keys reach the focus widget: the text box, or the size list itself,
   // which hands them on to its edit field without further filtering.
@@ -402,7 +423,11 @@ void CVelourDlg::OnInitDialog() {
   m_option.m_nAbstRange = 1;
   m_cmbFont->FillFontList();
   SetTextBoxCaption(m_option.m_strCaption);
-  for (int size = 6; size <= 72; ++size) m_cmbFontSize->addItem(QString::asprintf("%02dpoint", size));
+  // Each list's items are appended at once: one insertion for the list's
+  // model instead of one an item.
+  QStringList items;
+  for (int size = 6; size <= 72; ++size) items.append(QString::asprintf("%02dpoint", size));
+  m_cmbFontSize->addItems(std::exchange(items, {}));
   const int found = FontIndex(m_option.m_strFontFace);
   if (found != -1) {
     m_cmbFont->setCurrentIndex(found);
@@ -410,8 +435,10 @@ void CVelourDlg::OnInitDialog() {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
     m_option.m_strFontFace = Sjis(m_cmbFont->CurrentFace());
   }
-  for (int k = 0; k <= 72; ++k) m_cmbSikiiLevel->addItem(QString::asprintf("%06x", k == 0 ? 1 : k * 4096));
-  for (int level = 1; level <= 32; ++level) m_cmbLineLevel->addItem(QString::asprintf("%02d", level));
+  for (int k = 0; k <= 72; ++k) items.append(QString::asprintf("%06x", k == 0 ? 1 : k * 4096));
+  m_cmbSikiiLevel->addItems(std::exchange(items, {}));
+  for (int level = 1; level <= 32; ++level) items.append(QString::asprintf("%02d", level));
+  m_cmbLineLevel->addItems(std::exchange(items, {}));
   {
     const QSignalBlocker block(m_sldBlend);
     m_sldBlend->setRange(1, 10);

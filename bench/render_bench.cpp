@@ -126,8 +126,12 @@ void RegisterRedraws() {
           ->Args({m.mode, path, m.overType, m.size})
           ->Unit(benchmark::kMillisecond);
       if (m.mode == 3) {
+        // First redraws render glyphs on several threads: the time is the
+        // wall clock's, the CPU time the whole process's.
         benchmark::RegisterBenchmark(("First" + name).c_str(), BM_FirstRedraw)
             ->Args({m.mode, path, m.overType, m.size})
+            ->MeasureProcessCPUTime()
+            ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
       }
     }
@@ -136,9 +140,10 @@ void RegisterRedraws() {
       for (int first : {0, 1}) {
         const std::string name = std::string(first ? "FirstRedraw" : "Redraw") + "/stroke_x" +
                                  std::to_string(1 << (overType + 1)) + "/20pt" + (path ? "/offscreen" : "/direct");
-        benchmark::RegisterBenchmark(name.c_str(), BM_StrokeRedraw)
-            ->Args({3, path, overType, first})
-            ->Unit(benchmark::kMillisecond);
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), BM_StrokeRedraw)
+                      ->Args({3, path, overType, first})
+                      ->Unit(benchmark::kMillisecond);
+        if (first) b->MeasureProcessCPUTime()->UseRealTime();
       }
     }
 }

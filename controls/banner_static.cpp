@@ -6,10 +6,11 @@
 #include <QUrl>
 
 #include "controls/accessible.h"
+#include "controls/png_resource.h"
 
 CBannerStatic::CBannerStatic(QWidget* parent) : QLabel(parent) {
   InstallAccessibleInterfaces();
-  setPixmap(QPixmap(QStringLiteral(":/res/logo135.png")));
+  setPixmap(LoadPng(QStringLiteral(":/res/logo135.png")));
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The logo's text.
   setAccessibleName(QStringLiteral("satin"));

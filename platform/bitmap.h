@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/types.h"
@@ -36,12 +37,19 @@ class Bitmap {
   RECT bounds() const { return RECT{0, 0, width_, height_}; }
 
  private:
-  Bitmap(int width, int height, std::unique_ptr<Pixel[]> pixels)
+  // The pixels come zero from calloc: a large bitmap's pages are the
+  // system's zero pages until drawn on, and one never drawn on costs none.
+  struct Free {
+    void operator()(Pixel* p) const { std::free(p); }
+  };
+  using Pixels = std::unique_ptr<Pixel[], Free>;
+
+  Bitmap(int width, int height, Pixels pixels)
       : width_(width), height_(height), pixels_(std::move(pixels)) {}
 
   int width_;
   int height_;
-  std::unique_ptr<Pixel[]> pixels_;
+  Pixels pixels_;
 };
 
 }  // namespace plat

@@ -29,42 +29,58 @@ class Iconv {
 };
 
 // Every code of the code page decoded once with iconv: index = byte for
-// single-byte codes, lead << 8 | trail for two-byte codes.
-struct DecodeTable {
-  std::array<char32_t, 65536> codes{};
-  DecodeTable() {
-    codes.fill(kInvalid);
-    Iconv cd("UTF-32LE", "CP932");
-    if (!cd.ok()) return;
-    auto one = [&](const char* in, std::size_t n) -> char32_t {
-      cd.reset();
-      char* src = const_cast<char*>(in);
-      std::uint32_t out[2] = {};
-      char* dst = reinterpret_cast<char*>(out);
-      std::size_t inLeft = n, outLeft = sizeof out;
-      if (iconv(cd.get(), &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1))
-        return kInvalid;
-      if (inLeft != 0 || outLeft != sizeof out - 4) return kInvalid;
-      return out[0];
-    };
+// single-byte codes, lead << 8 | trail for two-byte codes. The two-byte
+// codes of a lead byte are decoded when a text first has that lead byte:
+// all of them take thousands of conversions, and most texts need a few rows.
+class DecodeTable {
+ public:
+  DecodeTable() : cd_("UTF-32LE", "CP932") {
+    codes_.fill(kInvalid);
     for (unsigned b = 0; b < 0x100; ++b) {
       if (IsRuntimeLeadByte(static_cast<std::uint8_t>(b))) continue;
       const char c = static_cast<char>(b);
-      codes[b] = one(&c, 1);
-    }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsRuntimeLeadByte(static_cast<std::uint8_t>(lead))) continue;
-      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!IsTrailByte(static_cast<std::uint8_t>(trail))) continue;
-        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-        codes[lead << 8 | trail] = one(pair, 2);
-      }
+      codes_[b] = One(&c, 1);
     }
   }
+
+  char32_t Single(std::uint8_t b) const { return codes_[b]; }
+
+  char32_t Pair(std::uint8_t lead, std::uint8_t trail) {
+    std::call_once(rows_[lead], [&] {
+      for (unsigned t = 0x40; t <= 0xFC; ++t) {
+        if (!IsTrailByte(static_cast<std::uint8_t>(t))) continue;
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(t)};
+        codes_[static_cast<unsigned>(lead) << 8 | t] = One(pair, 2);
+      }
+    });
+    return codes_[static_cast<unsigned>(lead) << 8 | trail];
+  }
+
+ private:
+  // One code; called only under the row's once-flag (or in the
+  // constructor), so one descriptor serves every row.
+  char32_t One(const char* in, std::size_t n) {
+    std::lock_guard lock(mutex_);
+    if (!cd_.ok()) return kInvalid;
+    cd_.reset();
+    char* src = const_cast<char*>(in);
+    std::uint32_t out[2] = {};
+    char* dst = reinterpret_cast<char*>(out);
+    std::size_t inLeft = n, outLeft = sizeof out;
+    if (iconv(cd_.get(), &src, &inLeft, &dst, &outLeft) == static_cast<std::size_t>(-1))
+      return kInvalid;
+    if (inLeft != 0 || outLeft != sizeof out - 4) return kInvalid;
+    return out[0];
+  }
+
+  std::array<char32_t, 65536> codes_{};
+  std::array<std::once_flag, 256> rows_;
+  std::mutex mutex_;
+  Iconv cd_;
 };
 
-const DecodeTable& Table() {
-  static const DecodeTable table;
+DecodeTable& Table() {
+  static DecodeTable table;
   return table;
 }
 
@@ -122,7 +138,7 @@ char32_t Decode(const char* text, std::size_t size, std::size_t* length) {
   const auto b = static_cast<std::uint8_t>(text[0]);
   if (!IsRuntimeLeadByte(b)) {
     *length = 1;
-    return Table().codes[b];
+    return Table().Single(b);
   }
   if (size < 2) {
     *length = 1;
@@ -136,7 +152,7 @@ char32_t Decode(const char* text, std::size_t size, std::size_t* length) {
     return kInvalid;
   }
   *length = 2;
-  return Table().codes[b << 8 | t];
+  return Table().Pair(b, t);
 }
 
 std::string ToUtf8(std::string_view sjis) {

@@ -1,21 +1,27 @@
 #include "platform/font.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_MODULE_H
+#include FT_OUTLINE_H
 
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,9 +61,24 @@ std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
 }
 
-// A font file read into memory once; every size of it is a face over it.
+// A font file in memory once; every size of it is a face over it. An
+// installed file is mapped, so that only the pages FreeType reads are
+// loaded: a Japanese face is megabytes, and start-up opens two of them
+// before the first window shows. A file the user opened is read whole: it
+// may be rewritten while open (a font being made), and a mapping of a file
+// cut short ends the program at the next glyph read past its new end.
 struct FontFile {
-  std::vector<unsigned char> data;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  std::vector<unsigned char> read;  // the bytes of a file read whole
+  bool mapped = false;
+
+  FontFile() = default;
+  FontFile(const FontFile&) = delete;
+  FontFile& operator=(const FontFile&) = delete;
+  ~FontFile() {
+    if (mapped) munmap(const_cast<unsigned char*>(data), size);
+  }
 };
 
 // The font data read, by path, and the lock that guards it: fonts are made
@@ -73,22 +94,127 @@ std::map<std::string, std::weak_ptr<FontFile>>& Files() {
 }
 
 std::shared_ptr<FontFile> LoadFile(const std::string& path) {
+  // Asked before the files' lock: adding a font file forgets the data of
+  // its path while holding the added files' lock.
+  const bool added = IsAddedFontFile(path);
   const std::lock_guard hold(FilesLock());
   auto& files = Files();
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return nullptr;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
   auto file = std::make_shared<FontFile>();
-  file->data.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(file->data.data()), size)) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<FT_Long>::max()) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (!added) {
+      void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+      if (mapped != MAP_FAILED) {
+        file->data = static_cast<const unsigned char*>(mapped);
+        file->size = size;
+        file->mapped = true;
+      }
+    } else {
+      file->read.resize(size);
+      std::size_t done = 0;
+      while (done < size) {
+        const ssize_t n = ::read(fd, file->read.data() + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+      }
+      file->read.resize(done);
+      if (done > 0) {
+        file->data = file->read.data();
+        file->size = done;
+      }
+    }
+  }
+  close(fd);
+  if (!file->data) return nullptr;
   files[path] = file;
   return file;
 }
+
+// The FreeType library outlines are rendered with, apart from the faces
+// they come from, on any thread: rendering an outline only reads the
+// library (FreeType asks for a lock around making and ending faces, which
+// this one never has).
+FT_Library RasterLibrary() {
+  static const FT_Library library = [] {
+    FT_Library lib = nullptr;
+    return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+  }();
+  return library;
+}
+
+// A hinted glyph outline and the bitmap FreeType renders it into, for
+// rendering on any thread: what FT_Render_Glyph does for a bilevel glyph
+// (move the outline into the bitmap, its bottom-left corner at (0, 0), and
+// run the bilevel rasteriser on it), with the library above.
+class FreeTypeOutline final : public OutlineGlyph {
+ public:
+  // From a glyph slot just loaded, hinted and not rendered (FreeType has
+  // set the bitmap's place and size): null for a glyph that is not an
+  // outline, and for a bitmap FreeType refuses to render.
+  static std::unique_ptr<FreeTypeOutline> From(FT_GlyphSlot slot) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+    const FT_Outline& o = slot->outline;
+    const FT_Bitmap& bm = slot->bitmap;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || bm.pitch <= 0 || bm.rows == 0 || bm.width == 0) return nullptr;
+    const std::int64_t left = slot->bitmap_left, top = slot->bitmap_top;
+    const std::int64_t width = bm.width, rows = bm.rows;
+    if (left < -0x8000 || left + width > 0x7FFF || top - rows < -0x8000 || top > 0x7FFF) return nullptr;
+    auto glyph = std::unique_ptr<FreeTypeOutline>(new FreeTypeOutline);
+    glyph->glyph_.left = slot->bitmap_left;
+    glyph->glyph_.top = slot->bitmap_top;
+    glyph->glyph_.width = static_cast<int>(bm.width);
+    glyph->glyph_.rows = static_cast<int>(bm.rows);
+    glyph->glyph_.pitch = bm.pitch;
+    glyph->glyph_.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    const int points = o.n_contours > 0 ? o.n_points : 0;
+    const FT_Pos dx = static_cast<FT_Pos>(-left * 64), dy = static_cast<FT_Pos>((rows - top) * 64);
+    glyph->points_.reserve(static_cast<std::size_t>(points));
+    for (int i = 0; i < points; ++i) glyph->points_.push_back(FT_Vector{o.points[i].x + dx, o.points[i].y + dy});
+    glyph->tags_.assign(o.tags, o.tags + points);
+    if (points > 0) glyph->contours_.assign(o.contours, o.contours + o.n_contours);
+    glyph->flags_ = o.flags;
+    return glyph;
+  }
+
+  bool Render(std::uint8_t* bits) const override {
+    const FT_Library library = RasterLibrary();
+    if (!library || !bits) return false;
+    FT_Outline outline{};
+    outline.n_contours = static_cast<decltype(outline.n_contours)>(contours_.size());
+    outline.n_points = static_cast<decltype(outline.n_points)>(points_.size());
+    // The rasteriser only reads the outline.
+    outline.points = const_cast<FT_Vector*>(points_.data());
+    outline.tags = const_cast<Tag*>(tags_.data());
+    outline.contours = const_cast<ContourEnd*>(contours_.data());
+    outline.flags = flags_;
+    FT_Bitmap target{};
+    target.rows = static_cast<unsigned>(glyph_.rows);
+    target.width = static_cast<unsigned>(glyph_.width);
+    target.pitch = glyph_.pitch;
+    target.buffer = bits;
+    target.num_grays = 2;
+    target.pixel_mode = FT_PIXEL_MODE_MONO;
+    return FT_Outline_Get_Bitmap(library, &outline, &target) == 0;
+  }
+
+ private:
+  using Tag = std::remove_pointer_t<decltype(FT_Outline::tags)>;
+  using ContourEnd = std::remove_pointer_t<decltype(FT_Outline::contours)>;
+
+  FreeTypeOutline() = default;
+
+  std::vector<FT_Vector> points_;  // moved into the bitmap
+  std::vector<Tag> tags_;
+  std::vector<ContourEnd> contours_;
+  int flags_ = 0;
+};
 
 class FreeTypeInstance;
 // The default Japanese font at a size: where characters that a face lacks are
@@ -97,18 +223,13 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem);
 
 class FreeTypeInstance final : public FontInstance {
  public:
-  // Glyphs up to this size are kept once rendered; larger ones are rendered
-  // on every call so that a factor-64 font does not hold megabytes per glyph.
-  static constexpr int kCacheLimit = 256;
-
   static std::shared_ptr<FreeTypeInstance> Open(const FaceMatch& match, int ppem) {
     auto file = LoadFile(match.path);
     if (!file || !Library()) return nullptr;
     FT_Face face = nullptr;
     {
       const std::lock_guard hold(FaceLock());
-      if (FT_New_Memory_Face(Library(), file->data.data(),
-                             static_cast<FT_Long>(file->data.size()), match.index, &face) != 0)
+      if (FT_New_Memory_Face(Library(), file->data, static_cast<FT_Long>(file->size), match.index, &face) != 0)
         return nullptr;
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
@@ -169,6 +290,16 @@ class FreeTypeInstance final : public FontInstance {
   }
 
   DesignMetrics Design() const override { return design_; }
+
+  std::unique_ptr<OutlineGlyph> RenderOutline(char32_t c) const override {
+    // Glyphs Render keeps are not worth another way.
+    if (IsControl(c) || ppem_ <= kCacheLimit) return nullptr;
+    if (const FreeTypeInstance* other = FallbackFor(c)) return other->RenderOutline(c);
+    // Loaded as Render loads it, without rendering: FreeType still places
+    // and sizes the bitmap.
+    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) != 0) return nullptr;
+    return FreeTypeOutline::From(face_->glyph);
+  }
 
   Glyph Render(char32_t c) const override {
     if (IsControl(c)) return Glyph{};
@@ -568,23 +699,48 @@ constexpr Substitute kSubstitutes[] = {
 };
 
 // What a matched font is: the named family itself, and whether it covers
-// Japanese. Reads the font file's names once.
+// Japanese.
 struct Identity {
   bool named = false;
   bool japanese = false;
 };
 
+// The font's own pattern in fontconfig's font sets: its names and languages
+// as fontconfig's cache holds them, without opening the file. Null when the
+// configuration does not list it. Valid until the configuration changes.
+FcPattern* ListedPattern(const FaceMatch& match) {
+  for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
+    const FcFontSet* fonts = FcConfigGetFonts(nullptr, which);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* file = nullptr;
+      int index = 0;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+          match.path == reinterpret_cast<const char*>(file) &&
+          FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index == match.index)
+        return fonts->fonts[i];
+    }
+  }
+  return nullptr;
+}
+
 Identity Identify(const FaceMatch& match, const std::string& family) {
   Identity id;
   if (match.path.empty()) return id;
-  FcPattern* probe = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
-                                     static_cast<unsigned>(match.index), nullptr, nullptr);
+  // A matched font is one fontconfig lists; reading the file's names (and
+  // its whole character map) again is the slow way, for a font it does not.
+  FcPattern* probe = ListedPattern(match);
+  FcPattern* queried = nullptr;
+  if (!probe) {
+    queried = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(match.path.c_str()),
+                              static_cast<unsigned>(match.index), nullptr, nullptr);
+    probe = queried;
+  }
   if (!probe) return id;
   id.named = !family.empty() && HasFamily(probe, family);
   FcLangSet* langs = nullptr;
   if (FcPatternGetLangSet(probe, FC_LANG, 0, &langs) == FcResultMatch)
     id.japanese = FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) != FcLangDifferentLang;
-  FcPatternDestroy(probe);
+  if (queried) FcPatternDestroy(queried);
   return id;
 }
 
@@ -692,6 +848,8 @@ bool Font::GetLogFont(LOGFONT* lf) const {
 const FontInstance* Font::instance() const {
   return impl_ ? impl_->instance.get() : nullptr;
 }
+
+std::unique_ptr<OutlineGlyph> FontInstance::RenderOutline(char32_t) const { return nullptr; }
 
 FontInstance::FontInstance() : id_([] {
   static std::atomic<std::uint64_t> next{1};

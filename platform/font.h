@@ -68,6 +68,7 @@ std::int64_t PointFontCharHeight(std::int64_t tenths);
 constexpr int kDefaultCharHeight = 16;
 
 class FontInstance;
+class OutlineGlyph;
 
 // A glyph as its face designs it: no hinting, no scaling. Points are in
 // font units, x to the right and y up from the pen position on the
@@ -167,6 +168,16 @@ class FontInstance {
   }
   // The face's design metrics; all 0 for a font without them.
   virtual DesignMetrics Design() const { return DesignMetrics{}; }
+  // The glyph Render draws, as an outline that renders on any thread (and
+  // on several at once) to exactly the bits Render gives: for large glyphs,
+  // whose bitmaps are megabytes. Null for a glyph Render keeps (a font of at
+  // most kCacheLimit pixels), a character without a glyph, and a glyph that
+  // is not an outline; Render draws those.
+  virtual std::unique_ptr<OutlineGlyph> RenderOutline(char32_t c) const;
+  // Glyphs of fonts up to this many pixels are kept once rendered; larger
+  // ones are rendered on every call, so that a factor-64 font does not hold
+  // megabytes per glyph.
+  static constexpr int kCacheLimit = 256;
 
  protected:
   FontInstance();
@@ -176,6 +187,23 @@ class FontInstance {
   TEXTMETRIC metrics_;
   std::string family_;
   std::string path_;
+};
+
+// A large glyph's outline, hinted and placed, that renders its bitmap on
+// any thread. Made by FontInstance::RenderOutline.
+class OutlineGlyph {
+ public:
+  virtual ~OutlineGlyph() = default;
+  // The glyph's placement, size, pitch and advance, as Render gives them;
+  // no bits.
+  const FontInstance::Glyph& glyph() const { return glyph_; }
+  // Sets the glyph's bits in `bits`, glyph().rows x glyph().pitch bytes
+  // that are zero; false when the rasteriser fails. Any thread, several at
+  // once.
+  virtual bool Render(std::uint8_t* bits) const = 0;
+
+ protected:
+  FontInstance::Glyph glyph_;
 };
 
 // Width of a code page 932 string in a font, in pixels.

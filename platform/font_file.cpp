@@ -268,6 +268,11 @@ std::vector<std::string> AddedFontFamilies() {
 
 std::optional<FaceMatch> AddedFace(std::string_view face) {
   if (face.empty()) return std::nullopt;
+  {
+    // Most runs add no file: the name is not decoded for nothing.
+    std::lock_guard lock(g_mutex);
+    if (g_added.empty()) return std::nullopt;
+  }
   // Compared in UTF-8: folding code page 932 bytes would fold second bytes.
   const std::string wanted = FoldName(cp932::ToUtf8(face));
   auto same = [&](std::string_view sjis) { return FoldName(cp932::ToUtf8(sjis)) == wanted; };
@@ -290,6 +295,11 @@ std::optional<FaceMatch> AddedFace(std::string_view face) {
       return FaceMatch{a->path, f->index, f->family, true};
   }
   return std::nullopt;
+}
+
+bool IsAddedFontFile(const std::string& path) {
+  std::lock_guard lock(g_mutex);
+  return std::any_of(g_added.begin(), g_added.end(), [&](const Added& a) { return a.path == path; });
 }
 
 void ForgetFontFiles() {

@@ -77,6 +77,10 @@ std::vector<std::string> AddedFontFamilies();
 // case folded); of a file's faces with that name the most regular one.
 std::optional<FaceMatch> AddedFace(std::string_view face);
 
+// Whether `path` is that of a file added (its faces may be rewritten while
+// it is open).
+bool IsAddedFontFile(const std::string& path);
+
 // Forgets every added file (fontconfig's application fonts too): for tests
 // and fuzzing, which add file after file in one process.
 void ForgetFontFiles();

@@ -1,9 +1,15 @@
 #include "render/glyph_runs.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/bit_row.h"
@@ -24,20 +30,152 @@ std::size_t CGlyphRuns::Bytes() const {
 
 namespace {
 
+// Bitmaps for large glyphs, one for each thread that renders them, kept
+// between redraws: each is megabytes, and fresh pages from the system for
+// every redraw cost more than rasterising into them.
+class BitmapPool {
+ public:
+  // The bitmaps of `count` threads, each of at least `bytes` bytes and all
+  // zero, held (with the pool's lock) while the lease lives: a user leaves
+  // a bitmap zero again. A bitmap more than twice
+  // too large (left by a larger glyph) is given back for a new one, and
+  // those beyond `count` are given back.
+  class Lease {
+   public:
+    Lease(BitmapPool& pool, std::size_t count, std::size_t bytes) : lock_(pool.mutex_), pool_(pool) {
+      pool.blocks_.resize(count);
+      for (Block& block : pool.blocks_) {
+        if (block.bytes >= bytes && block.bytes / 2 <= bytes) continue;
+        block.bits.reset();
+        block.bits.reset(new (std::nothrow) std::uint8_t[bytes]());
+        block.bytes = block.bits ? bytes : 0;
+      }
+    }
+    // Thread k's bitmap; null when there was no memory for it.
+    std::uint8_t* bits(std::size_t k) const { return pool_.blocks_[k].bits.get(); }
+
+   private:
+    std::lock_guard<std::mutex> lock_;
+    BitmapPool& pool_;
+  };
+
+ private:
+  struct Block {
+    std::unique_ptr<std::uint8_t[]> bits;
+    std::size_t bytes = 0;
+  };
+  std::mutex mutex_;
+  std::vector<Block> blocks_;
+};
+
+BitmapPool& Bitmaps() {
+  static BitmapPool pool;
+  return pool;
+}
+
+std::size_t BitmapBytes(const plat::FontInstance::Glyph& g) {
+  return static_cast<std::size_t>(g.rows) * static_cast<std::size_t>(g.pitch);
+}
+
+// The runs of each outline's glyph, rendered on as many threads as cores
+// (within CGlyphRuns' limits) into the pool's bitmaps. An outline the
+// rasteriser fails on, or that finds no memory, has no pixels, as a glyph
+// FreeType fails to render has none.
+std::vector<std::shared_ptr<const CGlyphRuns>> RenderOutlines(
+    const std::vector<std::unique_ptr<plat::OutlineGlyph>>& outlines) {
+  std::vector<std::shared_ptr<const CGlyphRuns>> glyphs(outlines.size());
+  if (outlines.empty()) return glyphs;
+  std::size_t largest = 1;
+  for (const auto& o : outlines) largest = std::max(largest, BitmapBytes(o->glyph()));
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t threads = std::max<std::size_t>(
+      1, std::min({cores, outlines.size(), CGlyphRuns::kMaxThreads, CGlyphRuns::kBitmapBytes / largest}));
+  const BitmapPool::Lease lease(Bitmaps(), threads, largest);
+  std::atomic<std::size_t> next{0};
+  auto work = [&](std::size_t slot) {
+    std::uint8_t* bits = lease.bits(slot);
+    for (std::size_t i; (i = next.fetch_add(1)) < outlines.size();) {
+      plat::FontInstance::Glyph g = outlines[i]->glyph();
+      if (!bits) continue;
+      if (!outlines[i]->Render(bits)) {
+        std::memset(bits, 0, BitmapBytes(g));
+        continue;
+      }
+      g.bits = bits;
+      auto glyph = std::make_shared<const CGlyphRuns>(g);
+      // The rasteriser sets bits only inside the glyph's width: clearing
+      // the bytes under its runs leaves the bitmap zero, at the cost of the
+      // ink instead of the whole bitmap.
+      for (int r = 0; r < g.rows; ++r) {
+        std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(g.pitch);
+        for (std::uint32_t k = glyph->rowStart[static_cast<std::size_t>(r)];
+             k < glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2)
+          std::memset(row + glyph->runs[k] / 8, 0, static_cast<std::size_t>((glyph->runs[k + 1] - 1) / 8 - glyph->runs[k] / 8 + 1));
+      }
+      glyphs[i] = std::move(glyph);
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work, t);
+    } catch (const std::system_error&) {
+      break;  // no thread to be had: fewer helpers
+    }
+  }
+  work(0);
+  for (std::thread& t : helpers) t.join();
+  return glyphs;
+}
+
 class RunCache {
  public:
   std::shared_ptr<const CGlyphRuns> Get(const plat::FontInstance& font, char32_t c) {
-    const Key key{font.id(), c};
-    {
-      std::lock_guard lock(mutex_);
-      if (auto it = index_.find(key); it != index_.end()) {
-        recent_.splice(recent_.begin(), recent_, it->second);
-        return it->second->second;
-      }
-    }
+    if (auto found = Find(font, c)) return *found;
     const plat::FontInstance::Glyph g = font.Render(c);
     std::shared_ptr<const CGlyphRuns> glyph;
     if (g.bits && g.width > 0 && g.rows > 0) glyph = std::make_shared<const CGlyphRuns>(g);
+    return Keep(font, c, std::move(glyph));
+  }
+
+  std::vector<std::shared_ptr<const CGlyphRuns>> GetAll(const plat::FontInstance& font,
+                                                        const std::vector<char32_t>& characters,
+                                                        const CGlyphRuns::Wanted& wanted) {
+    std::vector<std::shared_ptr<const CGlyphRuns>> glyphs(characters.size());
+    // Those not kept: large ones as outlines, rendered together below; the
+    // rest now (the font renders on this thread only).
+    std::vector<std::size_t> outlined;
+    std::vector<std::unique_ptr<plat::OutlineGlyph>> outlines;
+    for (std::size_t i = 0; i < characters.size(); ++i) {
+      if (auto found = Find(font, characters[i])) {
+        glyphs[i] = *found;
+      } else if (auto outline = font.RenderOutline(characters[i])) {
+        if (wanted && !wanted(i, outline->glyph())) continue;
+        outlined.push_back(i);
+        outlines.push_back(std::move(outline));
+      } else {
+        glyphs[i] = Get(font, characters[i]);
+      }
+    }
+    std::vector<std::shared_ptr<const CGlyphRuns>> rendered = RenderOutlines(outlines);
+    for (std::size_t k = 0; k < outlined.size(); ++k)
+      glyphs[outlined[k]] = Keep(font, characters[outlined[k]], std::move(rendered[k]));
+    return glyphs;
+  }
+
+  // The kept glyph of c in font (null for one without pixels); nothing
+  // when none is kept.
+  std::optional<std::shared_ptr<const CGlyphRuns>> Find(const plat::FontInstance& font, char32_t c) {
+    std::lock_guard lock(mutex_);
+    const auto it = index_.find(Key{font.id(), c});
+    if (it == index_.end()) return std::nullopt;
+    recent_.splice(recent_.begin(), recent_, it->second);
+    return it->second->second;
+  }
+
+  std::shared_ptr<const CGlyphRuns> Keep(const plat::FontInstance& font, char32_t c,
+                                         std::shared_ptr<const CGlyphRuns> glyph) {
+    const Key key{font.id(), c};
     std::lock_guard lock(mutex_);
     if (index_.count(key)) return glyph;
     recent_.emplace_front(key, glyph);
@@ -78,6 +216,12 @@ RunCache& Cache() {
 
 std::shared_ptr<const CGlyphRuns> CGlyphRuns::Get(const plat::FontInstance& font, char32_t c) {
   return Cache().Get(font, c);
+}
+
+std::vector<std::shared_ptr<const CGlyphRuns>> CGlyphRuns::GetAll(const plat::FontInstance& font,
+                                                                 const std::vector<char32_t>& characters,
+                                                                 const Wanted& wanted) {
+  return Cache().GetAll(font, characters, wanted);
 }
 
 void CGlyphRuns::ClearCache() { Cache().Clear(); }

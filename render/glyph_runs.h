@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,18 @@ struct CGlyphRuns {
   // The glyph of c in font, from the cache or rendered now; null for a
   // glyph without pixels.
   static std::shared_ptr<const CGlyphRuns> Get(const plat::FontInstance& font, char32_t c);
+  // The glyphs of several characters: those not in the cache are rendered
+  // together, large ones (plat::OutlineGlyph) on as many threads as cores,
+  // at most kMaxThreads, each with a bitmap of the largest one's size, all
+  // of those within kBitmapBytes (but at least one). A large glyph that
+  // `wanted` (given the character's index and the glyph's place and size)
+  // says is not needed is not rendered: null in its place.
+  using Wanted = std::function<bool(std::size_t index, const plat::FontInstance::Glyph& placement)>;
+  static std::vector<std::shared_ptr<const CGlyphRuns>> GetAll(const plat::FontInstance& font,
+                                                               const std::vector<char32_t>& characters,
+                                                               const Wanted& wanted = {});
+  static constexpr std::size_t kMaxThreads = 8;
+  static constexpr std::size_t kBitmapBytes = 10u << 20;
   // The cache keeps glyphs up to this many bytes of runs in all, the most
   // recently used first.
   static constexpr std::size_t kCacheBytes = 16u << 20;

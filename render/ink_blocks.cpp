@@ -12,8 +12,14 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
       height_(std::max<std::int64_t>(height, 0)),
       factor_(std::max(factor, 1)) {
   // Lay the text out exactly as DrawText into (0, 0, width, height) does;
-  // each distinct character is looked up once.
-  std::unordered_map<char32_t, const CGlyphRuns*> byCharacter;
+  // the distinct characters' glyphs are then found (or rendered) together.
+  struct Pen {
+    char32_t c;
+    std::int64_t x, top;
+  };
+  std::vector<Pen> pens;
+  std::unordered_map<char32_t, std::size_t> byCharacter;
+  std::vector<char32_t> characters;
   const int ascent = font.metrics().tmAscent;
   const auto imageW = static_cast<int>(std::min<std::int64_t>(width_, 0x3FFFFFFF));
   const auto imageH = static_cast<int>(std::min<std::int64_t>(height_, 0x3FFFFFFF));
@@ -22,16 +28,26 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
   const plat::RECT box{0, 0, imageW, imageH};
   plat::ForEachTextLine(font, text, box, 0, static_cast<int>(neededY), [&](std::string_view line, int left, int top) {
     plat::ForEachCharacter(font, line, left, neededX, [&](char32_t c, std::int64_t pen) {
-      auto it = byCharacter.find(c);
-      if (it == byCharacter.end()) {
-        std::shared_ptr<const CGlyphRuns> glyph = CGlyphRuns::Get(font, c);
-        it = byCharacter.emplace(c, glyph.get()).first;
-        if (glyph) glyphs_.push_back(std::move(glyph));
-      }
-      if (const CGlyphRuns* glyph = it->second)
-        placed_.push_back(Placed{glyph, pen + glyph->left, std::int64_t{top} + ascent - glyph->top});
+      if (byCharacter.emplace(c, characters.size()).second) characters.push_back(c);
+      pens.push_back(Pen{c, pen, top});
     });
   });
+  // A large glyph whose bitmap lies outside the blocks that will be asked
+  // for wherever it is placed (as one that starts just before the edge
+  // with its ink beyond it) is not rendered.
+  auto wanted = [&](std::size_t index, const plat::FontInstance::Glyph& g) {
+    for (const Pen& p : pens) {
+      if (p.c != characters[index]) continue;
+      const std::int64_t x = p.x + g.left, y = p.top + ascent - g.top;
+      if (x < neededX && x + g.width > 0 && y < neededY && y + g.rows > 0) return true;
+    }
+    return false;
+  };
+  glyphs_ = CGlyphRuns::GetAll(font, characters, wanted);
+  for (const Pen& p : pens) {
+    if (const CGlyphRuns* glyph = glyphs_[byCharacter[p.c]].get())
+      placed_.push_back(Placed{glyph, p.x + glyph->left, p.top + ascent - glyph->top});
+  }
 }
 
 CInkBlocks::~CInkBlocks() = default;

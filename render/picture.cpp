@@ -22,7 +22,9 @@ bool CPicture::Create(int width, int height) {
   m_nHeight = height;
   m_nBitCount = 32;
   m_nStride = width * 4;
-  Fill(0);
+  // Every pixel is 0 (black) already: the platform's bitmaps come cleared,
+  // their pages untouched until drawn on, which a surface made at start-up
+  // and not used yet then costs nothing.
   m_rcClip = plat::RECT{0, 0, std::max(width, 0), std::max(height, 0)};
   return true;
 }

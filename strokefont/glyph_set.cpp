@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -167,10 +168,17 @@ std::unique_ptr<CGlyphSet> CGlyphSet::Load(const std::string& path, std::string*
     Fail(error, "cannot read glyph set '" + path + "': " + std::strerror(errno));
     return nullptr;
   }
-  // Read at most one byte more than the limit: a file that grew since stat
-  // is caught by the size check.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(kMaxFileSize) + 1);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+  // Read the size stat gave and a byte more, to see whether the file grew
+  // since; then on to one byte more than the limit, so that a file grown
+  // past it is caught by the size check.
+  std::vector<std::uint8_t> bytes;
+  std::size_t got = 0;
+  for (std::size_t want = static_cast<std::size_t>(st.st_size) + 1;;
+       want = std::min<std::size_t>(want * 2, std::size_t{kMaxFileSize} + 1)) {
+    bytes.resize(want);
+    got += std::fread(bytes.data() + got, 1, want - got, f);
+    if (got < want || want > kMaxFileSize) break;
+  }
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
   if (failed) {

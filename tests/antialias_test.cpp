@@ -6,7 +6,10 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
+#include "render/glyph_runs.h"
 #include "render/ink_blocks.h"
 #include "test_util.h"
 
@@ -114,6 +117,35 @@ TEST(Oversampling, SurfaceFormMatchesTheReference) {
     ASSERT_EQ(ra, rb) << Describe(c);
     ASSERT_TRUE(std::equal(a.Bits(), a.Bits() + c.surfaceW * c.surfaceH, b.Bits())) << Describe(c);
   }
+}
+
+// Large factors, whose glyphs go by outline: text that runs past the right
+// and bottom edges, with glyphs whose pen lies inside but whose ink lies
+// beyond (left out of the rendering) and glyphs cut by the edges.
+TEST(Oversampling, GlyphsPastTheEdgesAtLargeFactorsMatchTheReference) {
+  const std::string texts[] = {"Wbro jff", Sjis("とい漢。")};
+  for (const std::string& text : texts)
+    for (int factor : {32, 64})
+      for (int tenths : {60, 90})
+        for (int x : {-5, 1, 17})
+          for (int width : {23, 40}) {
+            const LineCase c{text, tenths, factor, x, 1, width, 9};
+            plat::Font font;
+            plat::LOGFONT lf;
+            lf.lfHeight = CAntialias::PointToPixelHeight(c.tenths / 10);
+            lf.SetFaceName("IPAPGothic");
+            ASSERT_TRUE(font.CreateFontIndirect(lf));
+            CPicture a, b;
+            ASSERT_TRUE(a.Create(c.surfaceW, c.surfaceH));
+            ASSERT_TRUE(b.Create(c.surfaceW, c.surfaceH));
+            FillPattern(a, 3);
+            FillPattern(b, 3);
+            CGlyphRuns::ClearCache();
+            const int ra = CAntialias::DrawOversampledLine(&font, &a, c.x, c.y, c.line, 0x3366CC, c.factor);
+            const int rb = CAntialias::DrawOversampledLineReference(&font, &b, c.x, c.y, c.line, 0x3366CC, c.factor);
+            ASSERT_EQ(ra, rb) << Describe(c);
+            ASSERT_TRUE(std::equal(a.Bits(), a.Bits() + c.surfaceW * c.surfaceH, b.Bits())) << Describe(c);
+          }
 }
 
 TEST(Oversampling, DeviceContextFormMatchesTheReference) {
@@ -430,6 +462,42 @@ TEST(Oversampling, RunCountMatchesBitCountWhereGlyphsOverlap) {
           ASSERT_EQ(fast, plain) << text << " factor " << factor << " row " << row << " from " << first;
         }
     }
+}
+
+// Glyphs rendered together (large ones from their outlines, on several
+// threads) have the runs of the bitmaps FreeType renders one by one: at
+// sizes below and above the size from which glyphs go by outline, with
+// characters kept from an earlier call among them, repeated ones, and
+// characters without pixels.
+TEST(Oversampling, GlyphsRenderedTogetherHaveTheRunsOfEachBitmap) {
+  const std::vector<char32_t> first = {U'S', U'\u6F22', U' ', U'g'};
+  const std::vector<char32_t> then = {U'\u3044', U'S', U'\t', U'\u3044', U'\u5B57', U'W', U'\u9B31'};
+  for (const int ppem : {plat::FontInstance::kCacheLimit, 300, 1728, 6144}) {
+    CGlyphRuns::ClearCache();
+    plat::LOGFONT lf;
+    lf.lfHeight = -ppem;
+    lf.SetFaceName("IPAPGothic");
+    plat::Font font;
+    ASSERT_TRUE(font.CreateFontIndirect(lf));
+    CGlyphRuns::GetAll(*font.instance(), first);
+    const std::vector<std::shared_ptr<const CGlyphRuns>> glyphs = CGlyphRuns::GetAll(*font.instance(), then);
+    ASSERT_EQ(glyphs.size(), then.size());
+    for (std::size_t i = 0; i < then.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << ppem << " U+" << std::hex << static_cast<unsigned>(then[i]));
+      const plat::FontInstance::Glyph g = font.instance()->Render(then[i]);
+      if (!g.bits) {
+        EXPECT_EQ(glyphs[i], nullptr);
+        continue;
+      }
+      ASSERT_NE(glyphs[i], nullptr);
+      const CGlyphRuns one(g);
+      EXPECT_EQ(std::tie(glyphs[i]->left, glyphs[i]->top, glyphs[i]->width, glyphs[i]->rows),
+                std::tie(one.left, one.top, one.width, one.rows));
+      EXPECT_EQ(glyphs[i]->rowStart, one.rowStart);
+      EXPECT_EQ(glyphs[i]->runs, one.runs);
+    }
+  }
+  CGlyphRuns::ClearCache();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "platform/font.h"
@@ -169,6 +170,23 @@ TEST_F(FontFile, TheFileAddedLastIsTheOneDrawn) {
   ASSERT_EQ(plat::AddFontFile(path), plat::FontFileProblem::kNone);
   EXPECT_EQ(advance("Sateen Sans"), sansM);
   EXPECT_EQ(plat::MatchFace("DejaVu Sans").path, fontfiles::InstalledFile("DejaVu Sans"));
+}
+
+// A font being made is rewritten in place while satin has it open, cut to
+// nothing first: the open face draws on from the bytes it was opened with.
+// (A mapping of the file ended the program at the first glyph read past the
+// cut.)
+TEST_F(FontFile, AFileCutShortWhileOpenDrawsOn) {
+  const std::string path = Put("sans.ttf", SateenSans());
+  ASSERT_EQ(plat::AddFontFile(path), plat::FontFileProblem::kNone);
+  plat::Font font;
+  ASSERT_TRUE(font.CreatePointFont(480, "Sateen Sans"));
+  ASSERT_TRUE(font.instance());
+  const int advanceM = font.instance()->Advance(U'M');
+  { std::ofstream cut(path, std::ios::binary | std::ios::trunc); }
+  for (char32_t c : std::u32string_view(U"Satin Wave 0123456789")) EXPECT_GT(font.instance()->Advance(c), 0);
+  EXPECT_GT(font.instance()->Render(U'W').width, 0);
+  EXPECT_EQ(font.instance()->Advance(U'M'), advanceM);
 }
 
 // A Latin font draws Japanese characters from the default Japanese font, as

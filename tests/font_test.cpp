@@ -6,9 +6,13 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <thread>
+#include <tuple>
+#include <vector>
 
 #include "platform/dc.h"
 #include "test_util.h"
@@ -216,6 +220,73 @@ TEST(Font, MissingCharactersComeFromTheDefaultJapaneseFont) {
   const int withFallback = dc.GetTextExtent("Satin").cx;
   dc.SelectFont(ipa);
   EXPECT_EQ(withFallback, dc.GetTextExtent("Satin").cx);
+}
+
+}  // namespace
+
+namespace {
+
+// Large glyphs rendered from their outlines, several on two threads at
+// once, are the bits FreeType renders for them, over faces, sizes and
+// characters of every kind (a missing one from the default Japanese font).
+TEST(Font, OutlinesRenderTheGlyphsBits) {
+  const char* faces[] = {"IPAGothic", "IPAPMincho", "DejaVu Serif"};
+  const int sizes[] = {257, 1500, 3333, 6144, 12000};
+  const char32_t characters[] = {U'A', U'g', U'@', U'W', U' ', U'\u3044', U'\u6F22', U'\u9B31', U'\u3002', U'\uFF37'};
+  for (const char* face : faces) {
+    for (const int ppem : sizes) {
+      LOGFONT lf;
+      lf.lfHeight = -ppem;
+      lf.SetFaceName(face);
+      Font font;
+      ASSERT_TRUE(font.CreateFontIndirect(lf));
+      const plat::FontInstance& f = *font.instance();
+      std::vector<std::unique_ptr<plat::OutlineGlyph>> outlines;
+      for (const char32_t c : characters) {
+        outlines.push_back(f.RenderOutline(c));
+        ASSERT_NE(outlines.back(), nullptr) << face << " " << ppem << " U+" << std::hex << static_cast<unsigned>(c);
+      }
+      std::vector<std::vector<std::uint8_t>> bits(outlines.size());
+      std::atomic<std::size_t> next{0};
+      std::atomic<bool> failed{false};
+      auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < outlines.size();) {
+          const plat::FontInstance::Glyph& g = outlines[i]->glyph();
+          bits[i].assign(static_cast<std::size_t>(g.rows) * static_cast<std::size_t>(g.pitch), 0);
+          if (!outlines[i]->Render(bits[i].data())) failed = true;
+        }
+      };
+      std::thread helper(work);
+      work();
+      helper.join();
+      EXPECT_FALSE(failed);
+      for (std::size_t i = 0; i < outlines.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << face << " " << ppem << " U+" << std::hex
+                                        << static_cast<unsigned>(characters[i]));
+        const plat::FontInstance::Glyph whole = f.Render(characters[i]);
+        const plat::FontInstance::Glyph& g = outlines[i]->glyph();
+        ASSERT_EQ(std::tie(g.left, g.top, g.width, g.rows, g.pitch, g.advance),
+                  std::tie(whole.left, whole.top, whole.width, whole.rows, whole.pitch, whole.advance));
+        ASSERT_NE(whole.bits, nullptr);
+        EXPECT_TRUE(std::equal(bits[i].begin(), bits[i].end(), whole.bits));
+      }
+    }
+  }
+}
+
+// Glyphs Render keeps (fonts of at most kCacheLimit pixels) and control
+// characters have no outline to render apart.
+TEST(Font, SmallGlyphsAndControlCharactersHaveNoOutline) {
+  Font small, large;
+  LOGFONT lf;
+  lf.SetFaceName("IPAGothic");
+  lf.lfHeight = -plat::FontInstance::kCacheLimit;
+  ASSERT_TRUE(small.CreateFontIndirect(lf));
+  lf.lfHeight = -6144;
+  ASSERT_TRUE(large.CreateFontIndirect(lf));
+  EXPECT_EQ(small.instance()->RenderOutline(U'\u6F22'), nullptr);
+  EXPECT_EQ(large.instance()->RenderOutline(U'\n'), nullptr);
+  EXPECT_NE(large.instance()->RenderOutline(U'\u6F22'), nullptr);
 }
 
 }  // namespace

@@ -289,6 +289,20 @@ bool ThickVee(double u, double v) {
   return DistanceToSegment({u, v}, {.25, .15}, {.5, .85}) <= .045 ||
          DistanceToSegment({u, v}, {.75, .15}, {.5, .85}) <= .045;
 }
+// The dot of ！ and ？: a square a pen width and a half across. The middle
+// its one curve left out once showed as a hole at the default pen.
+bool SquareDot(double u, double v) {
+  return u >= .4375 && u <= .5625 && v >= .625 && v <= .75;
+}
+// A square dot with a tail tapering from its lower edge to a tip, as the
+// comma of ； is drawn: a lone pixel of the tail just deeper than the
+// outermost curve's level once made a second outline, and the figure was
+// left unshaped.
+bool SquareComma(double u, double v) {
+  if (u >= .44 && u <= .56 && v >= .44 && v <= .56) return true;
+  const double t = (v - .56) / .14;  // 0 at the square, 1 at the tip (.46, .70)
+  return t >= 0 && t <= 1 && u >= .49 - .03 * t && u <= .56 - .10 * t;
+}
 bool Note(double u, double v) {
   const double du = (u - .35) / .13, dv = (v - .75) / .09;
   return du * du + dv * dv <= 1 || (u >= .44 && u <= .49 && v >= .05 && v <= .75);
@@ -325,7 +339,7 @@ class WideShapes : public ::testing::TestWithParam<WideCase> {};
 
 // Every shape stays one piece with the thinnest pen the line levels offer
 // (level 1, divisor 39) and with the default pen, and the default pen
-// covers it as the kind of shape allows.
+// covers it as the kind of shape allows, leaving no hole in it.
 TEST_P(WideShapes, DrawnWholeAtEveryPen) {
   const WideCase& c = GetParam();
   WideShapeCount count;
@@ -350,15 +364,41 @@ TEST_P(WideShapes, DrawnWholeAtEveryPen) {
     EXPECT_GE(ink.Covered(), c.covered);
     EXPECT_LE(ink.Outside(), 0.03);
   }
+  // Given closed curves, the default pen along the traced strokes reaches
+  // the ink deeper than its width: no hole in the middle. (Joins keep their
+  // centre lines alone.)
+  if (c.count.figures + c.count.bars == 0) return;
+  const BilevelImage source = RenderShape(c.shape, 256, 32);
+  const GlyphRules rules = RulesFor(256, kDefaultTolerance);
+  const std::vector<StrokePath> strokes = TraceStrokes(source, rules);
+  const std::vector<double> depth = DistancesToPaper(source);
+  int unreached = 0;
+  for (int y = 0; y < source.height; ++y)
+    for (int x = 0; x < source.width; ++x) {
+      if (depth[source.Index(x, y)] < 2 * rules.penRadius) continue;
+      const PointF p{x + 0.5, y + 0.5};
+      unreached += std::none_of(strokes.begin(), strokes.end(), [&](const StrokePath& s) {
+        for (std::size_t k = 0; k < s.points.size(); ++k) {
+          const PointF& to = k + 1 < s.points.size() ? s.points[k + 1] : s.points.front();
+          if ((k + 1 < s.points.size() || s.closed) &&
+              DistanceToSegment(p, s.points[k], to) <= rules.penRadius + 1)
+            return true;
+        }
+        return s.points.size() == 1 && Distance(p, s.points[0]) <= rules.penRadius + 1;
+      });
+    }
+  EXPECT_EQ(unreached, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WideShapes,
                          ::testing::Values(WideCase{"BigDisc", BigDisc, {1, 0, 0, 0}, 0.9},
                                            WideCase{"Dot", Dot, {1, 0, 0, 0}, 0.85},
+                                           WideCase{"SquareDot", SquareDot, {1, 0, 0, 0}, 0.85},
                                            WideCase{"SmallDot", SmallDot, {0, 0, 0, 0}, 0.6},
                                            WideCase{"HeavyBar", HeavyBar, {0, 1, 0, 0}, 0.9},
                                            WideCase{"ThickVee", ThickVee, {0, 0, 1, 0}, 0.4},
-                                           WideCase{"Note", Note, {0, 1, 0, 0}, 0.7}),
+                                           WideCase{"Note", Note, {0, 1, 0, 0}, 0.7},
+                                           WideCase{"SquareComma", SquareComma, {1, 0, 0, 0}, 0.75}),
                          [](const ::testing::TestParamInfo<WideCase>& shape) {
                            return std::string(shape.param.name);
                          });

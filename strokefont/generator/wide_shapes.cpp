@@ -69,20 +69,24 @@ std::pair<std::size_t, std::size_t> NearestPair(const std::vector<PointF>& a,
 }
 
 // The closed curves of a shape at levels a pen width apart from a pen's
-// radius inside its edge to its middle, each curve joined to the nearest
-// one around it. A solid figure's innermost curve is joined to its deepest
-// point, and the figure needs a single outermost curve; other shapes join
-// each curve with none inside it to the nearest of their centre lines.
-// False when that cannot be done.
+// radius inside its edge to a pen's radius from its middle, each curve
+// joined to the nearest one around it. A solid figure's innermost curve is
+// joined to its deepest point, and the figure needs a single outermost
+// curve; other shapes join each curve with none inside it to the nearest of
+// their centre lines. False when that cannot be done.
 bool AddCurves(const Shape& shape, const std::vector<double>& distance, const WideShapeRules& rules,
                const std::vector<StrokePath>& centreLines, std::vector<StrokePath>& added) {
   // The outermost curve keeps the pen inside the ink's edge, which lies half
   // a pixel nearer than the paper's pixel centres the distances reach.
   const double first = rules.penRadius * 1.05 + 0.5;
   if (shape.deepest <= first) return false;
+  // The innermost curve lies within a pen's radius of the deepest point,
+  // so that the pen drawing it and the stroke joining the middle leave no
+  // hole there.
   const double step = 2 * rules.penRadius * rules.spacing;
-  const int count = std::max(1, static_cast<int>(std::ceil((shape.deepest - first) / step - 1e-9)));
-  const double gap = (shape.deepest - first) / count;
+  const double innermost = std::max(first, shape.deepest - rules.penRadius);
+  const int count = 1 + static_cast<int>(std::ceil((innermost - first) / step - 1e-9));
+  const double gap = count > 1 ? (innermost - first) / (count - 1) : 0;
 
   struct Curve {
     std::vector<PointF> points;
@@ -92,6 +96,20 @@ bool AddCurves(const Shape& shape, const std::vector<double>& distance, const Wi
   for (int k = 0; k < count; ++k)
     for (std::vector<PointF>& line : LevelLines(shape.region, distance, first + k * gap))
       if (line.size() >= 3) curves.push_back(Curve{std::move(line), k});
+  // A curve lying wholly within a pen's radius of a longer one of its level
+  // (around a lone pixel just deeper than the level, past the end of the
+  // curve in a tapering tail) holds no ink the pen drawing the longer one
+  // leaves out: it is dropped, not counted as a figure's second outline.
+  std::vector<std::uint8_t> beside(curves.size(), 0);
+  for (std::size_t c = 0; c < curves.size(); ++c)
+    for (const Curve& o : curves)
+      if (o.level == curves[c].level && o.points.size() > curves[c].points.size() &&
+          std::all_of(curves[c].points.begin(), curves[c].points.end(), [&](PointF p) {
+            return DistanceToNearestPoint(p, o.points) <= rules.penRadius;
+          }))
+        beside[c] = 1;
+  for (std::size_t c = curves.size(); c-- > 0;)
+    if (beside[c]) curves.erase(curves.begin() + static_cast<std::ptrdiff_t>(c));
   const auto outermost =
       std::count_if(curves.begin(), curves.end(), [](const Curve& c) { return c.level == 0; });
   if (outermost == 0 || (shape.figure && outermost != 1)) return false;
