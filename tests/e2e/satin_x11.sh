@@ -68,6 +68,10 @@ wait_ink() {
 
 export QT_QPA_PLATFORM=xcb
 export XDG_CONFIG_HOME=$work/config
+# No desktop portal answers on a virtual display. Qt 6.8 asks one for the
+# colour scheme at start and still holds the unanswered call when satin
+# ends, which LeakSanitizer reports as satin's leak (Debian 13).
+export QT_NO_XDG_DESKTOP_PORTAL=1
 # The Japanese interface, whatever the caller's locale.
 unset LANGUAGE LC_ALL LC_MESSAGES
 export LANG=C.UTF-8
