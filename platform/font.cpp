@@ -102,33 +102,25 @@ std::shared_ptr<FontFile> LoadFile(const std::string& path) {
   if (auto it = files.find(path); it != files.end()) {
     if (auto live = it->second.lock()) return live;
   }
+  auto file = std::make_shared<FontFile>();
+  if (added) {
+    if (!ReadFontFileBytes(path, file->read)) return nullptr;
+    file->data = file->read.data();
+    file->size = file->read.size();
+    files[path] = file;
+    return file;
+  }
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
-  auto file = std::make_shared<FontFile>();
   struct stat st {};
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
       static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<FT_Long>::max()) {
     const auto size = static_cast<std::size_t>(st.st_size);
-    if (!added) {
-      void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-      if (mapped != MAP_FAILED) {
-        file->data = static_cast<const unsigned char*>(mapped);
-        file->size = size;
-        file->mapped = true;
-      }
-    } else {
-      file->read.resize(size);
-      std::size_t done = 0;
-      while (done < size) {
-        const ssize_t n = ::read(fd, file->read.data() + done, size - done);
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-      }
-      file->read.resize(done);
-      if (done > 0) {
-        file->data = file->read.data();
-        file->size = done;
-      }
+    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped != MAP_FAILED) {
+      file->data = static_cast<const unsigned char*>(mapped);
+      file->size = size;
+      file->mapped = true;
     }
   }
   close(fd);

@@ -297,6 +297,11 @@ std::optional<FaceMatch> AddedFace(std::string_view face) {
   return std::nullopt;
 }
 
+bool ReadFontFileBytes(const std::string& path, std::vector<unsigned char>& data) {
+  std::string detail;
+  return ReadFile(path, data, detail) == FontFileProblem::kNone;
+}
+
 bool IsAddedFontFile(const std::string& path) {
   std::lock_guard lock(g_mutex);
   return std::any_of(g_added.begin(), g_added.end(), [&](const Added& a) { return a.path == path; });

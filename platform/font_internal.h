@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plat {
 
@@ -21,6 +22,11 @@ std::string CutFaceName(std::string name);
 // where it has one, else its first; in code page 932, cut as a face name
 // holds it. Empty when the font has no family name.
 std::string ListedFamilyName(FcPattern* font);
+
+// Reads a font file whole, as a file the user opened is checked (a regular
+// file, not empty, within the size a font file may have). False when it
+// cannot be had.
+bool ReadFontFileBytes(const std::string& path, std::vector<unsigned char>& data);
 
 // Forgets what was read from a font file and the faces made from it, so
 // that the next font made from the path reads the file as it is now. Fonts
