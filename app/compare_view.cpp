@@ -18,12 +18,12 @@
 #include <QtMath>
 
 #include "app/aa_static_widget.h"
-#include "app/apply_option.h"
 #include "app/velour_dlg.h"
 #include "controls/accessible.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
 #include "render/display_settings.h"
+#include "settings/apply_option.h"
 
 namespace {
 

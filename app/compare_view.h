@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/live_sheet.h"
 #include "app/sheet_worker.h"
 #include "controls/window_widget.h"
+#include "settings/live_sheet.h"
 
 class QLabel;
 class QLineEdit;

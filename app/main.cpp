@@ -13,10 +13,10 @@
 
 #include "app/first_paint.h"
 #include "app/font_file_opener.h"
-#include "app/option_file.h"
 #include "app/ui_language.h"
 #include "app/velour_dlg.h"
 #include "platform/font_file.h"
+#include "settings/option_file.h"
 #include "strokefont/glyph_set.h"
 
 namespace {

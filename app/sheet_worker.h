@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/live_sheet.h"
+#include "settings/live_sheet.h"
 
 class QThread;
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "app/option_item.h"
 #include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "render/aa_static.h"
+#include "settings/option_item.h"
 
 class QCheckBox;
 class QComboBox;

@@ -14,9 +14,9 @@
 #include "build_glyph_set.h"
 #include "freetype_baseline.h"
 
-#include "app/live_sheet.h"
 #include "platform/cp932.h"
 #include "render/glyph_runs.h"
+#include "settings/live_sheet.h"
 #include "strokefont/glyph_set.h"
 #include "strokefont/stroke_glyph_cache.h"
 

@@ -6,14 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
 
-#include "app/apply_option.h"
-#include "app/option_file.h"
-#include "app/record_face.h"
-#include "app/sheet_option.h"
 #include "cli/image_file.h"
 #include "cli/render_options.h"
 #include "cli/value_warnings.h"
@@ -24,8 +21,14 @@
 #include "platform/font_file.h"
 #include "render/contact_sheet.h"
 #include "render/coverage_score.h"
+#include "res/main_dialog.h"
 #include "res/waterproof_dialog.h"
+#include "settings/apply_option.h"
+#include "settings/option_file.h"
+#include "settings/record_face.h"
+#include "settings/sheet_option.h"
 #include "strokefont/glyph_set.h"
+#include "waterproof/wave_proof.h"
 
 namespace {
 
@@ -88,20 +91,17 @@ void WarnAboutText(const std::string& unheld, const COptionItem& option, const s
 // The size of the view being rendered at 96 dpi: the WaterProof control in
 // its dialog, or the display control in the main dialog.
 void DefaultSize(bool waterfall, int& width, int& height) {
-  plat::RECT px{};
-  if (waterfall) {
-    const plat::DialogBaseUnits units = plat::MeasureDialogBaseUnits(
-        res::kWaterProofDialogFont, res::kWaterProofDialogFontPoints * 10);
-    for (const res::DialogItem& item : res::kWaterProofDialog) {
-      if (item.id == res::kWaveProofId)
-        px = plat::DialogUnitsToPixels(
-            units, plat::RECT{item.x, item.y, item.x + item.w, item.y + item.h});
-    }
-  } else {
-    const plat::DialogBaseUnits units =
-        plat::MeasureDialogBaseUnits(kDialogFontFace, kDialogFontSize);
-    px = plat::DialogUnitsToPixels(units, plat::RECT{0, 0, kDisplayWidthDu, kDisplayHeightDu});
-  }
+  // The control the image stands for, in its dialog's units.
+  const auto size = [](std::span<const res::DialogItem> dialog, int id, const char* font, int points) {
+    const plat::DialogBaseUnits units = plat::MeasureDialogBaseUnits(font, points * 10);
+    for (const res::DialogItem& item : dialog)
+      if (item.id == id) return plat::DialogUnitsToPixels(units, plat::RECT{0, 0, item.w, item.h});
+    return plat::RECT{};
+  };
+  const plat::RECT px =
+      waterfall ? size(res::kWaterProofDialog, res::kWaveProofId, res::kWaterProofDialogFont,
+                       res::kWaterProofDialogFontPoints)
+                : size(res::kMainDialog, res::kDisplayId, res::kMainDialogFont, res::kMainDialogFontPoints);
   width = px.Width();
   height = px.Height();
 }
@@ -222,7 +222,7 @@ int Render(const RenderOptions& o) {
     if (!proof.SetClientSize(width, height))
       return Fail(kFileError,
                   "cannot make a view of " + std::to_string(width) + "x" + std::to_string(height));
-    ApplyWaterProofOption(proof, shown, o.waterfall * 10);
+    proof.Show(WaterProofValues(shown, o.waterfall * 10));
     if (!saveOption()) return kFileError;
     return writeImage(*proof.backing());
   }

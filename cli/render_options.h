@@ -8,9 +8,9 @@
 #include <variant>
 #include <vector>
 
-#include "app/option_item.h"
 #include "cli/image_file.h"
 #include "render/contact_sheet.h"
+#include "settings/option_item.h"
 
 // The largest side of a rendered image, in pixels.
 inline constexpr int kMaxImageSide = 16384;

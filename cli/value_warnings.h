@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_item.h"
+#include "settings/option_item.h"
 
 // Which settings the output uses as the record gives them: a contact sheet
 // sets the size, the type, the anti-aliasing switch and the factor of each

@@ -5,9 +5,9 @@
 #include <QStylePainter>
 #include <QToolTip>
 
-#include "app/record_face.h"
 #include "platform/cp932.h"
 #include "render/display_settings.h"
+#include "settings/record_face.h"
 
 void AddSorted(QComboBox* combo, const QString& text, int end) {
   if (end < 0 || end > combo->count()) end = combo->count();

@@ -8,8 +8,21 @@
 const std::string kStrokeFontFace =
     "*\x83\x58\x83\x67\x83\x8D\x81\x5B\x83\x4E\x83\x74\x83\x48\x83\x93\x83\x67*";
 
-CDisplaySettings::CDisplaySettings(int fontSize) : m_nFontSize(fontSize) {
+CDisplaySettings::CDisplaySettings(int fontSize) {
+  m_nFontSize = fontSize;
   if (const CGlyphSet* set = DefaultGlyphSet()) m_strokeFont.Attach(*set);
+}
+
+void CDisplaySettings::SetValues(const DisplayValues& values) {
+  DisplayValues& own = *this;
+  const std::string face = std::move(own.m_strFontFace);
+  const int size = own.m_nFontSize;
+  own = values;
+  // Face and size are the font's to set: they stay when it cannot be made.
+  m_strFontFace = face;
+  m_nFontSize = size;
+  SetDrawFont(values.m_strFontFace, values.m_nFontSize);
+  SetDrawText(values.m_strText);
 }
 
 bool CDisplaySettings::SetDrawFont(std::string_view face, int size) {

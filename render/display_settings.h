@@ -25,12 +25,41 @@ extern const std::string kStrokeFontFace;
 // The display's frame colour (COLORREF).
 constexpr plat::COLORREF kFrameColour = 0xB99D7F;
 
-class CDisplaySettings {
+// What a display draws, as one value: the text, the face and size, the
+// colours and every setting of the anti-aliasing. A settings record becomes
+// one of these (settings/apply_option.h), and a display takes it whole
+// (CDisplaySettings::SetValues).
+struct DisplayValues {
+  int m_nAntiType = kModePlain;
+  int m_nSikiiLevel = 0x24000;
+  std::string m_strFontFace;    // code page 932
+  int m_nFontSize = 0;          // tenths of a point
+  plat::COLORREF m_clrText = 0;
+  plat::COLORREF m_clrBack = 0xFFAAAD;
+  int m_nRangeType = 0;
+  int m_nGraLevel = 10;
+  int m_nWinOptimize = 0;
+  int m_nAbstRange = 1;
+  int m_nAfterDraw = 0;
+  int m_nOverType = 2;
+  std::string m_strText;        // code page 932; a display holds it with its tabs expanded
+  int m_nStrokePenDivisor = 20;
+
+  friend bool operator==(const DisplayValues&, const DisplayValues&) = default;
+};
+
+class CDisplaySettings : public DisplayValues {
  public:
   explicit CDisplaySettings(int fontSize);
   virtual ~CDisplaySettings() = default;
   CDisplaySettings(const CDisplaySettings&) = delete;
   CDisplaySettings& operator=(const CDisplaySettings&) = delete;
+
+  // Takes every value at once: the text through SetDrawText, the face and
+  // size through SetDrawFont (which keeps the old ones when the new face
+  // cannot be made), the rest as they are.
+  void SetValues(const DisplayValues& values);
+  const DisplayValues& Values() const { return *this; }
 
   // face is code page 932; size in tenths of a point. False when the face
   // cannot be made into a font: face and size then keep their values and
@@ -67,24 +96,10 @@ class CDisplaySettings {
   static int DrawStrokeLinesBuffered(CStrokeFont& font, plat::DC* pDC, int x, int y, int width,
                                      int height, std::string_view text, int size, int factor);
 
-  int m_nAntiType = kModePlain;
   plat::Font m_font;
-  int m_nSikiiLevel = 0x24000;
-  std::string m_strFontFace;
-  int m_nFontSize;
-  plat::COLORREF m_clrText = 0;
-  plat::COLORREF m_clrBack = 0xFFAAAD;
-  int m_nRangeType = 0;
-  int m_nGraLevel = 10;
   CPicture m_picture;
-  int m_nWinOptimize = 0;
-  int m_nAbstRange = 1;
-  int m_nAfterDraw = 0;
-  int m_nOverType = 2;
-  std::string m_strText;
   bool m_bMultiLine = true;
   int m_nTabWidth = 8;
   CStrokeFont m_strokeFont;
   int m_bStrokeFont = 0;
-  int m_nStrokePenDivisor = 20;
 };

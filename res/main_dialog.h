@@ -32,6 +32,9 @@ inline constexpr int kMainDialogFontPoints = 9;
 inline constexpr int kMainDialogWidth = 339;
 inline constexpr int kMainDialogHeight = 366;
 
+// The text display: its client area is the control's (it has no border).
+inline constexpr int kDisplayId = 1002;
+
 inline constexpr DialogItem kMainDialog[] = {
     {-1, Kind::kGroupBox, 3, 2, 270, 87, 0,
      SATIN_TRANSLATE_NOOP("CVelourDlg",
@@ -70,7 +73,7 @@ inline constexpr DialogItem kMainDialog[] = {
     {-1, Kind::kLabel, 263, 304, 70, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "Windows最適化処理(&W)")},
     {1017, Kind::kComboBox, 268, 315, 48, 46, kTabStop | kDropDownList, ""},
     {-1, Kind::kGroupBox, 276, 2, 63, 87, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "ｵﾌﾟｼｮﾝﾌｧｲﾙ関連")},
-    {1002, Kind::kStatic, 5, 102, 272, 149, 0, ""},
+    {kDisplayId, Kind::kStatic, 5, 102, 272, 149, 0, ""},
     {1005, Kind::kStatic, 278, 102, 57, 149, 0, ""},
     {1023, Kind::kGroupBox, 3, 91, 335, 164, 0,
      SATIN_TRANSLATE_NOOP("CVelourDlg",

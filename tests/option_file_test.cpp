@@ -1,4 +1,4 @@
-#include "app/option_file.h"
+#include "settings/option_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 // The one rule for the face a settings record draws with, in satin's main
 // dialog and in satin-render alike.
-#include "app/record_face.h"
+#include "settings/record_face.h"
 
 #include <gtest/gtest.h>
 

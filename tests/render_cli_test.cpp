@@ -12,14 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "app/apply_option.h"
 #include "platform/cp932.h"
+#include "platform/dialog_units.h"
 #include "render/contact_sheet.h"
 #include "render/coverage_score.h"
-#include "strokefont/glyph_set.h"
-#include "platform/dialog_units.h"
 #include "res/waterproof_dialog.h"
+#include "settings/apply_option.h"
+#include "strokefont/glyph_set.h"
 #include "tests/font_files.h"
+#include "waterproof/wave_proof.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(RenderCli, WaterfallIsTheViewOfTheDialog) {
     if (c.args.find("--dpi 120") != std::string::npos) plat::SetScreenDpiY(120);
     CWaveProof proof;
     ASSERT_TRUE(proof.SetClientSize(c.width, c.height));
-    ApplyWaterProofOption(proof, rec, c.start);
+    proof.Show(WaterProofValues(rec, c.start));
     plat::SetScreenDpiY(96);
     const plat::Bitmap& bm = *proof.backing();
     EXPECT_TRUE(std::equal(img.pixels.begin(), img.pixels.end(), bm.bits())) << c.args;

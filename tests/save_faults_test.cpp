@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/option_file.h"
+#include "settings/option_file.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/apply_option.h"
-#include "app/live_sheet.h"
-#include "app/sheet_option.h"
+#include "settings/apply_option.h"
+#include "settings/live_sheet.h"
+#include "settings/sheet_option.h"
 #include "strokefont/glyph_set.h"
 #include "test_util.h"
 

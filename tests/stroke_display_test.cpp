@@ -1,9 +1,9 @@
 // The text display drawing with the stroke font.
 #include <gtest/gtest.h>
 
-#include "app/apply_option.h"
 #include "glyph_set_builder.h"
 #include "render/aa_static.h"
+#include "settings/apply_option.h"
 #include "test_util.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "app/apply_option.h"
 #include "render/antialias.h"
+#include "settings/apply_option.h"
 #include "strokefont/glyph_set.h"
 #include "test_util.h"
 
@@ -548,7 +548,7 @@ TEST(ProofLine, Factor64At72PointsIsDrawn) {
 // ---------------------------------------------------------------------------
 // Settings from a record
 
-TEST(ApplyWaterProofOption, FillsTheBlockAndPaintsAtOnce) {
+TEST(WaterProofShow, FillsTheBlockAndPaintsAtOnce) {
   COptionItem rec;
   rec.m_strCaption = "tab\there";
   rec.m_strFontFace = kFace;
@@ -568,7 +568,7 @@ TEST(ApplyWaterProofOption, FillsTheBlockAndPaintsAtOnce) {
   CWaveProof proof;
   proof.SetClientSize(200, 100);
   proof.m_strokeFont.m_bMultiLine = true;
-  ApplyWaterProofOption(proof, rec, 110);
+  proof.Show(WaterProofValues(rec, 110));
   EXPECT_FALSE(proof.m_bMultiLine);
   EXPECT_FALSE(proof.m_strokeFont.m_bMultiLine);
   EXPECT_EQ(proof.m_nAntiType, 99);  // ttf-antion 0
@@ -589,15 +589,15 @@ TEST(ApplyWaterProofOption, FillsTheBlockAndPaintsAtOnce) {
   EXPECT_EQ(proof.backing()->row(0)[0], SwapRedBlue(0xDDEEFF));
   EXPECT_FALSE(testutil::InkBox(*proof.backing(), SwapRedBlue(0xDDEEFF)).IsEmpty());
   rec.m_nTtfAntion = 1;
-  ApplyWaterProofOption(proof, rec, 110);
+  proof.Show(WaterProofValues(rec, 110));
   EXPECT_EQ(proof.m_nAntiType, 2);
   rec.m_strFontFace = kStrokeFontFace;
-  ApplyWaterProofOption(proof, rec, 70);
+  proof.Show(WaterProofValues(rec, 70));
   EXPECT_TRUE(proof.m_bStrokeFont);
   EXPECT_EQ(proof.m_nFontSize, 70);
 }
 
-TEST(ApplyWaterProofOption, CaptionCutToItsFirstLine) {
+TEST(WaterProofShow, CaptionCutToItsFirstLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"one\r\ntwo", "one"}, {"one", "one"}, {"\r\ntwo", ""}, {"\ntwo", ""},
       {Sjis("漢字\r\n二行目"), Sjis("漢字")}, {"", ""},

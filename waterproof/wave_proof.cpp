@@ -56,6 +56,14 @@ CWaveProof::CWaveProof() : CDisplaySettings(kLabelSize) {
     SetDrawFont("\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", kLabelSize);  // ＭＳ Ｐゴシック
 }
 
+void CWaveProof::Show(const DisplayValues& values) {
+  m_bMultiLine = false;
+  m_strokeFont.m_bMultiLine = false;
+  SetValues(values);
+  plat::ClientDC dc(this);
+  DrawWaterfall(&dc);
+}
+
 int CWaveProof::LabelSize() const { return std::min(m_nFontSize, kLabelSize); }
 
 plat::RECT CWaveProof::WaterfallRect() const {

@@ -31,6 +31,11 @@ class CWaveProof : public plat::Window, public CDisplaySettings {
   // else "ＭＳ Ｐゴシック", at 8 points; the start size is 8 points.
   CWaveProof();
 
+  // Takes the values (their font size is the start size), one line of
+  // them for the stroke font too, and draws the waterfall at once on the
+  // client area.
+  void Show(const DisplayValues& values);
+
   // What a paint does: the waterfall on dc.
   void Paint(plat::DC* dc) { DrawWaterfall(dc); }
 

@@ -11,8 +11,6 @@
 #include <QtMath>
 #include <vector>
 
-#include "app/apply_option.h"
-#include "app/option_file.h"
 #include "controls/accessible.h"
 #include "controls/list_rows.h"
 #include "controls/picture_menu.h"
@@ -20,6 +18,8 @@
 #include "platform/cp932.h"
 #include "platform/font.h"
 #include "res/waterproof_dialog.h"
+#include "settings/apply_option.h"
+#include "settings/option_file.h"
 #include "waterproof/wave_proof_widget.h"
 
 namespace {
@@ -259,14 +259,14 @@ void CZelkDemoDlg::OnInitDialog() {
   for (int n = 6; n <= 72; ++n) m_cmbStartSize->addItem(StartSizeItem(n));
   const int found = m_cmbStartSize->findText(StartSizeItem(m_nStartSize / 10), Qt::MatchStartsWith);
   if (found != -1) m_cmbStartSize->setCurrentIndex(found);
-  ApplyWaterProofOption(m_wndProof, m_option, m_nStartSize);
+  m_wndProof.Show(WaterProofValues(m_option, m_nStartSize));
   m_cmbStartSize->setFocus();
 }
 
 void CZelkDemoDlg::OnSelEndOkStartSize() {
   const int i = m_cmbStartSize->currentIndex();
   m_nStartSize = i * 10 + 60;
-  ApplyWaterProofOption(m_wndProof, m_option, m_nStartSize);
+  m_wndProof.Show(WaterProofValues(m_option, m_nStartSize));
 }
 
 void CZelkDemoDlg::OnStartSizeEnter() {
@@ -277,7 +277,7 @@ void CZelkDemoDlg::OnStartSizeEnter() {
   if (found != -1) {
     m_cmbStartSize->setCurrentIndex(found);
     m_nStartSize = n * 10;
-    ApplyWaterProofOption(m_wndProof, m_option, m_nStartSize);
+    m_wndProof.Show(WaterProofValues(m_option, m_nStartSize));
     return;
   }
   showMessage(tr("指定されたフォントサイズが範囲を超えています"), tr("Error Info"));

@@ -7,9 +7,9 @@
 #include <QString>
 #include <functional>
 
-#include "app/option_item.h"
 #include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
+#include "settings/option_item.h"
 #include "waterproof/wave_proof.h"
 
 class QComboBox;

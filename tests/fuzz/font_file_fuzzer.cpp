@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/apply_option.h"
 #include "platform/font_file.h"
 #include "render/aa_static.h"
 #include "render/coverage_score.h"
+#include "settings/apply_option.h"
 #include "waterproof/wave_proof.h"
 
 namespace {
@@ -53,7 +53,7 @@ void Draw(const std::string& face) {
 
   CWaveProof proof;
   if (!proof.SetClientSize(64, 40)) return;
-  ApplyWaterProofOption(proof, option, 60);
+  proof.Show(WaterProofValues(option, 60));
 }
 
 }  // namespace

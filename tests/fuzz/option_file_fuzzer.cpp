@@ -7,8 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/apply_option.h"
-#include "app/option_file.h"
+#include "settings/apply_option.h"
+#include "settings/option_file.h"
+#include "waterproof/wave_proof.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // The bytes as a regular file the loader can open by name.
@@ -38,6 +39,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CWaveProof proof;
   proof.SetClientSize(40, 30);
   option.m_strCaption = WaterProofCaption(option.m_strCaption);
-  ApplyWaterProofOption(proof, option, 60 + static_cast<int>(size % 67) * 10);
+  proof.Show(WaterProofValues(option, 60 + static_cast<int>(size % 67) * 10));
   return 0;
 }

@@ -9,8 +9,8 @@
 #include <variant>
 #include <vector>
 
-#include "app/option_item.h"
 #include "cli/render_options.h"
+#include "settings/option_item.h"
 
 namespace {
 

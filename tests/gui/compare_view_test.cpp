@@ -23,16 +23,16 @@
 #include <QWindow>
 #include <functional>
 
-#include "app/apply_option.h"
 #include "app/compare_view.h"
-#include "app/option_file.h"
-#include "app/sheet_option.h"
 #include "app/sheet_worker.h"
 #include "app/velour_dlg.h"
 #include "controls/window_widget.h"
+#include "picture_menu_util.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
-#include "picture_menu_util.h"
+#include "settings/apply_option.h"
+#include "settings/option_file.h"
+#include "settings/sheet_option.h"
 #include "strokefont/glyph_set.h"
 
 namespace {

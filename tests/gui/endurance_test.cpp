@@ -50,14 +50,14 @@
 #include <random>
 
 #include "app/aa_static_widget.h"
-#include "app/font_file_opener.h"
-#include "app/option_file.h"
 #include "app/compare_view.h"
+#include "app/font_file_opener.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
 #include "controls/colour_popup.h"
 #include "platform/cp932.h"
 #include "platform/font_file.h"
+#include "settings/option_file.h"
 #include "strokefont/glyph_set.h"
 #include "tests/font_files.h"
 #include "waterproof/zelk_demo_dlg.h"

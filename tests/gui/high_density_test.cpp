@@ -14,13 +14,13 @@
 #include <QWindow>
 
 #include "app/aa_static_widget.h"
-#include "app/apply_option.h"
 #include "app/compare_view.h"
-#include "app/sheet_option.h"
 #include "app/velour_dlg.h"
 #include "controls/zoom_static.h"
 #include "platform/dialog_units.h"
 #include "res/main_dialog.h"
+#include "settings/apply_option.h"
+#include "settings/sheet_option.h"
 #include "waterproof/wave_proof_widget.h"
 #include "waterproof/zelk_demo_dlg.h"
 
@@ -249,7 +249,7 @@ class HighDensityTest : public QObject {
     plat::SetScreenDpiY(96);
     CWaveProof single;
     single.SetClientSize(view->width(), view->height());
-    ApplyWaterProofOption(single, dlg.m_option, dlg.StartSize());
+    single.Show(WaterProofValues(dlg.m_option, dlg.StartSize()));
     plat::SetScreenDpiY(192);
     const plat::Pixel background = SwapRedBlue(dlg.m_option.m_clrBack);
     const int lines = InkBands(*single.backing(), background);

@@ -30,16 +30,16 @@
 #include <set>
 
 #include "app/compare_view.h"
-#include "app/option_file.h"
 #include "app/ui_language.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
 #include "controls/colour_popup.h"
+#include "japanese_text.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
-#include "strokefont/glyph_set.h"
-#include "japanese_text.h"
 #include "res/waterproof_dialog.h"
+#include "settings/option_file.h"
+#include "strokefont/glyph_set.h"
 #include "waterproof/zelk_demo_dlg.h"
 
 Q_DECLARE_METATYPE(UiLanguage)

@@ -40,13 +40,13 @@
 
 #include "app/aa_static_widget.h"
 #include "app/compare_view.h"
-#include "app/option_file.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
 #include "controls/zoom_static.h"
 #include "picture_menu_util.h"
 #include "platform/cp932.h"
 #include "res/main_dialog.h"
+#include "settings/option_file.h"
 #include "waterproof/zelk_demo_dlg.h"
 
 Q_DECLARE_METATYPE(COptionItem)

@@ -1,9 +1,9 @@
-#include "app/live_sheet.h"
+#include "settings/live_sheet.h"
 
 #include <cstring>
 
-#include "app/sheet_option.h"
 #include "platform/font.h"
+#include "settings/sheet_option.h"
 
 CLiveSheet::Result CLiveSheet::Render(const Request& request,
                                       const std::function<bool()>& cancelled,

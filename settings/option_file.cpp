@@ -1,4 +1,4 @@
-#include "app/option_file.h"
+#include "settings/option_file.h"
 
 #include <fcntl.h>
 #include <pwd.h>

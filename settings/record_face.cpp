@@ -1,4 +1,4 @@
-#include "app/record_face.h"
+#include "settings/record_face.h"
 
 #include <algorithm>
 #include <cstddef>

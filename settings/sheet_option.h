@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/option_item.h"
 #include "render/contact_sheet.h"
+#include "settings/option_item.h"
 
 // The record's caption's first line at these sizes (points), one row per
 // mode, and a row of the stroke font when a glyph set is there and the face

@@ -1,8 +1,8 @@
-#include "app/sheet_option.h"
+#include "settings/sheet_option.h"
 
-#include "app/apply_option.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
+#include "settings/apply_option.h"
 #include "strokefont/glyph_set.h"
 
 ContactSheetContent SheetContent(const COptionItem& option, const std::vector<int>& sizes) {

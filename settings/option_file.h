@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/option_item.h"
+#include "settings/option_item.h"
 
 // The largest option file read: far above any real one (a full caption is
 // under 100 KB).

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/option_item.h"
 #include "render/contact_sheet.h"
+#include "settings/option_item.h"
 
 class CLiveSheet {
  public:
