@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 
+#include "controls/cp932_text.h"
 #include "platform/cp932.h"
 
 CAAStaticWidget::CAAStaticWidget(CAAStatic* display, QWidget* parent)
@@ -12,7 +13,7 @@ CAAStaticWidget::CAAStaticWidget(CAAStatic* display, QWidget* parent)
 }
 
 QString CAAStaticWidget::AccessibleDescription() const {
-  QString text = QString::fromStdString(plat::cp932::ToUtf8(m_display->m_strText));
+  QString text = FromCp932(m_display->m_strText);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
 }

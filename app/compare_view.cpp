@@ -16,18 +16,17 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QtMath>
+#include <utility>
 
-#include "app/aa_static_widget.h"
-#include "app/velour_dlg.h"
 #include "controls/accessible.h"
-#include "platform/cp932.h"
+#include "controls/cp932_text.h"
+#include "controls/picture_menu.h"
 #include "platform/font.h"
 #include "render/display_settings.h"
 #include "settings/apply_option.h"
 
 namespace {
 
-QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
 
 // A cell to a screen reader: a button named for its mode, size and score.
 class CSheetCellAccessible : public QAccessibleWidget {
@@ -154,7 +153,7 @@ CSheetCell* CSheetWidget::Cell(int row, int column) const {
 QString CSheetWidget::AccessibleDescription() const {
   // The stroke font's title is its face name: named as the font list names it.
   if (m_content.title == kStrokeFontFace) return QCoreApplication::translate("CFontCombo", "*ストロークフォント*");
-  return Q(m_content.title);
+  return FromCp932(m_content.title);
 }
 
 void CSheetWidget::SizeWindow(QSize) {}
@@ -223,12 +222,12 @@ void CSheetWidget::MakeCurrent(int row, int column, bool focus) {
     }
 }
 
-CCompareView::CCompareView(CVelourDlg* dialog)
-    : QWidget(dialog, Qt::Window), m_dialog(dialog), m_sizes(DefaultSheetSizes()) {
+CCompareView::CCompareView(QWidget* owner, CPictureMenu* pictures)
+    : QWidget(owner, Qt::Window), m_owner(owner), m_sizes(DefaultSheetSizes()) {
   setWindowTitle(tr("比較表示"));
   setAttribute(Qt::WA_DeleteOnClose, false);
-  // The dialog's font, as its other views have it.
-  setFont(dialog->font());
+  // The owner's font, as its other views have it.
+  setFont(owner->font());
 
   auto* sizesLabel = new QLabel(tr("サイズ(&S)"), this);
   m_sizesBox = new QLineEdit(SizesText(m_sizes), this);
@@ -254,14 +253,15 @@ CCompareView::CCompareView(CVelourDlg* dialog)
   layout->addWidget(m_scroll, 1);
   setTabOrder(m_sizesBox, m_sheet);
 
-  // The sheet's own context menu: the dialog's copy and save.
-  dialog->AddPictureActions(m_sheet, QStringLiteral("satin-sheet.png"));
+  // The sheet's own context menu: copy and save.
+  pictures->Add(m_sheet, QStringLiteral("satin-sheet.png"));
   m_sheet->setFocusPolicy(Qt::NoFocus);
 
   connect(m_sizesBox, &QLineEdit::returnPressed, this, &CCompareView::OnSizesEntered);
   connect(&m_worker, &CSheetWorker::sheetReady, this, &CCompareView::OnSheet);
   connect(m_sheet, &CSheetWidget::chosen, this, &CCompareView::OnChosen);
-  connect(dialog->DisplayWidget(), &CWindowWidget::windowChanged, this, &CCompareView::Follow);
+  // On another screen the sheet is drawn at that screen's resolution.
+  connect(m_sheet, &CWindowWidget::resolutionChanged, this, [this] { Request(); });
   resize(640, 480);
 }
 
@@ -286,7 +286,7 @@ bool CCompareView::IsUpToDate() const {
 
 void CCompareView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  Follow();
+  Request();
 }
 
 void CCompareView::keyPressEvent(QKeyEvent* event) {
@@ -297,18 +297,28 @@ void CCompareView::keyPressEvent(QKeyEvent* event) {
   QWidget::keyPressEvent(event);
 }
 
-void CCompareView::Follow() {
+void CCompareView::Follow(const COptionItem& shown) {
+  m_followed = shown;
+  Request();
+}
+
+void CCompareView::DrawAgain() {
+  m_drawAll = true;
+  Request();
+}
+
+void CCompareView::Request() {
   // A closed view draws nothing; it looks again when it is shown.
   if (!isVisible()) return;
-  CLiveSheet::Request request{OptionFromDisplay(m_dialog->Display()), m_sizes};
+  CLiveSheet::Request request{m_followed, m_sizes};
   // Only the first line is drawn.
   request.option.m_strCaption = WaterProofCaption(request.option.m_strCaption);
   const int dpi = plat::ScreenDpiY();
-  if (m_anyRequest && request == m_requested && dpi == m_requestedDpi) return;
+  if (!m_drawAll && m_anyRequest && request == m_requested && dpi == m_requestedDpi) return;
   m_requested = std::move(request);
   m_requestedDpi = dpi;
   m_anyRequest = true;
-  m_worker.Request(m_requested);
+  m_worker.Request(m_requested, std::exchange(m_drawAll, false));
   m_status->setText(tr("描画中..."));
 }
 
@@ -320,7 +330,7 @@ void CCompareView::OnSizesEntered() {
   }
   m_sizes = sizes;
   m_sizesBox->setText(SizesText(m_sizes));
-  Follow();
+  Request();
 }
 
 void CCompareView::OnSheet(const std::shared_ptr<CSheetWorker::Sheet>& sheet) {
@@ -352,9 +362,9 @@ void CCompareView::OnChosen(int row, int column) {
   if (row < 0 || column < 0 || static_cast<std::size_t>(row) >= content.rows.size() ||
       static_cast<std::size_t>(column) >= content.sizes.size())
     return;
-  m_dialog->ShowSheetCell(content.rows[static_cast<std::size_t>(row)], content.sizes[static_cast<std::size_t>(column)]);
-  // The dialog's rule gives its text box the focus; the keyboard stays in
-  // the view, on the cell.
+  emit cellChosen(content.rows[static_cast<std::size_t>(row)], content.sizes[static_cast<std::size_t>(column)]);
+  // The owner may take the focus (the main dialog gives its text box the
+  // focus); the keyboard stays in the view, on the cell.
   activateWindow();
   if (CSheetCell* cell = m_sheet->Cell(row, column)) cell->setFocus(Qt::OtherFocusReason);
 }
@@ -367,10 +377,10 @@ void CCompareView::resizeEvent(QResizeEvent* event) {
 
 void CCompareView::Fit() {
   m_fittedSheet = m_sheet->size();
-  QScreen* screen = m_dialog->screen();
+  QScreen* screen = m_owner->screen();
   if (!screen) return;
   const QRect room = screen->availableGeometry();
-  const QRect dialog = m_dialog->frameGeometry();
+  const QRect dialog = m_owner->frameGeometry();
   // What lies around the sheet: the size bar, the margins, the scroll
   // area's frame (without its scroll bars).
   const int scrollFrame = 2 * m_scroll->frameWidth();

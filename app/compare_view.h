@@ -1,8 +1,9 @@
-// The comparison view: the display's first line in every mode at several
+// The comparison view: a record's first line in every mode at several
 // sizes, the contact sheet satin-render --sheet makes, kept up to date with
-// the main dialog's display while it is open. A click on a cell, or Enter
-// on it, sets the cell's mode, factor and size in the dialog; the arrow keys
-// move between the cells. Its context menu copies or saves the sheet.
+// the records it is given to follow (the main dialog's display's) while it
+// is open. A click on a cell, or Enter on it, asks for the cell's mode,
+// factor and size (cellChosen); the arrow keys move between the cells. Its
+// context menu copies or saves the sheet.
 #pragma once
 
 #include <QString>
@@ -17,8 +18,7 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
-class CCompareView;
-class CVelourDlg;
+class CPictureMenu;
 
 // One cell of the sheet: a place to click, to give the focus to and to
 // name for screen readers; the sheet below it shows through.
@@ -94,10 +94,18 @@ class CCompareView : public QWidget {
   Q_OBJECT
 
  public:
-  // Follows the dialog's display while shown, and sets cells in the dialog.
-  // Nothing is drawn before the view is shown.
-  explicit CCompareView(CVelourDlg* dialog);
+  // A window of `owner`'s, with its font, opened beside it; the sheet's
+  // context menu is `pictures`'. Nothing is drawn before the view is shown.
+  CCompareView(QWidget* owner, CPictureMenu* pictures);
   ~CCompareView() override;
+
+  // The settings to draw (their caption's first line): drawn at once while
+  // the view is shown, else when it is shown next. Settings equal to those
+  // drawn last, at the same resolution, draw nothing.
+  void Follow(const COptionItem& shown);
+  // Draws every cell again, also where the settings are the same: the
+  // fonts they name were read again.
+  void DrawAgain();
 
   CSheetWidget* Sheet() const { return m_sheet; }
   QLineEdit* SizesBox() const { return m_sizesBox; }
@@ -114,6 +122,9 @@ class CCompareView : public QWidget {
  signals:
   // A finished sheet of the newest settings is shown.
   void sheetShown();
+  // A cell was chosen (clicked, or Enter on it): its row's mode and its
+  // size in points.
+  void cellChosen(const SheetRow& row, int points);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -121,8 +132,10 @@ class CCompareView : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  // Asks for the sheet of the display's settings when they changed.
-  void Follow();
+  // Asks for the sheet of the settings followed, when the view is shown and
+  // they or the resolution changed since the last request, or every cell is
+  // to be drawn again.
+  void Request();
   void OnSizesEntered();
   void OnSheet(const std::shared_ptr<CSheetWorker::Sheet>& sheet);
   void OnChosen(int row, int column);
@@ -130,7 +143,8 @@ class CCompareView : public QWidget {
   // first time.
   void Fit();
 
-  CVelourDlg* m_dialog;
+  QWidget* m_owner;
+  COptionItem m_followed;  // the settings to draw
   CSheetWorker m_worker;
   CSheetWidget* m_sheet = nullptr;
   QScrollArea* m_scroll = nullptr;
@@ -140,6 +154,7 @@ class CCompareView : public QWidget {
   CLiveSheet::Request m_requested;
   int m_requestedDpi = 0;
   bool m_anyRequest = false;
+  bool m_drawAll = false;  // the next request draws every cell
   quint64 m_shownGeneration = 0;
   bool m_shownComplete = false;
   QSize m_fittedSheet;  // the sheet's size when the window was last fitted to it

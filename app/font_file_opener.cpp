@@ -6,13 +6,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 
-#include "app/velour_dlg.h"
-#include "controls/font_combo.h"
+#include "controls/cp932_text.h"
 #include "controls/no_qt_settings.h"
-#include "platform/cp932.h"
 
 namespace {
 
@@ -28,17 +27,19 @@ QStringList LocalFiles(const QMimeData* mime) {
 }
 
 QString ListName(const plat::FontFileFace& face) {
-  return QString::fromStdString(plat::cp932::ToUtf8(face.listName));
+  return FromCp932(face.listName);
 }
 
 }  // namespace
 
-CFontFileOpener::CFontFileOpener(CVelourDlg* dialog, CFontCombo* fonts, QWidget* display)
-    : QObject(dialog), m_dialog(dialog), m_fonts(fonts) {
+CFontFileOpener::CFontFileOpener(QWidget* window, QWidget* display) : QObject(window), m_window(window) {
+  showProblem = [this](const QString& text, const QString& title) {
+    QMessageBox::warning(m_window, title, text, QMessageBox::Ok);
+  };
   chooseFontFiles = [this](const QString& folder) {
     // Qt's file dialog would keep its history in a settings file of its own.
     const CNoQtSettings noQtSettings;
-    QFileDialog files(m_dialog, tr("フォントファイルを開く"), folder,
+    QFileDialog files(m_window, tr("フォントファイルを開く"), folder,
                       tr("フォントファイル") +
                           QStringLiteral(" (*.ttf *.otf *.ttc *.otc *.woff *.woff2"
                                          " *.TTF *.OTF *.TTC *.OTC *.WOFF *.WOFF2);;") +
@@ -55,12 +56,12 @@ CFontFileOpener::CFontFileOpener(CVelourDlg* dialog, CFontCombo* fonts, QWidget*
   connect(open, &QAction::triggered, this, &CFontFileOpener::OnOpenFromMenu);
   display->addActions({separator, open});
 
-  // Files dropped anywhere on the window: on the dialog, and on the
+  // Files dropped anywhere on the window: on the window itself, and on the
   // controls that would take a drop themselves (the text box, the size
   // list's field), which see only drops of other things.
-  dialog->setAcceptDrops(true);
-  dialog->installEventFilter(this);
-  for (QWidget* w : dialog->findChildren<QWidget*>())
+  window->setAcceptDrops(true);
+  window->installEventFilter(this);
+  for (QWidget* w : window->findChildren<QWidget*>())
     if (w->acceptDrops()) w->installEventFilter(this);
 }
 
@@ -87,7 +88,7 @@ void CFontFileOpener::OnOpenFromMenu() {
 
 bool CFontFileOpener::Open(const QStringList& paths) {
   auto fail = [this](const QString& path, const plat::CheckedFontFile& file) {
-    m_dialog->showMessage(tr("フォントファイルを開けませんでした。\n%1\n%2").arg(QDir::toNativeSeparators(path), ProblemText(file)),
+    showProblem(tr("フォントファイルを開けませんでした。\n%1\n%2").arg(QDir::toNativeSeparators(path), ProblemText(file)),
                           tr("Error Info"));
   };
   std::vector<plat::CheckedFontFile> files;
@@ -117,16 +118,11 @@ bool CFontFileOpener::Open(const QStringList& paths) {
 }
 
 void CFontFileOpener::Show(const std::vector<plat::CheckedFontFile>& files) {
-  QString first;
+  QStringList families;
   for (const plat::CheckedFontFile& file : files)
-    for (const plat::FontFileFace& face : file.faces) {
-      m_fonts->AddFamily(ListName(face));
-      if (first.isEmpty()) first = ListName(face);
-    }
-  const int at = m_fonts->findText(first);
-  if (at == -1) return;
-  m_fonts->setCurrentIndex(at);
-  m_dialog->OnSelEndOkFont();
+    for (const plat::FontFileFace& face : file.faces)
+      if (!families.contains(ListName(face))) families << ListName(face);
+  emit familiesAdded(families);
 }
 
 QString CFontFileOpener::ProblemText(const plat::CheckedFontFile& file) {

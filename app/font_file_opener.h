@@ -1,7 +1,7 @@
-// Font files the user opens in the main dialog: dropped anywhere on its
-// window, or chosen through "フォントファイルを開く..." in the display's
-// context menu. Their families join the font list and the first of them is
-// drawn at once, as choosing it in the list draws it.
+// Font files the user opens in a window: dropped anywhere on it, or chosen
+// through "フォントファイルを開く..." in the display's context menu. They are
+// checked and added to the fonts of the run; the window learns their
+// families (familiesAdded), and a problem through showProblem.
 #pragma once
 
 #include <QObject>
@@ -12,23 +12,21 @@
 
 #include "platform/font_file.h"
 
-class CFontCombo;
-class CVelourDlg;
 class QWidget;
 
 class CFontFileOpener : public QObject {
   Q_OBJECT
 
  public:
-  // Takes drops on the dialog and its controls, and adds its item to the
+  // Takes drops on the window and its controls, and adds its item to the
   // display's context menu.
-  CFontFileOpener(CVelourDlg* dialog, CFontCombo* fonts, QWidget* display);
+  CFontFileOpener(QWidget* window, QWidget* display);
 
-  // Checks every file, then adds them all and shows the first family. A
+  // Checks every file, then adds them all and tells their families. A
   // file that cannot be used is named in a message with the reason; then
   // nothing is added and nothing changes. False when nothing was opened.
   bool Open(const QStringList& paths);
-  // Lists the families of files already added and draws the first of them.
+  // Tells the families of files already added.
   void Show(const std::vector<plat::CheckedFontFile>& files);
 
   // The reason a file cannot be used, in the interface's words.
@@ -37,6 +35,14 @@ class CFontFileOpener : public QObject {
   // Asks for the files to open, starting in `folder`; returns none when the
   // user cancels. Replaceable so that tests can answer.
   std::function<QStringList(const QString& folder)> chooseFontFiles;
+  // Tells the user a file cannot be used: a message box over the window
+  // unless replaced.
+  std::function<void(const QString& text, const QString& title)> showProblem;
+
+ signals:
+  // Files were opened (or opened again): the list names of their faces'
+  // families, in the files' order, each once; the first is the one to draw.
+  void familiesAdded(const QStringList& families);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +50,6 @@ class CFontFileOpener : public QObject {
  private:
   void OnOpenFromMenu();
 
-  CVelourDlg* m_dialog;
-  CFontCombo* m_fonts;
+  QWidget* m_window;
   QString m_folder;  // where the last font file was opened from
 };

@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 #include <QThread>
+#include <utility>
 
 #ifdef __linux__
 #include <sys/resource.h>
@@ -40,13 +41,15 @@ CSheetWorker::~CSheetWorker() {
   delete m_thread;
 }
 
-quint64 CSheetWorker::Request(CLiveSheet::Request request) {
+quint64 CSheetWorker::Request(CLiveSheet::Request request, bool drawAll) {
   quint64 generation;
   {
     const std::lock_guard lock(m_mutex);
     generation = m_generation.fetch_add(1) + 1;
     m_pending = std::move(request);
     m_pendingGeneration = generation;
+    // A request that replaces one to be drawn whole is drawn whole too.
+    m_pendingDrawAll = m_pendingDrawAll || drawAll;
   }
   m_wake.notify_all();
   return generation;
@@ -60,6 +63,7 @@ void CSheetWorker::Run() {
   for (;;) {
     CLiveSheet::Request request;
     quint64 generation;
+    bool drawAll;
     {
       std::unique_lock lock(m_mutex);
       m_wake.wait(lock, [this] { return m_stop || m_pending; });
@@ -67,7 +71,9 @@ void CSheetWorker::Run() {
       request = std::move(*m_pending);
       m_pending.reset();
       generation = m_pendingGeneration;
+      drawAll = std::exchange(m_pendingDrawAll, false);
     }
+    if (drawAll) live.Forget();
     QElapsedTimer clock;
     clock.start();
     qint64 sent = 0;
@@ -76,18 +82,18 @@ void CSheetWorker::Run() {
       if (done == total || stale()) return;  // the finished sheet goes below
       // A new grid at once, then the cells as they come.
       if (done == 0 ? live.Fresh() : clock.elapsed() - sent >= kUpdateMilliseconds) {
-        Send(live, generation, clock, CLiveSheet::Result::kDone, false, done, total);
+        Send(live, generation, CLiveSheet::Result::kDone, false, done, total);
         sent = clock.elapsed();
       }
     });
     if (result == CLiveSheet::Result::kCancelled || stale()) continue;
     const int total = static_cast<int>(live.Scores().size());
-    Send(live, generation, clock, result, true, total, total);
+    Send(live, generation, result, true, total, total);
   }
 }
 
-void CSheetWorker::Send(const CLiveSheet& live, quint64 generation, const QElapsedTimer& clock,
-                        CLiveSheet::Result result, bool complete, int done, int total) {
+void CSheetWorker::Send(const CLiveSheet& live, quint64 generation, CLiveSheet::Result result,
+                        bool complete, int done, int total) {
   auto sheet = std::make_shared<Sheet>();
   sheet->generation = generation;
   sheet->image = live.CopySheet();
@@ -99,7 +105,6 @@ void CSheetWorker::Send(const CLiveSheet& live, quint64 generation, const QElaps
   sheet->complete = complete;
   sheet->done = done;
   sheet->total = total;
-  sheet->seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   // Dropped on arrival when a newer request came meanwhile.
   QMetaObject::invokeMethod(
       this,

@@ -33,14 +33,15 @@ class CSheetWorker : public QObject {
     CLiveSheet::Result result = CLiveSheet::Result::kDone;
     bool complete = false;  // every cell shows the request
     int done = 0, total = 0;  // cells done so far, and in all
-    double seconds = 0;       // since the request began
   };
 
   explicit CSheetWorker(QObject* parent = nullptr);
   ~CSheetWorker() override;
 
   // Asks for the sheet of these settings; returns the request's generation.
-  quint64 Request(CLiveSheet::Request request);
+  // With `drawAll` every cell is drawn again, also those whose settings
+  // are unchanged (the fonts were read again).
+  quint64 Request(CLiveSheet::Request request, bool drawAll = false);
   // The newest request's generation (0 before the first).
   quint64 Generation() const { return m_generation.load(); }
 
@@ -52,14 +53,15 @@ class CSheetWorker : public QObject {
 
  private:
   void Run();
-  void Send(const CLiveSheet& live, quint64 generation, const QElapsedTimer& clock,
-            CLiveSheet::Result result, bool complete, int done, int total);
+  void Send(const CLiveSheet& live, quint64 generation, CLiveSheet::Result result, bool complete,
+            int done, int total);
 
   QThread* m_thread = nullptr;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::optional<CLiveSheet::Request> m_pending;  // guarded by m_mutex
   quint64 m_pendingGeneration = 0;               // guarded by m_mutex
+  bool m_pendingDrawAll = false;                 // guarded by m_mutex
   bool m_stop = false;                           // guarded by m_mutex
   std::atomic<quint64> m_generation{0};
 };

@@ -25,14 +25,14 @@
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
 #include "controls/colour_picker.h"
+#include "controls/cp932_text.h"
+#include "controls/dialog_template.h"
 #include "controls/font_combo.h"
-#include "controls/list_rows.h"
 #include "controls/no_qt_settings.h"
 #include "controls/picture_menu.h"
 #include "controls/png_resource.h"
 #include "controls/slider_ex.h"
 #include "controls/zoom_static.h"
-#include "platform/cp932.h"
 #include "res/main_dialog.h"
 #include "settings/apply_option.h"
 #include "settings/option_file.h"
@@ -56,37 +56,6 @@ QString CutToTextLimit(const QString& text) {
   if (end > 0 && end < text.size() && text[end].isLowSurrogate() && text[end - 1].isHighSurrogate()) --end;
   return text.left(end);
 }
-
-// A group box whose mnemonic gives the focus to the control after it, as
-// the dialog's tab order has it. That control is named by the title: its
-// text before a parenthesised hint, which describes it.
-class CGroupBox : public QGroupBox {
- public:
-  CGroupBox(const QString& title, QWidget* parent) : QGroupBox(title, parent) {}
-  void SetBuddy(QWidget* buddy) {
-    m_buddy = buddy;
-    const QString title = SpokenName(this->title());
-    const qsizetype hint = title.indexOf(QLatin1Char('('));
-    buddy->setAccessibleName(title.left(hint).trimmed());
-    if (hint != -1 && title.endsWith(QLatin1Char(')')))
-      buddy->setAccessibleDescription(title.mid(hint + 1, title.size() - hint - 2));
-  }
-
- protected:
-  bool event(QEvent* e) override {
-    if (e->type() == QEvent::Shortcut && m_buddy) {
-      m_buddy->setFocus(Qt::ShortcutFocusReason);
-      return true;
-    }
-    return QGroupBox::event(e);
-  }
-
- private:
-  QWidget* m_buddy = nullptr;
-};
-
-QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
-std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
 
 int Selection(const QComboBox* combo) { return combo->currentIndex(); }
 
@@ -181,140 +150,51 @@ CVelourDlg::~CVelourDlg() {
 }
 
 QRect CVelourDlg::DialogUnitsToPixels(int x, int y, int w, int h) const {
-  const plat::RECT r = plat::DialogUnitsToPixels(m_units, plat::RECT{x, y, x + w, y + h});
-  return QRect(r.left, r.top, r.Width(), r.Height());
+  return m_template->ToPixels(x, y, w, h);
 }
 
-QWidget* CVelourDlg::Control(int id) const {
-  auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : it->second;
-}
+QWidget* CVelourDlg::Control(int id) const { return m_template->Control(id); }
+
+const plat::DialogBaseUnits& CVelourDlg::BaseUnits() const { return m_template->Units(); }
 
 // Template 102, laid out in dialog units of the dialog font, in logical
 // pixels: Qt scales them to the screen.
 void CVelourDlg::CreateControls() {
   setWindowTitle(QString::fromUtf8(res::kMainDialogCaption));
-  const int tenths = res::kMainDialogFontPoints * 10;
-  m_units = plat::MeasureDialogBaseUnits(res::kMainDialogFont, tenths, plat::kLogicalDpi);
-  plat::Font dialogFont;
-  plat::CreateDialogFont(dialogFont, res::kMainDialogFont, tenths, plat::kLogicalDpi);
-  QFont font(QString::fromStdString(dialogFont.instance()->familyName()));
-  font.setPixelSize(dialogFont.instance()->pixelHeight());
-  setFont(font);
-
-  std::vector<QWidget*> tabOrder;
-  QLabel* pendingLabel = nullptr;   // a label's buddy is the next control that takes focus
-  CGroupBox* pendingGroup = nullptr;
-  for (const res::DialogItem& item : res::kMainDialog) {
-    const QString text = tr(item.text);
-    QRect r = DialogUnitsToPixels(item.x, item.y, item.w, item.h);
-    QWidget* w = nullptr;
-    switch (item.kind) {
-      case res::Kind::kGroupBox: {
-        auto* g = new CGroupBox(text, this);
-        g->setFocusPolicy(Qt::NoFocus);
-        w = g;
-        if (text.contains(QLatin1Char('&'))) pendingGroup = g;
-        if (item.id == 1023) m_wndDisplayFrame = g;
-        break;
-      }
-      case res::Kind::kEdit: {
-        auto* e = new QPlainTextEdit(this);
-        e->setLineWrapMode(QPlainTextEdit::NoWrap);
-        // Tab moves to the next control; a tab comes in only by pasting.
-        e->setTabChangesFocus(true);
-        w = m_edtText = e;
-        break;
-      }
-      case res::Kind::kPushButton: {
-        QPushButton* b;
-        if (item.id == 1008 || item.id == 1009) {
-          auto* picker = new CColourPickerXP(this);
-          picker->SetControlId(item.id);
-          picker->setText(text);
-          (item.id == 1008 ? m_btnTextColor : m_btnBackColor) = picker;
-          b = picker;
-        } else {
-          b = new QPushButton(text, this);
-        }
-        b->setAccessibleName(SpokenName(text));
-        // No button is a default one: Enter presses only the button that
-        // has the focus (keyPressEvent).
-        b->setAutoDefault(false);
-        w = b;
-        break;
-      }
-      case res::Kind::kLabel: {
-        auto* l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->setTextFormat(Qt::PlainText);
-        l->setAccessibleName(SpokenName(text));
-        w = l;
-        pendingLabel = l;
-        if (item.id == 1018) m_lblBlend = l;
-        break;
-      }
-      case res::Kind::kComboBox: {
-        QComboBox* c = item.id == 1006 ? (m_cmbFont = new CFontCombo(this)) : new QComboBox(this);
-        if (item.styles & res::kDropDown) {
-          c->setEditable(true);
-          c->setInsertPolicy(QComboBox::NoInsert);
-          c->setCompleter(nullptr);
-        }
-        c->setMaxVisibleItems(ListRows(c, r.height()));
-        r.setHeight(c->sizeHint().height());
-        w = c;
-        break;
-      }
-      case res::Kind::kTrackbar:
-        w = m_sldBlend = new CSliderCtrlEx(this);
-        break;
-      case res::Kind::kCheckBox:
-        w = m_chkAntiMode = new QCheckBox(text, this);
-        m_chkAntiMode->setAccessibleName(SpokenName(text));
-        break;
-      case res::Kind::kStatic:
-        if (item.id == 1002) {
-          w = m_aaStatic = new CAAStaticWidget(&m_display, this);
-        } else {
-          w = m_zoomStatic = new CZoomStatic(this);
-        }
-        break;
-      case res::Kind::kBitmap:
-        w = m_banner = new CBannerStatic(this);
-        // A bitmap control takes the size of its bitmap.
-        if (!m_banner->pixmap().isNull()) r.setSize(m_banner->pixmap().size());
-        break;
-    }
-    // Labels and the check box keep their whole text legible: they grow to
-    // the right where the dialog font needs more room than the template.
-    if (item.kind == res::Kind::kLabel || item.kind == res::Kind::kCheckBox) {
-      r.setWidth(std::max(r.width(), w->sizeHint().width()));
-      const int limit = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, 0).width() - 2;
-      if (r.right() > limit) r.moveRight(limit);
-    }
-    w->setGeometry(r);
-    w->setEnabled(!(item.styles & res::kDisabled));
-    if (item.id != -1) m_controls[item.id] = w;
-    if (item.styles & res::kTabStop) {
-      w->setFocusPolicy(Qt::StrongFocus);
-      tabOrder.push_back(w);
-      // A label names the control it leads to (a list box hears it as its
-      // label, and speaks its selection as its name).
-      if (pendingLabel) {
-        pendingLabel->setBuddy(w);
-        w->setAccessibleName(pendingLabel->accessibleName());
-      }
-      if (pendingGroup) pendingGroup->SetBuddy(w);
-      pendingLabel = nullptr;
-      pendingGroup = nullptr;
-    } else if (item.kind != res::Kind::kLabel && item.kind != res::Kind::kGroupBox) {
-      w->setFocusPolicy(Qt::NoFocus);
-    }
-  }
-  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
-  // Group boxes are drawn below the controls inside them.
-  for (QGroupBox* g : findChildren<QGroupBox*>()) g->lower();
+  m_template = std::make_unique<CDialogTemplate>(this, res::kMainDialogFont, res::kMainDialogFontPoints,
+                                                 staticMetaObject.className());
+  // The controls of the dialog's own classes.
+  m_template->Build(res::kMainDialog, res::kMainDialogWidth,
+                    [this](const res::DialogItem& item, const QString&, QRect& place) -> QWidget* {
+                      switch (item.kind) {
+                        case res::Kind::kComboBox:
+                          if (item.id == 1006) return m_cmbFont = new CFontCombo(this);
+                          return nullptr;
+                        case res::Kind::kPushButton:
+                          if (item.id == 1008 || item.id == 1009) {
+                            auto* picker = new CColourPickerXP(this);
+                            picker->SetControlId(item.id);
+                            return (item.id == 1008 ? m_btnTextColor : m_btnBackColor) = picker;
+                          }
+                          return nullptr;
+                        case res::Kind::kTrackbar:
+                          return m_sldBlend = new CSliderCtrlEx(this);
+                        case res::Kind::kStatic:
+                          if (item.id == res::kDisplayId) return m_aaStatic = new CAAStaticWidget(&m_display, this);
+                          return m_zoomStatic = new CZoomStatic(this);
+                        case res::Kind::kBitmap:
+                          m_banner = new CBannerStatic(this);
+                          // A bitmap control takes the size of its bitmap.
+                          if (!m_banner->pixmap().isNull()) place.setSize(m_banner->pixmap().size());
+                          return m_banner;
+                        default:
+                          return nullptr;
+                      }
+                    });
+  m_edtText = qobject_cast<QPlainTextEdit*>(Control(1000));
+  m_chkAntiMode = qobject_cast<QCheckBox*>(Control(1024));
+  m_lblBlend = qobject_cast<QLabel*>(Control(1018));
+  m_wndDisplayFrame = qobject_cast<QGroupBox*>(Control(1023));
 
   // The members bound to the template's controls.
   auto combo = [this](int id) { return qobject_cast<QComboBox*>(Control(id)); };
@@ -342,7 +222,9 @@ void CVelourDlg::CreateControls() {
   m_zoomStatic->Clear();
   m_pictureMenu->Add(m_aaStatic, QStringLiteral("satin.png"));
   m_pictureMenu->Add(m_zoomStatic, QStringLiteral("satin-zoom.png"));
-  m_fontFiles = new CFontFileOpener(this, m_cmbFont, m_aaStatic);
+  m_fontFiles = new CFontFileOpener(this, m_aaStatic);
+  m_fontFiles->showProblem = [this](const QString& text, const QString& title) { showMessage(text, title); };
+  connect(m_fontFiles, &CFontFileOpener::familiesAdded, this, &CVelourDlg::OnFontFilesOpened);
   // After the font files in the display's menu: the comparison view.
   auto* compare = new QAction(tr("比較表示...(&H)"), m_aaStatic);
   compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -376,19 +258,19 @@ void CVelourDlg::CreateControls() {
   connect(m_cmbFont, &QComboBox::activated, this, &CVelourDlg::OnSelEndOkFont);
   connect(m_cmbFontSize, &QComboBox::activated, this, &CVelourDlg::Apply);
   connect(m_cmbSikiiLevel, &QComboBox::activated, this, [this] {
-    m_display.m_nSikiiLevel = HexToInt(Sjis(WindowText(m_cmbSikiiLevel)));
-    m_display.Redraw();
+    m_display.m_nSikiiLevel = HexToInt(ToCp932(WindowText(m_cmbSikiiLevel)));
+    Redraw();
   });
   connect(m_cmbAntiType, &QComboBox::activated, this, &CVelourDlg::OnTypeChange);
   connect(m_cmbRangeType, &QComboBox::activated, this, [this] {
     if (Selection(m_cmbRangeType) == -1) return;
     m_display.m_nRangeType = Selection(m_cmbRangeType);
-    m_display.Redraw();
+    Redraw();
   });
   connect(m_cmbWinOptimize, &QComboBox::activated, this, [this] {
     if (Selection(m_cmbWinOptimize) == -1) return;
     m_display.m_nWinOptimize = Selection(m_cmbWinOptimize);
-    m_display.Redraw();
+    Redraw();
   });
   connect(m_cmbOverType, &QComboBox::activated, this, [this] {
     if (Selection(m_cmbOverType) != -1) Apply();
@@ -405,11 +287,9 @@ void CVelourDlg::CreateControls() {
   connect(m_aaStatic, &CAAStaticWidget::mouseReport, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::redrawnUnderMouse, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
+  // At another resolution the display draws other pixels.
+  connect(m_aaStatic, &CWindowWidget::resolutionChanged, this, &CVelourDlg::EmitSettings);
   connect(this, &CVelourDlg::waterProofRequested, this, &CVelourDlg::OnWaterProof);
-}
-
-void CVelourDlg::AddPictureActions(CWindowWidget* widget, const QString& fileName) {
-  m_pictureMenu->Add(widget, fileName);
 }
 
 void CVelourDlg::OnInitDialog() {
@@ -433,7 +313,7 @@ void CVelourDlg::OnInitDialog() {
     m_cmbFont->setCurrentIndex(found);
   } else {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
-    m_option.m_strFontFace = Sjis(m_cmbFont->CurrentFace());
+    m_option.m_strFontFace = ToCp932(m_cmbFont->CurrentFace());
   }
   for (int k = 0; k <= 72; ++k) items.append(QString::asprintf("%06x", k == 0 ? 1 : k * 4096));
   m_cmbSikiiLevel->addItems(std::exchange(items, {}));
@@ -470,11 +350,11 @@ std::string CVelourDlg::TextBoxCaption() const {
   // The box's lines end in CR LF, as the record holds them.
   QString text = m_edtText->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return Sjis(text);
+  return ToCp932(text);
 }
 
 void CVelourDlg::SetTextBoxCaption(const std::string& caption) {
-  QString text = Q(caption);
+  QString text = FromCp932(caption);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   const QSignalBlocker block(m_edtText);
   m_edtText->setPlainText(CutToTextLimit(text));
@@ -541,18 +421,18 @@ int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& tex
 
 void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   if (!m_edtText->toPlainText().isEmpty()) o.m_strCaption = TextBoxCaption();
-  o.m_strFontFace = Sjis(m_cmbFont->CurrentFace());
+  o.m_strFontFace = ToCp932(m_cmbFont->CurrentFace());
   if (int s = Selection(m_cmbFontSize); s != -1) o.m_nFontSize = s * 10 + 60;
   o.m_clrText = m_btnTextColor->GetColour();
   o.m_clrBack = m_btnBackColor->GetColour();
   if (int s = Selection(m_cmbAntiType); s != -1) o.m_nAntiType = s + 1;
-  o.m_nSikiiLevel = HexToInt(Sjis(WindowText(m_cmbSikiiLevel)));
+  o.m_nSikiiLevel = HexToInt(ToCp932(WindowText(m_cmbSikiiLevel)));
   if (int s = Selection(m_cmbRangeType); s != -1) o.m_nRangeType = s;
   o.m_nGraLevel = m_sldBlend->value();
   if (int s = Selection(m_cmbWinOptimize); s != -1) o.m_nWinOptimize = s;
   if (int s = Selection(m_cmbOverType); s != -1) o.m_nOverType = s;
   o.m_nTtfAntion = m_chkAntiMode->isChecked() ? 1 : 0;
-  if (int s = Selection(m_cmbLineLevel); s != -1) o.m_nLineLevel = ParseDecimal(Sjis(m_cmbLineLevel->itemText(s)));
+  if (int s = Selection(m_cmbLineLevel); s != -1) o.m_nLineLevel = ParseDecimal(ToCp932(m_cmbLineLevel->itemText(s)));
 }
 
 void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
@@ -571,7 +451,7 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
     m_cmbFont->setCurrentIndex(font);
   } else {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
-    o.m_strFontFace = Sjis(m_cmbFont->FaceAt(0));
+    o.m_strFontFace = ToCp932(m_cmbFont->FaceAt(0));
   }
   Select(m_cmbFontSize, std::int64_t{o.m_nFontSize} / 10 - 6);
   m_btnTextColor->SetColour(o.m_clrText);
@@ -602,11 +482,19 @@ void CVelourDlg::ApplyOptionToDisplay(COptionItem option) {
   // The face the list shows for the record, as satin-render draws it.
   option.m_strFontFace = RecordFace(option.m_strFontFace, ListFaces());
   ::ApplyOptionToDisplay(option, m_display);
+  EmitSettings();
 }
+
+void CVelourDlg::Redraw() {
+  m_display.Redraw();
+  EmitSettings();
+}
+
+void CVelourDlg::EmitSettings() { emit settingsChanged(OptionFromDisplay(m_display.Values())); }
 
 std::vector<std::string> CVelourDlg::ListFaces() const {
   std::vector<std::string> faces;
-  for (int i = 0; i < m_cmbFont->count(); ++i) faces.push_back(Sjis(m_cmbFont->FaceAt(i)));
+  for (int i = 0; i < m_cmbFont->count(); ++i) faces.push_back(ToCp932(m_cmbFont->FaceAt(i)));
   return faces;
 }
 
@@ -618,7 +506,7 @@ int CVelourDlg::FontIndex(const std::string& face) const {
 }
 
 void CVelourDlg::ShowFaceName(const std::string& face) {
-  const QString shown = face == kStrokeFontFace ? tr("ストロークフォント") : Q(face);
+  const QString shown = face == kStrokeFontFace ? tr("ストロークフォント") : FromCp932(face);
   m_wndDisplayFrame->setTitle(tr("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(shown));
 }
 
@@ -663,7 +551,7 @@ void CVelourDlg::OnClear() {
 }
 
 void CVelourDlg::OnSelEndOkFont() {
-  ShowFaceName(Sjis(m_cmbFont->CurrentFace()));
+  ShowFaceName(ToCp932(m_cmbFont->CurrentFace()));
   ShowAndApplyControls();
 }
 
@@ -671,11 +559,9 @@ void CVelourDlg::OnTypeChange() {
   const int s = Selection(m_cmbAntiType);
   if (s == -1) return;
   m_display.m_nAntiType = s + 1;
-  m_cmbSikiiLevel->setEnabled(s != 2);
-  m_cmbRangeType->setEnabled(s != 2);
-  m_sldBlend->setEnabled(s != 2);
-  m_cmbOverType->setEnabled(s == 2);
-  m_display.Redraw();
+  // The check box is ticked: the list is only then enabled.
+  EnableAntialiasControls(true, s);
+  Redraw();
 }
 
 void CVelourDlg::OnBlendChange() {
@@ -702,7 +588,7 @@ void CVelourDlg::OnColourChange(int id) {
   } else {
     return;
   }
-  m_display.Redraw();
+  Redraw();
 }
 
 void CVelourDlg::OnMagnify(const AASTATIC_MOUSEINFO* info) {
@@ -738,7 +624,13 @@ void CVelourDlg::OnWaterProof(const COptionItem& option) {
 }
 
 void CVelourDlg::OnCompareView() {
-  if (!m_compareView) m_compareView = new CCompareView(this);
+  if (!m_compareView) {
+    m_compareView = new CCompareView(this, m_pictureMenu);
+    m_compareView->Follow(OptionFromDisplay(m_display.Values()));
+    connect(this, &CVelourDlg::settingsChanged, m_compareView, &CCompareView::Follow);
+    connect(this, &CVelourDlg::fontsChanged, m_compareView, &CCompareView::DrawAgain);
+    connect(m_compareView, &CCompareView::cellChosen, this, &CVelourDlg::ShowSheetCell);
+  }
   m_compareView->show();
   m_compareView->raise();
   m_compareView->activateWindow();
@@ -753,12 +645,20 @@ void CVelourDlg::ShowSheetCell(const SheetRow& row, int points) {
   OnSelEndOkFont();
 }
 
+void CVelourDlg::OnFontFilesOpened(const QStringList& families) {
+  for (const QString& family : families) m_cmbFont->AddFamily(family);
+  // A file opened again is read again: what is drawn with it may change.
+  emit fontsChanged();
+  const int at = families.isEmpty() ? -1 : m_cmbFont->findText(families.first());
+  if (at == -1) return;
+  m_cmbFont->setCurrentIndex(at);
+  OnSelEndOkFont();
+}
+
 void CVelourDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   m_stretch.Apply(size() - minimumSize());
 }
-
-void CVelourDlg::OnCopyPicture(CWindowWidget* widget) { m_pictureMenu->Copy(widget); }
 
 void CVelourDlg::OnSavePicture(CWindowWidget* widget, const QString& fileName) {
   m_pictureMenu->Save(widget, fileName);
@@ -798,7 +698,7 @@ void CVelourDlg::OnDefault() {
 bool CVelourDlg::OnSizeEnter() {
   const QString text = m_cmbFontSize->currentText();
   if (text.isEmpty()) return false;
-  const int n = ParseDecimal(Sjis(text));
+  const int n = ParseDecimal(ToCp932(text));
   const int found = FindString(m_cmbFontSize, -1, QString::asprintf("%02dpoint", n));
   if (found != -1) {
     m_cmbFontSize->setCurrentIndex(found);

@@ -6,8 +6,9 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <functional>
-#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ class CAAStaticWidget;
 class CBannerStatic;
 class CColourPickerXP;
 class CCompareView;
+class CDialogTemplate;
 class CFontCombo;
 class CFontFileOpener;
 class CPictureMenu;
@@ -66,13 +68,11 @@ class CVelourDlg : public QDialog {
   void OnDisplayDoubleClick();
   // Runs the WaterProof dialog modally with a copy of the record.
   void OnWaterProof(const COptionItem& option);
-  // The context menu of the display and the magnified view: what the widget
-  // shows goes to the clipboard, or into a PNG file of the user's choice.
-  void OnCopyPicture(CWindowWidget* widget);
+  // Saves what a widget of the dialog's pictures shows into a PNG file of
+  // the user's choice, as its context menu does.
   void OnSavePicture(CWindowWidget* widget, const QString& fileName);
-  // Gives a widget that shows a picture its copy and save actions (Ctrl+C
-  // while the focus is in it).
-  void AddPictureActions(CWindowWidget* widget, const QString& fileName);
+  // The menu of every picture the dialog and its views show: copy, save.
+  CPictureMenu* PictureMenu() const { return m_pictureMenu; }
   // Opens the comparison view, made the first time.
   void OnCompareView();
   CCompareView* CompareView() const;
@@ -80,6 +80,9 @@ class CVelourDlg : public QDialog {
   // stroke font) and size are set in the controls and shown, as choosing a
   // font does.
   void ShowSheetCell(const SheetRow& row, int points);
+  // Font files opened: their families join the font list and the first is
+  // drawn, as choosing it does.
+  void OnFontFilesOpened(const QStringList& families);
 
   // Matches and opens the fonts constructing the dialog asks for first
   // (fontconfig's configuration with them), so that they are ready when it
@@ -112,13 +115,20 @@ class CVelourDlg : public QDialog {
   // Opens font files dropped on the window or chosen from the display's menu.
   CFontFileOpener* FontFiles() const { return m_fontFiles; }
   const COptionItem& Option() const { return m_option; }
-  const plat::DialogBaseUnits& BaseUnits() const { return m_units; }
+  const plat::DialogBaseUnits& BaseUnits() const;
   QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
 
  signals:
   // A double-click on the rendered text asks for the WaterProof view of
   // this record (its caption cut to the first line).
   void waterProofRequested(const COptionItem& option);
+  // The display was drawn again with other settings, or at another
+  // resolution: the record of what it draws now (its text with the tabs
+  // expanded).
+  void settingsChanged(const COptionItem& shown);
+  // Font files were read again: text drawn with them may look different
+  // under the same settings.
+  void fontsChanged();
 
  public slots:
   void accept() override;  // Enter never closes the dialog
@@ -132,6 +142,11 @@ class CVelourDlg : public QDialog {
  private:
   void CreateControls();
   void OnInitDialog();
+  // Draws the display again after its settings changed, and tells those
+  // who follow it.
+  void Redraw();
+  // settingsChanged with the display's settings.
+  void EmitSettings();
   void Apply();
   void ShowAndApply(const COptionItem& option);
   // Show and apply a record built from the controls.
@@ -184,8 +199,7 @@ class CVelourDlg : public QDialog {
     int added = 0;
   };
   Insert m_lastInsert;  // the text box's last change: where, and how much came in
-  std::map<int, QWidget*> m_controls;
-  plat::DialogBaseUnits m_units;
+  std::unique_ptr<CDialogTemplate> m_template;  // the controls by id, the dialog units
   std::string m_optionDirectory;
   std::optional<COptionItem> m_startRecord;
   CPictureMenu* m_pictureMenu = nullptr;  // the display's, the magnified view's, the comparison view's

@@ -5,21 +5,22 @@
 #include <QStylePainter>
 #include <QToolTip>
 
+#include "controls/cp932_text.h"
 #include "platform/cp932.h"
 #include "render/display_settings.h"
 #include "settings/record_face.h"
 
 void AddSorted(QComboBox* combo, const QString& text, int end) {
   if (end < 0 || end > combo->count()) end = combo->count();
-  const std::string name = plat::cp932::FromUtf8(text.toStdString());
+  const std::string name = ToCp932(text);
   int at = 0;
-  while (at < end && !FontListOrder(name, plat::cp932::FromUtf8(combo->itemText(at).toStdString()))) ++at;
+  while (at < end && !FontListOrder(name, ToCp932(combo->itemText(at)))) ++at;
   combo->insertItem(at, text);
 }
 
 namespace {
 // The stroke font's face name; its entry shows it in the user's language.
-QString StrokeFontEntry() { return QString::fromStdString(plat::cp932::ToUtf8(kStrokeFontFace)); }
+QString StrokeFontEntry() { return FromCp932(kStrokeFontFace); }
 }  // namespace
 
 void CFontCombo::FillFontList() {
@@ -29,7 +30,7 @@ void CFontCombo::FillFontList() {
   // shows a name in the user's language and carries its face name.
   for (const std::string& name : FontListFaces()) {
     if (name == kStrokeFontFace) addItem(tr("*ストロークフォント*"), StrokeFontEntry());
-    else addItem(QString::fromStdString(plat::cp932::ToUtf8(name)));
+    else addItem(FromCp932(name));
   }
 }
 

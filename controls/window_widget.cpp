@@ -77,6 +77,7 @@ bool CWindowWidget::event(QEvent* event) {
     case QEvent::DevicePixelRatioChange:
 #endif
       FitWindow();
+      emit resolutionChanged();
       break;
     default:
       break;

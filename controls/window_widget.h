@@ -57,6 +57,10 @@ class CWindowWidget : public QWidget {
   // The drawing code changed the window's pixels (a client device context
   // on it was released with something drawn).
   void windowChanged();
+  // The widget moved to a screen of another density, or the screen's scale
+  // changed: its window was sized again, and text is now rendered at the
+  // new resolution.
+  void resolutionChanged();
 
  protected:
   void Attach(plat::Window* window);

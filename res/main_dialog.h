@@ -16,6 +16,7 @@ enum Style : unsigned {
   kDropDown = 1u << 3,      // a list with an edit field
   kSorted = 1u << 4,
   kMultiLine = 1u << 5,
+  kDefaultButton = 1u << 6,  // the dialog's default push button
 };
 
 struct DialogItem {

@@ -6,9 +6,6 @@
 
 namespace res {
 
-// Styles of this template beyond those of template 102.
-inline constexpr unsigned kDefaultButton = 1u << 6;  // the dialog's default push button
-
 inline constexpr const char* kWaterProofDialogCaption = "ZELK_demo(TrueType Font Ver)";
 inline constexpr const char* kWaterProofDialogFont = "MS Shell Dlg";
 inline constexpr int kWaterProofDialogFontPoints = 8;

@@ -27,11 +27,12 @@ inline bool Write(const std::string& path, const Bytes& bytes) {
   return static_cast<bool>(out);
 }
 
-// The file of an installed family's regular face; empty when the family is
-// not installed.
-inline std::string InstalledFile(const char* family) {
+// The file of an installed family's regular face, or of its face of that
+// style ("Bold"); empty when the family or the style is not installed.
+inline std::string InstalledFile(const char* family, const char* style = nullptr) {
   if (!FcInit()) return {};
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+  if (style) FcPatternAddString(pattern, FC_STYLE, reinterpret_cast<const FcChar8*>(style));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -40,8 +41,11 @@ inline std::string InstalledFile(const char* family) {
   std::string path;
   FcChar8* file = nullptr;
   FcChar8* name = nullptr;
+  FcChar8* styleName = nullptr;
   if (font && FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch &&
       std::string_view(reinterpret_cast<const char*>(name)) == family &&
+      (!style || (FcPatternGetString(font, FC_STYLE, 0, &styleName) == FcResultMatch &&
+                  std::string_view(reinterpret_cast<const char*>(styleName)) == style)) &&
       FcPatternGetString(font, FC_FILE, 0, &file) == FcResultMatch)
     path = reinterpret_cast<const char*>(file);
   if (font) FcPatternDestroy(font);

@@ -1,5 +1,6 @@
 #include "waterproof/wave_proof_widget.h"
 
+#include "controls/cp932_text.h"
 #include "platform/cp932.h"
 
 CWaveProofWidget::CWaveProofWidget(CWaveProof* proof, QWidget* parent)
@@ -8,7 +9,7 @@ CWaveProofWidget::CWaveProofWidget(CWaveProof* proof, QWidget* parent)
 }
 
 QString CWaveProofWidget::AccessibleDescription() const {
-  return QString::fromStdString(plat::cp932::ToUtf8(m_proof->m_strText));
+  return FromCp932(m_proof->m_strText);
 }
 
 void CWaveProofWidget::SizeWindow(QSize deviceSize) {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "controls/accessible.h"
-#include "controls/list_rows.h"
+#include "controls/cp932_text.h"
+#include "controls/dialog_template.h"
 #include "controls/picture_menu.h"
 #include "controls/window_widget.h"
-#include "platform/cp932.h"
 #include "platform/font.h"
 #include "res/waterproof_dialog.h"
 #include "settings/apply_option.h"
@@ -24,8 +24,6 @@
 
 namespace {
 
-QString Q(const std::string& sjis) { return QString::fromStdString(plat::cp932::ToUtf8(sjis)); }
-std::string Sjis(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
 
 QString StartSizeItem(int points) { return QString::asprintf("%02dpoint", points); }
 
@@ -125,9 +123,10 @@ CZelkDemoDlg::~CZelkDemoDlg() {
 }
 
 QRect CZelkDemoDlg::DialogUnitsToPixels(int x, int y, int w, int h) const {
-  const plat::RECT r = plat::DialogUnitsToPixels(m_units, plat::RECT{x, y, x + w, y + h});
-  return QRect(r.left, r.top, r.Width(), r.Height());
+  return m_template->ToPixels(x, y, w, h);
 }
+
+const plat::DialogBaseUnits& CZelkDemoDlg::BaseUnits() const { return m_template->Units(); }
 
 QWidget* CZelkDemoDlg::Control(int id) const {
   switch (id) {
@@ -144,80 +143,28 @@ QWidget* CZelkDemoDlg::Control(int id) const {
 // pixels: Qt scales them to the screen.
 void CZelkDemoDlg::CreateControls() {
   setWindowTitle(QString::fromUtf8(res::kWaterProofDialogCaption));
-  const int tenths = res::kWaterProofDialogFontPoints * 10;
-  m_units = plat::MeasureDialogBaseUnits(res::kWaterProofDialogFont, tenths, plat::kLogicalDpi);
-  plat::Font dialogFont;
-  if (plat::CreateDialogFont(dialogFont, res::kWaterProofDialogFont, tenths, plat::kLogicalDpi) &&
-      dialogFont.instance()) {
-    QFont font(QString::fromStdString(dialogFont.instance()->familyName()));
-    font.setPixelSize(dialogFont.instance()->pixelHeight());
-    setFont(font);
-  }
-
-  std::vector<QWidget*> tabOrder;
-  QLabel* pendingLabel = nullptr;  // a label's buddy is the next control that takes focus
-  for (const res::DialogItem& item : res::kWaterProofDialog) {
-    const QString text = tr(item.text);
-    QRect r = DialogUnitsToPixels(item.x, item.y, item.w, item.h);
-    QWidget* w = nullptr;
-    switch (item.kind) {
-      case res::Kind::kLabel: {
-        auto* l = new QLabel(text, this);
-        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        l->setTextFormat(Qt::PlainText);
-        l->setAccessibleName(SpokenName(text));
-        w = m_lblStartSize = l;
-        pendingLabel = l;
-        // The label keeps its whole text legible where the font needs more
-        // room than the template gives.
-        r.setWidth(std::max(r.width(), l->sizeHint().width()));
-        break;
-      }
-      case res::Kind::kComboBox: {
-        auto* c = new QComboBox(this);
-        c->setEditable(item.styles & res::kDropDown);
-        c->setInsertPolicy(QComboBox::NoInsert);
-        c->setCompleter(nullptr);
-        c->setMaxVisibleItems(ListRows(c, r.height()));
-        r.setHeight(c->sizeHint().height());
-        w = m_cmbStartSize = c;
-        break;
-      }
-      case res::Kind::kPushButton: {
-        auto* b = new QPushButton(text, this);
-        b->setAccessibleName(SpokenName(text));
-        b->setAutoDefault(false);
-        b->setDefault(item.styles & res::kDefaultButton);
-        w = m_btnClose = b;
-        break;
-      }
-      case res::Kind::kBitmap:
-        w = m_picture = new CPictureStatic(QString::fromUtf8(res::kWaterProofBitmap), this);
-        static_cast<CPictureStatic*>(m_picture)->SetTemplateSize(r.size());
-        // What the picture says.
-        m_picture->setAccessibleName(QStringLiteral("antialiasing WaterProof IMAGE"));
-        break;
-      case res::Kind::kStatic:
-        w = m_proofWidget = new CWaveProofWidget(&m_wndProof, this);
-        break;
-      default:
-        continue;
-    }
-    w->setGeometry(r);
-    w->setEnabled(!(item.styles & res::kDisabled));
-    if (item.styles & res::kTabStop) {
-      w->setFocusPolicy(Qt::StrongFocus);
-      tabOrder.push_back(w);
-      if (pendingLabel) {
-        pendingLabel->setBuddy(w);
-        w->setAccessibleName(pendingLabel->accessibleName());
-      }
-      pendingLabel = nullptr;
-    } else if (item.kind != res::Kind::kLabel) {
-      w->setFocusPolicy(Qt::NoFocus);
-    }
-  }
-  for (std::size_t i = 1; i < tabOrder.size(); ++i) setTabOrder(tabOrder[i - 1], tabOrder[i]);
+  m_template = std::make_unique<CDialogTemplate>(this, res::kWaterProofDialogFont, res::kWaterProofDialogFontPoints,
+                                                 staticMetaObject.className());
+  // The dialog's own controls: the picture and the waterfall over it.
+  m_template->Build(res::kWaterProofDialog, res::kWaterProofDialogWidth,
+                    [this](const res::DialogItem& item, const QString&, QRect& place) -> QWidget* {
+                      switch (item.kind) {
+                        case res::Kind::kBitmap: {
+                          auto* picture = new CPictureStatic(QString::fromUtf8(res::kWaterProofBitmap), this);
+                          picture->SetTemplateSize(place.size());
+                          // What the picture says.
+                          picture->setAccessibleName(QStringLiteral("antialiasing WaterProof IMAGE"));
+                          return m_picture = picture;
+                        }
+                        case res::Kind::kStatic:
+                          return m_proofWidget = new CWaveProofWidget(&m_wndProof, this);
+                        default:
+                          return nullptr;
+                      }
+                    });
+  m_lblStartSize = qobject_cast<QLabel*>(m_template->Control(1030));
+  m_cmbStartSize = qobject_cast<QComboBox*>(m_template->Control(1007));
+  m_btnClose = qobject_cast<QPushButton*>(m_template->Control(res::kIdOk));
   m_pictureMenu->Add(m_proofWidget, QStringLiteral("waterproof.png"));
   // The waterfall has its client size in device pixels from the start; its
   // surface is made at the first paint.
@@ -254,7 +201,7 @@ void CZelkDemoDlg::OnInitDialog() {
   if (m_option.m_strFontFace == kStrokeFontFace) {
     setWindowTitle(tr("WaterProof (ストロークフォント View)"));
   } else {
-    setWindowTitle(QStringLiteral("WaterProof (%1 View)").arg(Q(m_option.m_strFontFace)));
+    setWindowTitle(QStringLiteral("WaterProof (%1 View)").arg(FromCp932(m_option.m_strFontFace)));
   }
   for (int n = 6; n <= 72; ++n) m_cmbStartSize->addItem(StartSizeItem(n));
   const int found = m_cmbStartSize->findText(StartSizeItem(m_nStartSize / 10), Qt::MatchStartsWith);
@@ -272,7 +219,7 @@ void CZelkDemoDlg::OnSelEndOkStartSize() {
 void CZelkDemoDlg::OnStartSizeEnter() {
   const QString text = m_cmbStartSize->currentText();
   if (text.isEmpty()) return;
-  const int n = ParseDecimal(Sjis(text));
+  const int n = ParseDecimal(ToCp932(text));
   const int found = m_cmbStartSize->findText(StartSizeItem(n), Qt::MatchStartsWith);
   if (found != -1) {
     m_cmbStartSize->setCurrentIndex(found);

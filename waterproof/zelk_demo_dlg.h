@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
@@ -15,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class CDialogTemplate;
 class CPictureMenu;
 class CWaveProofWidget;
 
@@ -48,7 +50,7 @@ class CZelkDemoDlg : public QDialog {
   CWaveProof& Proof() { return m_wndProof; }
   CWaveProofWidget* ProofWidget() const { return m_proofWidget; }
   int StartSize() const { return m_nStartSize; }
-  const plat::DialogBaseUnits& BaseUnits() const { return m_units; }
+  const plat::DialogBaseUnits& BaseUnits() const;
   QRect DialogUnitsToPixels(int x, int y, int w, int h) const;
 
   CWaveProof m_wndProof;
@@ -77,6 +79,6 @@ class CZelkDemoDlg : public QDialog {
   QWidget* m_picture = nullptr;
   CPictureMenu* m_pictureMenu = nullptr;
   bool m_initialised = false;
-  plat::DialogBaseUnits m_units;
+  std::unique_ptr<CDialogTemplate> m_template;  // the controls by id, the dialog units
   CDialogStretch m_stretch;
 };

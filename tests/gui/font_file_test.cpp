@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <fstream>
 
+#include "app/compare_view.h"
 #include "app/font_file_opener.h"
 #include "app/velour_dlg.h"
 #include "platform/cp932.h"
@@ -128,7 +129,7 @@ class FontFileTest : public QObject {
 
   QTemporaryDir files;  // the font files, outside every font folder
   QTemporaryDir config;
-  fontfiles::Bytes sans, serif, mono;
+  fontfiles::Bytes sans, serif, mono, bold;
 
   QString Put(const QString& name, const fontfiles::Bytes& bytes) {
     const QString path = files.filePath(name);
@@ -159,6 +160,7 @@ class FontFileTest : public QObject {
     serif = fontfiles::Read(fontfiles::InstalledFile("DejaVu Serif"));
     mono = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans Mono"));
     if (sans.empty() || serif.empty() || mono.empty()) QSKIP("DejaVu Sans, Serif and Sans Mono are not installed");
+    bold = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans", "Bold"));
   }
   // Each test starts with only the installed fonts.
   void cleanup() { plat::ForgetFontFiles(); }
@@ -289,6 +291,34 @@ class FontFileTest : public QObject {
     QTest::keyClick(f.Window(), Qt::Key_Home);
     QCOMPARE(f.Fonts()->currentText(), QString("Azalea Sans"));
     QCOMPARE(f.dlg->Display().GetFontFace(), std::string("Azalea Sans"));
+  }
+
+  // A file changed on disk and opened again is drawn as it is now, in the
+  // comparison view too, though the settings are the same. (The view kept
+  // the cells of the file as it was until the text changed.)
+  void comparisonViewFollowsAFileOpenedAgain() {
+    if (bold.empty()) QSKIP("DejaVu Sans Bold is not installed");
+    Fixture f;
+    const QString path = Sateen();
+    f.Type("Satin");
+    QCOMPARE(f.Drop({path}, f.At(1002)), Qt::CopyAction);
+    QTest::keyClick(f.Window(), Qt::Key_H, Qt::ControlModifier);
+    CCompareView* view = f.dlg->CompareView();
+    QVERIFY(view);
+    QTRY_VERIFY_WITH_TIMEOUT(view->IsUpToDate(), 60000);
+    const QImage sheet = view->Sheet()->Picture();
+    const Shown regular = f.Now();
+    // The same family, now bold.
+    QVERIFY(fontfiles::Write(path.toStdString(), fontfiles::Renamed(bold, "DejaVu", "Sateen")));
+    f.dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+    QCOMPARE(f.Drop({path}, f.At(1002)), Qt::CopyAction);
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join("; ")));
+    const Shown now = f.Now();
+    QCOMPARE(now.face, regular.face);
+    QVERIFY(now.pixels != regular.pixels);
+    QTRY_VERIFY_WITH_TIMEOUT(view->IsUpToDate(), 60000);
+    QVERIFY(view->Sheet()->Picture() != sheet);
   }
 
   // The option file keeps the family's name. Started again while the file
