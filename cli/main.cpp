@@ -1,5 +1,6 @@
 // satin-render: renders satin's text display without a window and writes it
 // as an image, from an option file and settings given on the command line.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -189,10 +191,17 @@ int Render(const RenderOptions& o) {
     return Fail(kFileError, "cannot read option file '" + *o.optionFile + "': " + why);
   std::string unheld;
   ApplySettings(o.settings, option, &unheld);
-  // Drawn with the face satin would show for the record; the record itself
-  // is saved as given.
+  // Drawn as satin shows the record when it starts with it: with the face
+  // its font list shows, the anti-aliasing switch off and one drawing pass,
+  // unless the command line sets those two. The record itself is saved as
+  // given.
   COptionItem drawn = option;
   drawn.m_strFontFace = RecordFace(option.m_strFontFace, FontListFaces());
+  const auto given = [&](std::string_view key) {
+    return std::any_of(o.settings.begin(), o.settings.end(), [&](const RenderSetting& s) { return s.key == key; });
+  };
+  if (!given("ttf-antion")) drawn.m_nTtfAntion = 0;
+  if (!given("abst-range")) drawn.m_nAbstRange = 1;
   WarnAboutText(unheld, option, drawn.m_strFontFace);
   for (const std::string& warning :
        UnusualValueWarnings(drawn, WarnedKeys{o.waterfall == 0 && !o.sheet, !o.sheet}))

@@ -143,9 +143,12 @@ TEST_F(RenderCli, HostileInput) {
     const char* says;  // on standard error
   } cases[] = {
       // anti-type 0 is no type of the dialog's: said so, and drawn plain.
-      {"--option " + Path("passes.dat"), 0, "anti-type=0 is not a value the dialog offers (1 to 3): the text is drawn plain"},
-      {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=3", 0, ""},
-      {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=1 --set win-optimize=1", 0, ""},
+      // The file's passes are those satin starts with, one, unless given.
+      {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set abst-range=2147483647", 0,
+       "anti-type=0 is not a value the dialog offers (1 to 3): the text is drawn plain"},
+      {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=3 --set abst-range=2147483647", 0, ""},
+      {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=1 --set win-optimize=1"
+       " --set abst-range=2147483647", 0, ""},
       {"--option /dev/zero", 1, "not a regular file"},
       {"--option " + dir_.string(), 1, "Is a directory"},
       {"--option " + Path("huge.dat"), 1, "larger than"},
@@ -236,8 +239,8 @@ TEST_F(RenderCli, WaterfallIsTheViewOfTheDialog) {
     std::string args;
     int width, height, start;
   } cases[] = {
-      {"--waterfall 9 --set over-type=1 --set win-optimize=1", view.Width(), view.Height(), 90},
-      {"--waterfall 20 --set anti-type=1 --size 200x90", 200, 90, 200},
+      {"--waterfall 9 --set ttf-antion=1 --set over-type=1 --set win-optimize=1", view.Width(), view.Height(), 90},
+      {"--waterfall 20 --set ttf-antion=1 --set anti-type=1 --size 200x90", 200, 90, 200},
       {"--waterfall 72 --set ttf-antion=0 --dpi 120", view.Width(), view.Height(), 720},
   };
   for (const Case& c : cases) {
@@ -363,8 +366,9 @@ TEST_F(RenderCli, Warnings) {
       {"--fontface='ＭＳ Ｐゴシック'", "the font 'ＭＳ Ｐゴシック' is not installed; 'IPAPGothic' is used instead"},
       {"--fontface='*ストロークフォント*'", ""},  // the build makes a glyph set
       {"--waterfall 6 --fontface='No Such Face'", "is not installed"},
-      {"--anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain"},
-      {"--over-type=9 --font-size=5000",
+      {"--ttf-antion=1 --anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain"},
+      {"--anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): unused while ttf-antion is 0"},
+      {"--ttf-antion=1 --over-type=9 --font-size=5000",
        "font-size=5000 is not a value the dialog offers (60 to 720 in steps of 10): TYPE III would draw it "
        "from a font too large to be made\nsatin-render: over-type=9 is not a value the dialog offers (0 to 5): "
        "TYPE III and the stroke font sample at 64x"},
@@ -399,8 +403,8 @@ TEST_F(RenderCli, HelpExplainsTheValues) {
 // error when the image goes to standard output; the same score as the
 // display drawn here has against its ideal.
 TEST_F(RenderCli, ScoreLine) {
-  const std::string args = "--caption='いろはAbc' --fontface=IPAGothic --font-size=120 --anti-type=3 "
-                           "--over-type=3 --size 300x60 --score";
+  const std::string args = "--caption='いろはAbc' --fontface=IPAGothic --font-size=120 --ttf-antion=1 "
+                           "--anti-type=3 --over-type=3 --size 300x60 --score";
   const Outcome file = Render(args + " -o " + Path("s.png") + " >" + Path("score.txt"));
   ASSERT_EQ(file.status, 0) << file.err;
   EXPECT_EQ(file.err, "");

@@ -1261,33 +1261,58 @@ class VelourDlgTest : public QObject {
     QVERIFY(Pixels(z) != before);
   }
 
-  // satin-render started with another face than satin for a record with no
-  // face. The same rule decides it for both: they draw the same pixels.
-  void noFaceDrawsAsSatinRender_data() {
+  // One option file, one picture: satin-render draws a file as satin shows
+  // it, started with it or after Load. satin-render started with another
+  // face than satin for a record with no face; and it drew a file saved by
+  // satin (which holds no ttf-antion) anti-aliased, where satin's start-up
+  // draws it bilevel, as it does a file's hand-written ttf-antion.
+  void fileDrawsAsSatinRenderDrawsIt_data() {
     QTest::addColumn<bool>("load");
     QTest::addColumn<QByteArray>("file");
-    QTest::newRow("start-up") << false << QByteArray("<caption>=\"Satin いろは\"\r\n<ttf-antion>=\"0\"\r\n");
+    QTest::addColumn<QString>("args");  // for satin-render, beside the file
+    QTest::newRow("start-up, no face") << false << QByteArray("<caption>=\"Satin いろは\"\r\n<ttf-antion>=\"0\"\r\n") << QString();
+    // Load takes the file's ttf-antion; satin-render is told it.
     QTest::newRow("Load, TYPE III") << true
                                     << QByteArray("<caption>=\"Satin いろは\r\n2\"\r\n<ttf-antion>=\"1\"\r\n"
-                                                  "<anti-type>=\"3\"\r\n<over-type>=\"3\"\r\n");
+                                                  "<anti-type>=\"3\"\r\n<over-type>=\"3\"\r\n")
+                                    << QString("--ttf-antion=1");
+    COptionItem saved;
+    saved.m_strCaption = plat::cp932::FromUtf8("Satin いろは");
+    saved.m_strFontFace = "IPAGothic";
+    saved.m_nAntiType = 3;
+    saved.m_nOverType = 5;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("saved.dat").toStdString();
+    QVERIFY(SaveOptionFile(path, saved));
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    QVERIFY(bytes.find("ttf-antion") == std::string::npos);
+    QTest::newRow("start-up, saved TYPE III 64x") << false << QByteArray::fromStdString(plat::cp932::ToUtf8(bytes)) << QString();
+    QTest::newRow("start-up, hand-written ttf-antion and passes")
+        << false
+        << QByteArray("<caption>=\"Satin いろは\"\r\n<fontface>=\"IPAGothic\"\r\n<anti-type>=\"1\"\r\n"
+                      "<ttf-antion>=\"1\"\r\n<abst-range>=\"3\"\r\n")
+        << QString();
   }
 
-  void noFaceDrawsAsSatinRender() {
+  void fileDrawsAsSatinRenderDrawsIt() {
     QFETCH(bool, load);
     QFETCH(QByteArray, file);
+    QFETCH(QString, args);
     const std::string bytes = plat::cp932::FromUtf8(file.toStdString());
     QTemporaryDir dir;
-    const QString path = dir.filePath("no-face.dat");
+    const QString path = dir.filePath("file.dat");
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
     std::unique_ptr<Fixture> f = load ? std::make_unique<Fixture>() : std::make_unique<Fixture>(bytes);
     if (load) {
       f->nextFile = path;
       f->Click(1015);
     }
-    QCOMPARE(f->Display().GetFontFace(), plat::cp932::FromUtf8(f->Combo(1006)->itemText(0).toStdString()));
+    if (bytes.find("<fontface>") == std::string::npos)
+      QCOMPARE(f->Display().GetFontFace(), plat::cp932::FromUtf8(f->Combo(1006)->itemText(0).toStdString()));
     const plat::Bitmap& shown = *f->Display().backing();
     const QString out = dir.filePath("out.ppm");
-    const QString command = QStringLiteral("%1 %2 --size %3x%4 -o %5").arg(SATIN_RENDER, path).arg(shown.width()).arg(shown.height()).arg(out);
+    const QString command = QStringLiteral("%1 %2 %3 --size %4x%5 -o %6").arg(SATIN_RENDER, path, args).arg(shown.width()).arg(shown.height()).arg(out);
     QCOMPARE(std::system(command.toLocal8Bit().constData()), 0);
     std::ifstream in(out.toStdString(), std::ios::binary);
     std::string magic;
