@@ -236,7 +236,13 @@ void CVelourDlg::CreateControls() {
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
   setMinimumSize(client.size());
   resize(client.size());
-  m_stretch.Capture(this, m_aaStatic->geometry());
+  // The display takes the room gained in height. In width, the text box
+  // takes it above, and the display shares it with the magnified view
+  // beside it, in proportion to their widths.
+  m_stretch.Capture(this, m_aaStatic->geometry(),
+                    {{m_edtText->geometry(), 1},
+                     {m_aaStatic->geometry(), m_aaStatic->width()},
+                     {m_zoomStatic->geometry(), m_zoomStatic->width()}});
 
   // Keys reach the focus widget: the text box, or the size list itself,
   // which hands them on to its edit field without further filtering.
@@ -302,7 +308,7 @@ void CVelourDlg::OnInitDialog() {
   }
   m_option.m_nAbstRange = 1;
   m_cmbFont->FillFontList();
-  SetTextBoxCaption(m_option.m_strCaption);
+  SetTextBoxCaption(m_option.m_strCaption, false);
   // Each list's items are appended at once: one insertion for the list's
   // model instead of one an item.
   QStringList items;
@@ -353,11 +359,25 @@ std::string CVelourDlg::TextBoxCaption() const {
   return ToCp932(text);
 }
 
-void CVelourDlg::SetTextBoxCaption(const std::string& caption) {
+void CVelourDlg::SetTextBoxCaption(const std::string& caption, bool undoable) {
   QString text = FromCp932(caption);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text = CutToTextLimit(text);
+  if (text == m_edtText->toPlainText()) return;
   const QSignalBlocker block(m_edtText);
-  m_edtText->setPlainText(CutToTextLimit(text));
+  if (!undoable) {
+    m_edtText->setPlainText(text);
+    return;
+  }
+  // One step the user can undo (Ctrl+Z), as though the text were typed over
+  // the whole box; the cursor goes to the start, as a new text's does.
+  QTextCursor cursor(m_edtText->document());
+  cursor.beginEditBlock();
+  cursor.select(QTextCursor::Document);
+  cursor.insertText(text);
+  cursor.endEditBlock();
+  cursor.movePosition(QTextCursor::Start);
+  m_edtText->setTextCursor(cursor);
 }
 
 int CVelourDlg::RoomInTextBox() const {

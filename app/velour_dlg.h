@@ -153,7 +153,10 @@ class CVelourDlg : public QDialog {
   void ShowAndApplyControls();
   bool OnSizeEnter();
   std::string TextBoxCaption() const;
-  void SetTextBoxCaption(const std::string& caption);
+  // The record's caption into the text box; another text than the box's
+  // replaces it as one step the user can undo, unless `undoable` is false
+  // (the first text).
+  void SetTextBoxCaption(const std::string& caption, bool undoable = true);
   // Characters the text box can still take, its selection replaced.
   int RoomInTextBox() const;
   // Takes back input that passes the text box's limit.

@@ -178,6 +178,8 @@ void CZelkDemoDlg::CreateControls() {
   setMinimumSize(client.size());
   resize(client.size());
   m_stretch.Capture(this, m_proofWidget->geometry());
+  // The close button stays in the corner.
+  m_stretch.KeepRight(m_btnClose);
 
   // Keys reach the focused control before the dialog: the keyboard rule
   // watches every control (an editable list's keys go to the list itself,

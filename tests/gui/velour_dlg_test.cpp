@@ -438,6 +438,11 @@ class VelourDlgTest : public QObject {
   // below it move down and the others stay; the display draws at its new
   // size. Back at the smallest, every control and every pixel of the
   // display is as it was.
+  // Room beyond the smallest size: its height goes to the display (the
+  // magnified view grows taller with it); its width to the text box above,
+  // and shared between the display and the magnified view beside it in
+  // proportion to their widths. (A maximised window gave all of it to the
+  // display, the magnified view staying 100 pixels wide.)
   void resizingGrowsTheDisplay() {
     Fixture f;
     f.Type("Resize");
@@ -453,26 +458,39 @@ class VelourDlgTest : public QObject {
     f.Window()->resize(smallest + extra);
     QTRY_COMPARE(f.dlg->size(), smallest + extra);
     const QRect display = before[f.dlg->DisplayWidget()];
+    const QRect zoom = before[f.dlg->Control(1005)];
+    const QRect text = before[f.dlg->Control(1000)];
+    const int zoomShare = extra.width() * zoom.width() / (display.width() + zoom.width());
+    const int displayShare = extra.width() - zoomShare;
+    QVERIFY(zoomShare > 0);
     for (const auto& [w, r] : before) {
       QRect expected = r;
-      if (w == f.dlg->DisplayWidget() || w == f.dlg->Control(1023)) {
-        expected.setSize(r.size() + extra);
+      const bool levelWithText = r.top() <= text.bottom() && r.bottom() >= text.top();
+      if (w == f.dlg->DisplayWidget()) {
+        expected.setSize(r.size() + QSize(displayShare, extra.height()));
       } else if (w == f.dlg->Control(1005)) {
-        expected = QRect(r.x() + extra.width(), r.y(), r.width(), r.height() + extra.height());
+        expected = QRect(r.x() + displayShare, r.y(), r.width() + zoomShare, r.height() + extra.height());
+      } else if (w == f.dlg->Control(1023)) {
+        expected.setSize(r.size() + extra);
       } else if (r.top() > display.bottom()) {
         expected.translate(0, extra.height());
+      } else if (levelWithText && r.left() >= text.right()) {
+        expected.translate(extra.width(), 0);  // right of the text box
+      } else if (levelWithText && r.left() <= text.left() && r.right() >= text.right()) {
+        expected.setWidth(r.width() + extra.width());  // the text box and its frame
       }
       QVERIFY2(w->geometry() == expected, qPrintable(QString("%1 \"%2\"").arg(w->metaObject()->className(), w->accessibleName())));
     }
+    QCOMPARE(f.Text()->width(), text.width() + extra.width());
     // Drawn at the new size: the text where it was, the frame at the new
     // edges.
     const plat::Bitmap& grown = *f.Display().backing();
-    QCOMPARE(QSize(grown.width(), grown.height()), QSize(width, height) + extra);
+    QCOMPARE(QSize(grown.width(), grown.height()), QSize(width + displayShare, height + extra.height()));
     for (int y = 0; y < height - 1; ++y)
       for (int x = 0; x < width - 1; ++x) QCOMPARE(grown.row(y)[x], pixels[static_cast<std::size_t>(y * width + x)]);
     QCOMPARE(grown.row(grown.height() - 1)[grown.width() - 1], SwapRedBlue(kFrameColour));
-    const plat::Bitmap& zoom = *f.dlg->Zoom()->Surface().backing();
-    QCOMPARE(zoom.height(), before[f.dlg->Zoom()].height() + extra.height());
+    const plat::Bitmap& zoomed = *f.dlg->Zoom()->Surface().backing();
+    QCOMPARE(QSize(zoomed.width(), zoomed.height()), zoom.size() + QSize(zoomShare, extra.height()));
 
     f.Window()->resize(smallest);
     QTRY_COMPARE(f.dlg->size(), smallest);
@@ -572,6 +590,40 @@ class VelourDlgTest : public QObject {
     f.nextFile.clear();
     f.Click(1015);
     QCOMPARE(f.messages.size(), 1);
+  }
+
+  // Default and Load replaced the text box's text without a trace: Ctrl+Z
+  // brings the text back, and Ctrl+Shift+Z the loaded one again.
+  void defaultAndLoadCanBeUndone_data() {
+    QTest::addColumn<int>("button");
+    QTest::newRow("Default") << 1014;
+    QTest::newRow("Load") << 1015;
+  }
+
+  void defaultAndLoadCanBeUndone() {
+    QFETCH(int, button);
+    Fixture f("<caption>=\"default file\"\r\n");
+    f.nextFile = f.dir.filePath("option.dat");
+    QCOMPARE(f.Text()->toPlainText(), QString("default file"));
+    QVERIFY(!f.Text()->document()->isUndoAvailable());  // the first text is no edit
+    f.Key(Qt::Key_A, Qt::ControlModifier);
+    f.Type("typed");
+    f.CtrlEnter();
+    f.Type("two");
+    QCOMPARE(f.Text()->toPlainText(), QString("typed\ntwo"));
+    f.Click(button);
+    QCOMPARE(f.Text()->toPlainText(), QString("default file"));
+    QCOMPARE(QApplication::focusWidget(), f.Text());
+    f.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.Text()->toPlainText(), QString("typed\ntwo"));
+    f.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.Text()->toPlainText(), QString("default file"));
+    // A text the box holds already is no step of its own.
+    f.Key(Qt::Key_Z, Qt::ControlModifier);
+    f.Click(button);
+    f.Click(button);
+    f.Key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.Text()->toPlainText(), QString("typed\ntwo"));
   }
 
   // Saving over a file in a folder that takes no new file writes it in

@@ -151,8 +151,9 @@ class ZelkDemoDlgTest : public QObject {
 
   // The view can be enlarged: the waterfall takes the room and shows more
   // lines, the picture's frame grows round it with its title as it was, the
-  // list and the button move down. Back at the smallest, everything is as
-  // it was.
+  // list moves down and the button stays in the corner (it stayed in the
+  // middle of a wider window). Back at the smallest, everything is as it
+  // was.
   void tallerShowsMoreLines() {
     Fixture f;
     auto lines = [&] {
@@ -169,8 +170,9 @@ class ZelkDemoDlgTest : public QObject {
     QTRY_COMPARE(f.dlg->size(), smallest + extra);
     QCOMPARE(f.dlg->ProofWidget()->size(), before[f.dlg->ProofWidget()].size() + extra);
     QCOMPARE(f.dlg->Control(-1)->size(), before[f.dlg->Control(-1)].size() + extra);
-    for (int id : {1030, 1007, 1})
+    for (int id : {1030, 1007})
       QCOMPARE(f.dlg->Control(id)->geometry(), before[f.dlg->Control(id)].translated(0, extra.height()));
+    QCOMPARE(f.dlg->Control(1)->geometry(), before[f.dlg->Control(1)].translated(extra.width(), extra.height()));
     QCOMPARE(f.dlg->Proof().GetClientRect().Height(), f.dlg->ProofWidget()->height());
     QVERIFY2(lines() > fewer, qPrintable(QString("%1 lines, then %2").arg(fewer).arg(lines())));
     // The title strip's left part, and the frame's corners, as they were.
