@@ -33,16 +33,12 @@ void CAAStaticWidget::mouseMoveEvent(QMouseEvent* event) {
   CWindowWidget::mouseMoveEvent(event);
 }
 
-void CAAStaticWidget::leaveEvent(QEvent* event) {
-  m_lastReport.reset();
-  CWindowWidget::leaveEvent(event);
-}
-
 void CAAStaticWidget::paintEvent(QPaintEvent* event) {
   CWindowWidget::paintEvent(event);
-  // Every redraw of the display ends in a repaint: what is magnified is
-  // taken again from the new pixels. A position the display no longer has
-  // (it became smaller) is not.
+  // Every redraw of the display ends in a repaint, whatever caused it: what
+  // is magnified is taken again from the new pixels, also after the mouse
+  // left the display. A position the display no longer has (it became
+  // smaller) is not.
   if (m_lastReport && parentWidget() && m_display->IsReportedPosition(m_lastReport->x(), m_lastReport->y()))
     Report(&CAAStaticWidget::redrawnUnderMouse, *m_lastReport);
 }

@@ -25,8 +25,8 @@ class CAAStaticWidget : public CWindowWidget {
   // context in the record is valid during the call.
   void mouseReport(const AASTATIC_MOUSEINFO* info);
   // The same record for the last position reported, after every repaint
-  // while the mouse stays over the display: what is magnified can show the
-  // new pixels.
+  // (also once the mouse has left the display): what is magnified can show
+  // the new pixels.
   void redrawnUnderMouse(const AASTATIC_MOUSEINFO* info);
   // Posted: arrives after the mouse event that caused it.
   void doubleClicked();
@@ -34,7 +34,6 @@ class CAAStaticWidget : public CWindowWidget {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void leaveEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   // A new device size: the surface is made again at that size and the
   // text rendered at the new resolution.
@@ -45,5 +44,5 @@ class CAAStaticWidget : public CWindowWidget {
   void Report(void (CAAStaticWidget::*signal)(const AASTATIC_MOUSEINFO*), QPoint position);
 
   CAAStatic* m_display;
-  std::optional<QPoint> m_lastReport;  // while the mouse is over the display
+  std::optional<QPoint> m_lastReport;  // the last position reported
 };

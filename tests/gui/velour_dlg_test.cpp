@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QStandardPaths>
@@ -1308,6 +1309,58 @@ class VelourDlgTest : public QObject {
       QTest::keyClick(palette, Qt::Key_Right);
       QTest::keyClick(palette, Qt::Key_Return);
       QVERIFY(f.Display().m_clrText != 0);
+    }
+    QTRY_VERIFY(shown());
+    QVERIFY(Pixels(z) != before);
+  }
+
+  // The magnified view kept the pixels of a display changed from elsewhere
+  // while the mouse was away from it: after Default, Load or a cell chosen
+  // in the comparison view it shows the display's new pixels where it last
+  // magnified them.
+  void magnifiedViewFollowsChangesFromElsewhere_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("Default") << "Default";
+    QTest::newRow("Load") << "Load";
+    QTest::newRow("a cell of the comparison view") << "cell";
+  }
+
+  void magnifiedViewFollowsChangesFromElsewhere() {
+    QFETCH(QString, change);
+    Fixture f;
+    const QPoint over = f.ShowTextMagnified();
+    const QPoint p = f.dlg->DisplayWidget()->mapFrom(f.dlg.get(), over);
+    const plat::Bitmap& z = *f.dlg->Zoom()->Surface().backing();
+    const plat::Bitmap& src = *f.Display().backing();
+    auto shown = [&] {
+      for (int y = 1; y < z.height() - 1; ++y)
+        for (int x = 1; x < z.width() - 1; ++x) {
+          const int sx = p.x() + (2 * x + 1) * 8 / (2 * z.width());
+          const int sy = p.y() + (2 * y + 1) * 20 / (2 * z.height());
+          if (z.row(y)[x] != src.row(sy)[sx]) return false;
+        }
+      return true;
+    };
+    QVERIFY(shown());
+    const std::vector<plat::Pixel> before = Pixels(z);
+    QTest::mouseMove(f.Window(), f.At(1015));  // away from the display
+    if (change == "cell") {
+      QTest::keyClick(f.Window(), Qt::Key_H, Qt::ControlModifier);
+      CCompareView* view = f.dlg->CompareView();
+      QVERIFY(view);
+      QVERIFY(QTest::qWaitForWindowExposed(view));
+      QTRY_VERIFY_WITH_TIMEOUT(view->IsUpToDate(), 60000);
+      CSheetCell* cell = view->Sheet()->Cell(1, 4);  // TYPE I at 36 points
+      QVERIFY(cell);
+      view->ScrollArea()->ensureWidgetVisible(cell);
+      QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, cell->mapTo(view, cell->rect().center()));
+      QCOMPARE(f.Display().m_nFontSize, 360);
+    } else {
+      std::ofstream(f.dir.filePath("option.dat").toStdString(), std::ios::binary)
+          << "<caption>=\"WWW\"\r\n<font-size>=\"480\"\r\n<text-color>=\"255\"\r\n";
+      f.nextFile = f.dir.filePath("option.dat");
+      f.Click(change == "Load" ? 1015 : 1014);
+      QCOMPARE(f.Display().m_nFontSize, 480);
     }
     QTRY_VERIFY(shown());
     QVERIFY(Pixels(z) != before);
