@@ -35,6 +35,9 @@ fi
 cmake --build build-fuzz --parallel "$(nproc)" --target "${targets[@]}"
 
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+# The targets draw with the tests' own fonts (tests/test_fonts.cmake), not
+# with whatever this machine has installed.
+export FONTCONFIG_FILE=$PWD/build-fuzz/test-fonts/fonts.conf
 export UBSAN_OPTIONS=print_stacktrace=1
 status=0
 for t in "${targets[@]}"; do

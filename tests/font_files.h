@@ -1,6 +1,7 @@
 // Font files for the tests of opening fonts: an installed font copied and
 // renamed so that no installed family carries its name, made into a
-// collection or a WOFF file, cut short or stripped of its character map.
+// collection or a WOFF file, cut short, stripped of its character map or of
+// some characters.
 #pragma once
 
 #include <fontconfig/fontconfig.h>
@@ -104,6 +105,56 @@ inline Bytes Renamed(Bytes font, std::string_view from, std::string_view to) {
 // map of) it has no character map.
 inline Bytes WithoutTable(Bytes font, std::string_view tag) {
   if (const std::size_t record = TableRecord(font, tag); record != 0) font[record] = 'x';
+  return font;
+}
+
+// The font without the characters first..last: its character map made
+// again from its Unicode subtable of format 12 (every character of the
+// font), without them, as the one subtable of a new "cmap" table at the end
+// of the file. Empty when the font has no such subtable.
+inline Bytes WithoutCharacters(Bytes font, char32_t first, char32_t last) {
+  const std::size_t record = TableRecord(font, "cmap");
+  if (record == 0) return {};
+  const std::size_t cmap = U32(font, record + 8);
+  std::size_t groups = 0;
+  std::uint32_t count = 0;
+  for (unsigned i = 0; i < U16(font, cmap + 2) && groups == 0; ++i) {
+    const std::size_t entry = cmap + 4 + 8 * i, table = cmap + U32(font, entry + 4);
+    if (U16(font, entry) == 3 && U16(font, entry + 2) == 10 && U16(font, table) == 12) {
+      count = U32(font, table + 12);
+      groups = table + 16;
+    }
+  }
+  if (groups == 0) return {};
+  struct Group {
+    std::uint32_t start, end, glyph;
+  };
+  std::vector<Group> kept;
+  for (std::uint32_t g = 0; g < count; ++g) {
+    const std::size_t at = groups + 12 * g;
+    const Group group{U32(font, at), U32(font, at + 4), U32(font, at + 8)};
+    if (group.end < first || group.start > last) {
+      kept.push_back(group);
+      continue;
+    }
+    if (group.start < first) kept.push_back({group.start, first - 1, group.glyph});
+    if (group.end > last) kept.push_back({last + 1, group.end, group.glyph + (last + 1 - group.start)});
+  }
+  Bytes table(28 + 12 * kept.size(), 0);
+  Put16(table, 2, 1);                                                 // one subtable:
+  Put16(table, 4, 3), Put16(table, 6, 10), Put32(table, 8, 12);       // Windows, UCS-4, at 12
+  Put16(table, 12, 12);                                               // format 12
+  Put32(table, 16, static_cast<std::uint32_t>(table.size() - 12));    // its length
+  Put32(table, 24, static_cast<std::uint32_t>(kept.size()));
+  for (std::size_t g = 0; g < kept.size(); ++g) {
+    Put32(table, 28 + 12 * g, kept[g].start);
+    Put32(table, 32 + 12 * g, kept[g].end);
+    Put32(table, 36 + 12 * g, kept[g].glyph);
+  }
+  while (font.size() % 4) font.push_back(0);
+  Put32(font, record + 8, static_cast<std::uint32_t>(font.size()));
+  Put32(font, record + 12, static_cast<std::uint32_t>(table.size()));
+  font.insert(font.end(), table.begin(), table.end());
   return font;
 }
 

@@ -4,6 +4,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -15,7 +16,9 @@
 #include <vector>
 
 #include "platform/dc.h"
+#include "platform/font_file.h"
 #include "test_util.h"
+#include "tests/font_files.h"
 
 namespace {
 
@@ -209,17 +212,42 @@ TEST(Font, ExtentHeightIsTheLineHeightWhateverTheString) {
 namespace {
 
 // A face without Latin letters takes them from the default Japanese font, so
-// that no text turns into boxes.
+// that no text turns into boxes. The tests' fonts all have Latin letters:
+// the face is DejaVu Sans without them, opened as a font file; and Droid
+// Sans Fallback where it is installed (it is not among the tests' fonts).
 TEST(Font, MissingCharactersComeFromTheDefaultJapaneseFont) {
-  plat::Font droid, ipa;
-  ASSERT_TRUE(droid.CreatePointFont(200, "Droid Sans Fallback"));
-  if (droid.instance()->familyName() != "Droid Sans Fallback") GTEST_SKIP() << "not installed";
+  plat::Font ipa;
   ASSERT_TRUE(ipa.CreatePointFont(200, ""));
   plat::MemoryDC dc;
-  dc.SelectFont(droid);
-  const int withFallback = dc.GetTextExtent("Satin").cx;
   dc.SelectFont(ipa);
-  EXPECT_EQ(withFallback, dc.GetTextExtent("Satin").cx);
+  const int fromTheDefault = dc.GetTextExtent("Satin").cx;
+  ASSERT_GT(fromTheDefault, 0);
+
+  const fontfiles::Bytes sans = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans"));
+  ASSERT_FALSE(sans.empty()) << "DejaVu Sans is not installed";
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("satin-no-latin-" + std::to_string(getpid()) + ".ttf")).string();
+  ASSERT_TRUE(fontfiles::Write(path, fontfiles::WithoutCharacters(fontfiles::Renamed(sans, "DejaVu", "Sateen"),
+                                                                  U'A', U'z')));
+  ASSERT_EQ(plat::AddFontFile(path), plat::FontFileProblem::kNone);
+  plat::Font latinless;
+  ASSERT_TRUE(latinless.CreatePointFont(200, "Sateen Sans"));
+  EXPECT_EQ(latinless.instance()->familyName(), "Sateen Sans");
+  dc.SelectFont(latinless);
+  EXPECT_EQ(dc.GetTextExtent("Satin").cx, fromTheDefault);
+  // Its digits are its own.
+  const int digits = dc.GetTextExtent("0123456789").cx;
+  dc.SelectFont(ipa);
+  EXPECT_NE(digits, dc.GetTextExtent("0123456789").cx);
+  plat::ForgetFontFiles();
+  std::filesystem::remove(path);
+
+  // Where a test's fonts are the machine's.
+  plat::Font droid;
+  ASSERT_TRUE(droid.CreatePointFont(200, "Droid Sans Fallback"));
+  if (droid.instance()->familyName() != "Droid Sans Fallback") return;
+  dc.SelectFont(droid);
+  EXPECT_EQ(dc.GetTextExtent("Satin").cx, fromTheDefault);
 }
 
 }  // namespace

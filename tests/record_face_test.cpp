@@ -63,10 +63,21 @@ TEST(RecordFace, ListFaces) {
   EXPECT_NE(std::find(faces.begin(), families, Sjis("IPA Pゴシック")), families);
 }
 
+// The list is the installed families': which is first, and which item a
+// search from after it finds, is asked of the list. (Under CTest the
+// installed fonts are the tests' own, tests/test_fonts.cmake: the IPA
+// families alone.)
 TEST(RecordFace, TheFaceARecordDrawsWith) {
   const std::vector<std::string> list = FontListFaces();
   ASSERT_FALSE(list.empty());
   const std::string first = list.front();
+  // The first item after the first that begins with "IPA": with the tests'
+  // fonts, listed as IPA Pゴシック, IPA P明朝, IPAゴシック, IPA明朝, it is
+  // IPA P明朝.
+  std::string ipaAfterFirst;
+  for (std::size_t i = 1; i < list.size() && ipaAfterFirst.empty(); ++i)
+    if (list[i].starts_with("IPA")) ipaAfterFirst = list[i];
+  ASSERT_FALSE(ipaAfterFirst.empty()) << "the IPA fonts are not installed";
   struct Case {
     const char* what;
     std::string face;
@@ -78,7 +89,7 @@ TEST(RecordFace, TheFaceARecordDrawsWith) {
       {"a listed face", Sjis("IPA明朝"), Sjis("IPA明朝")},
       {"the list's first", first, first},
       {"the start of a listed name, any case", Sjis("ipaゴ"), Sjis("IPAゴシック")},
-      {"the search begins after the first item", "IPA", Sjis("IPA P明朝")},
+      {"the search begins after the first item", "IPA", ipaAfterFirst},
       {"another name of a listed family", "IPAGothic", Sjis("IPAゴシック")},
       {"another name, in capitals", "IPAMINCHO", Sjis("IPA明朝")},
       {"the stroke font", kStrokeFontFace, kStrokeFontFace},

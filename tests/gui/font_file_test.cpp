@@ -21,6 +21,7 @@
 #include "app/velour_dlg.h"
 #include "platform/cp932.h"
 #include "platform/font_file.h"
+#include "settings/record_face.h"
 #include "strokefont/glyph_set.h"
 #include "tests/font_files.h"
 
@@ -280,6 +281,11 @@ class FontFileTest : public QObject {
   // Sans" in the first place.)
   void familyNamedByThePrefixOfAnotherStaysChosen() {
     Fixture f;
+    // The dropped families become the list's first items: "Azalea" sorts
+    // before every installed family (with the tests' fonts, the IPA ones).
+    const QString installedFirst = f.Fonts()->itemText(0);
+    QVERIFY2(FontListOrder("Azalea Sans Mono", plat::cp932::FromUtf8(installedFirst.toStdString())),
+             qPrintable("an installed family comes first: " + installedFirst));
     f.Drop({Put("mono.ttf", fontfiles::Renamed(mono, "DejaVu", "Azalea")),
             Put("sans.ttf", fontfiles::Renamed(sans, "DejaVu", "Azalea"))},
            f.At(1002));
