@@ -11,7 +11,9 @@
 #include FT_MODULE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <tuple>
 #include <type_traits>
@@ -290,54 +293,13 @@ class FreeTypeInstance final : public FontInstance {
     // Loaded as Render loads it, without rendering: FreeType still places
     // and sizes the bitmap.
     if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) != 0) return nullptr;
+    if (!DrawnWhole(Placement(face_->glyph), ppem_)) return nullptr;
     return FreeTypeOutline::From(face_->glyph);
   }
 
-  Glyph Render(char32_t c) const override {
-    if (IsControl(c)) return Glyph{};
-    if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
-    if (const FreeTypeInstance* other = FallbackFor(c)) return other->Render(c);
-    Stored stored;
-    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) == 0) {
-      const FT_GlyphSlot slot = face_->glyph;
-      const FT_Bitmap& bm = slot->bitmap;
-      stored.glyph.left = slot->bitmap_left;
-      stored.glyph.top = slot->bitmap_top;
-      stored.glyph.width = static_cast<int>(bm.width);
-      stored.glyph.rows = static_cast<int>(bm.rows);
-      stored.glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-      if (ppem_ > kCacheLimit && bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0 &&
-          bm.pitch > 0) {
-        // A large glyph is not kept: FreeType's own bitmap serves until the
-        // next call, without a copy of its megabytes.
-        stored.glyph.pitch = bm.pitch;
-        stored.glyph.bits = bm.buffer;
-        scratch_ = std::move(stored);
-        return scratch_.glyph;
-      }
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0) {
-        // Copy with a positive pitch, whatever FreeType's sign.
-        const int pitch = std::abs(bm.pitch);
-        stored.glyph.pitch = pitch;
-        stored.bits.resize(static_cast<std::size_t>(pitch) * bm.rows);
-        for (unsigned r = 0; r < bm.rows; ++r) {
-          const unsigned char* src =
-              bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(r) * pitch
-                            : bm.buffer + static_cast<std::ptrdiff_t>(bm.rows - 1 - r) * pitch;
-          std::memcpy(stored.bits.data() + static_cast<std::size_t>(r) * pitch, src,
-                      static_cast<std::size_t>(pitch));
-        }
-      } else {
-        stored.glyph.width = stored.glyph.rows = 0;
-      }
-    }
-    if (ppem_ > kCacheLimit) {
-      scratch_ = std::move(stored);
-      return scratch_.view();
-    }
-    auto [it, inserted] = glyphs_.emplace(c, std::move(stored));
-    return it->second.view();
-  }
+  Glyph Render(char32_t c) const override { return Draw(c, nullptr); }
+
+  Glyph RenderWithin(char32_t c, const RECT& window) const override { return Draw(c, &window); }
 
  private:
   struct Stored {
@@ -349,6 +311,161 @@ class FreeTypeInstance final : public FontInstance {
       return g;
     }
   };
+
+  // Render and RenderWithin: `window` null for Render.
+  Glyph Draw(char32_t c, const RECT* window) const {
+    if (IsControl(c)) return Glyph{};
+    if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
+    if (const FreeTypeInstance* other = FallbackFor(c)) return other->Draw(c, window);
+    Stored stored;
+    // Loaded without rendering first, FreeType places and sizes the bitmap;
+    // rendering it then is what FT_LOAD_RENDER does.
+    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) == 0) {
+      const FT_GlyphSlot slot = face_->glyph;
+      const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
+      const Glyph placed = Placement(slot);
+      if (outline && !BitmapInRange(placed)) {
+        // FreeType refuses to render it: no glyph, as when FT_LOAD_RENDER fails.
+      } else if (outline && !DrawnWhole(placed, ppem_)) {
+        return Part(placed, window);
+      } else if (!outline || FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
+        const FT_Bitmap& bm = slot->bitmap;
+        if (ppem_ > kCacheLimit && bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0 &&
+            bm.pitch > 0) {
+          // A large glyph is not kept: FreeType's own bitmap serves until the
+          // next call, without a copy of its megabytes.
+          scratch_ = Stored{};
+          scratch_.glyph = Placement(slot);
+          scratch_.glyph.bits = bm.buffer;
+          return scratch_.glyph;
+        }
+        stored = Copy(slot);
+      }
+    }
+    const std::size_t bytes = stored.bits.size();
+    if (ppem_ > kCacheLimit || keptBytes_ + bytes > kKeptBytes) {
+      scratch_ = std::move(stored);
+      return scratch_.view();
+    }
+    keptBytes_ += bytes;
+    auto [it, inserted] = glyphs_.emplace(c, std::move(stored));
+    return it->second.view();
+  }
+
+  // The loaded glyph's bitmap as FreeType places and sizes it; no bits.
+  static Glyph Placement(FT_GlyphSlot slot) {
+    Glyph g;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(slot->bitmap.width);
+    g.rows = static_cast<int>(slot->bitmap.rows);
+    g.pitch = std::abs(slot->bitmap.pitch);
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    return g;
+  }
+
+  // Whether FreeType renders a bitmap of this placement: it refuses one
+  // that reaches beyond 16-bit coordinates.
+  static bool BitmapInRange(const Glyph& g) {
+    const std::int64_t left = g.left, top = g.top;
+    return left >= -0x8000 && left + g.width <= 0x7FFF && top - g.rows >= -0x8000 && top <= 0x7FFF;
+  }
+
+  // The slot's bitmap with its bits copied, with a positive pitch whatever
+  // FreeType's sign; without pixels when it is not one bit deep.
+  static Stored Copy(FT_GlyphSlot slot) {
+    Stored stored;
+    const FT_Bitmap& bm = slot->bitmap;
+    stored.glyph = Placement(slot);
+    stored.glyph.pitch = 0;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || !bm.buffer || bm.rows == 0) {
+      stored.glyph.width = stored.glyph.rows = 0;
+      return stored;
+    }
+    const int pitch = std::abs(bm.pitch);
+    stored.glyph.pitch = pitch;
+    stored.bits.resize(static_cast<std::size_t>(pitch) * bm.rows);
+    for (unsigned r = 0; r < bm.rows; ++r) {
+      const unsigned char* src = bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(r) * pitch
+                                               : bm.buffer + static_cast<std::ptrdiff_t>(bm.rows - 1 - r) * pitch;
+      std::memcpy(stored.bits.data() + static_cast<std::size_t>(r) * pitch, src, static_cast<std::size_t>(pitch));
+    }
+    return stored;
+  }
+
+  // Rows and columns beyond the window that are rendered with it: the
+  // bilevel rasteriser's drop-out control looks at a pixel's neighbours, and
+  // moves a drop-out that falls off the bitmap onto its edge, so a bitmap
+  // cut at the window could differ from the whole one next to the cut.
+  static constexpr int kPartMargin = 16;
+
+  // The part of the loaded outline glyph `placed` within the window (pen
+  // relative) into scratch_: rendered into a bitmap of that part and the
+  // margin round it, then the part copied out.
+  Glyph Part(const Glyph& placed, const RECT* window) const {
+    scratch_ = Stored{};
+    Glyph& g = scratch_.glyph;
+    g.advance = placed.advance;
+    g.part = true;
+    if (!window) return g;
+    // The window in the bitmap's columns and rows from its top left.
+    auto clampInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+    const RECT want = RECT{clampInt(std::int64_t{window->left} - placed.left),
+                           clampInt(std::int64_t{window->top} + placed.top),
+                           clampInt(std::int64_t{window->right} - placed.left),
+                           clampInt(std::int64_t{window->bottom} + placed.top)}
+                          .Intersect(RECT{0, 0, placed.width, placed.rows});
+    if (want.IsEmpty()) return g;
+    const RECT drawn = RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin,
+                            want.bottom + kPartMargin}
+                           .Intersect(RECT{0, 0, placed.width, placed.rows});
+    const int drawnPitch = (drawn.Width() + 7) / 8;
+    std::vector<std::uint8_t> raster;
+    try {
+      raster.assign(static_cast<std::size_t>(drawnPitch) * static_cast<std::size_t>(drawn.Height()), 0);
+    } catch (const std::bad_alloc&) {
+      return g;
+    }
+    // As FT_Render_Glyph renders a bilevel glyph (the bitmap's bottom left
+    // at (0, 0)), moved to the drawn part's bottom left.
+    FT_Outline& o = face_->glyph->outline;
+    const FT_Pos dx = -static_cast<FT_Pos>(std::int64_t{placed.left} + drawn.left) * 64;
+    const FT_Pos dy = static_cast<FT_Pos>(std::int64_t{drawn.bottom} - placed.top) * 64;
+    FT_Outline_Translate(&o, dx, dy);
+    FT_Bitmap target{};
+    target.rows = static_cast<unsigned>(drawn.Height());
+    target.width = static_cast<unsigned>(drawn.Width());
+    target.pitch = drawnPitch;
+    target.buffer = raster.data();
+    target.num_grays = 2;
+    target.pixel_mode = FT_PIXEL_MODE_MONO;
+    const bool rendered = FT_Outline_Get_Bitmap(Library(), &o, &target) == 0;
+    FT_Outline_Translate(&o, -dx, -dy);
+    if (!rendered) return g;
+    const int pitch = (want.Width() + 7) / 8;
+    scratch_.bits.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(want.Height()), 0);
+    const int shift = (want.left - drawn.left) % 8;
+    for (int r = 0; r < want.Height(); ++r) {
+      const std::uint8_t* from =
+          raster.data() + static_cast<std::size_t>(r + want.top - drawn.top) * drawnPitch + (want.left - drawn.left) / 8;
+      const std::uint8_t* end = raster.data() + static_cast<std::size_t>(r + want.top - drawn.top + 1) * drawnPitch;
+      std::uint8_t* to = scratch_.bits.data() + static_cast<std::size_t>(r) * pitch;
+      for (int k = 0; k < pitch; ++k) {
+        unsigned byte = static_cast<unsigned>(from[k]) << shift;
+        if (shift && from + k + 1 < end) byte |= static_cast<unsigned>(from[k + 1]) >> (8 - shift);
+        to[k] = static_cast<std::uint8_t>(byte);
+      }
+      // Nothing past the part's last column.
+      if (const int spare = pitch * 8 - want.Width()) to[pitch - 1] &= static_cast<std::uint8_t>(0xFFu << spare);
+    }
+    g.left = placed.left + want.left;
+    g.top = placed.top - want.top;
+    g.width = want.Width();
+    g.rows = want.Height();
+    g.pitch = pitch;
+    g.bits = scratch_.bits.data();
+    return g;
+  }
 
   FreeTypeInstance(std::shared_ptr<FontFile> file, FT_Face face)
       : file_(std::move(file)), face_(face) {}
@@ -412,6 +529,7 @@ class FreeTypeInstance final : public FontInstance {
   mutable std::unordered_map<char32_t, int> advances_;
   mutable std::unordered_map<char32_t, Stored> glyphs_;
   mutable Stored scratch_;
+  mutable std::size_t keptBytes_ = 0;  // the bits of glyphs_
   mutable bool fallbackLooked_ = false;
   mutable std::shared_ptr<FreeTypeInstance> fallback_;
 };
@@ -842,6 +960,12 @@ const FontInstance* Font::instance() const {
 }
 
 std::unique_ptr<OutlineGlyph> FontInstance::RenderOutline(char32_t) const { return nullptr; }
+
+bool FontInstance::DrawnWhole(const Glyph& placement, int ppem) {
+  const std::int64_t most = std::int64_t{kWholeEms} * std::max(ppem, 0) + 64;
+  return placement.width <= most && placement.rows <= most &&
+         std::uint64_t(std::max(placement.pitch, 0)) * std::uint64_t(std::max(placement.rows, 0)) <= kWholeBytes;
+}
 
 FontInstance::FontInstance() : id_([] {
   static std::atomic<std::uint64_t> next{1};

@@ -5,9 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "platform/font.h"
 #include "tests/font_files.h"
@@ -198,6 +202,79 @@ TEST_F(FontFile, MissingCharactersComeFromTheDefaultJapaneseFont) {
   const plat::FontInstance::Glyph kana = font.instance()->Render(U'あ');
   EXPECT_GT(kana.width, 0);
   EXPECT_GT(font.instance()->Advance(U'あ'), 0);
+}
+
+// The font the font-file fuzzer found (tests/data/font_file_oom.ttf): its
+// glyphs are thousands of pixels even at a size of one pixel, and keeping
+// such bitmaps took gigabytes. A glyph too large to be drawn whole is drawn
+// only within the window asked for, with the pixels that FreeType renders
+// for the whole glyph there (the rasteriser's drop-outs near the window's
+// edges included), and is never rendered whole.
+TEST_F(FontFile, AGlyphTooLargeToDrawWholeHasItsOwnPixelsWithinAnyWindow) {
+  const std::string path = SATIN_TEST_DATA "/font_file_oom.ttf";
+  plat::CheckedFontFile file;
+  ASSERT_EQ(plat::AddFontFile(path, &file), plat::FontFileProblem::kNone) << plat::FontFileProblemText(file);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  for (const int ppem : {1, 2, 3}) {
+    plat::LOGFONT lf;
+    lf.lfHeight = -ppem;
+    lf.SetFaceName(file.faces[0].listName);
+    plat::Font font;
+    ASSERT_TRUE(font.CreateFontIndirect(lf));
+    const plat::FontInstance& f = *font.instance();
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)), 0);
+    for (const char32_t c : {U'A', U'g'}) {
+      SCOPED_TRACE(testing::Message() << ppem << " pixels, " << static_cast<char>(c));
+      ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_TARGET_MONO | FT_LOAD_RENDER), 0);
+      const FT_Bitmap& whole = face->glyph->bitmap;
+      const int left = face->glyph->bitmap_left, top = face->glyph->bitmap_top;
+      const int width = static_cast<int>(whole.width), rows = static_cast<int>(whole.rows);
+      plat::FontInstance::Glyph placement;
+      placement.width = width;
+      placement.rows = rows;
+      placement.pitch = whole.pitch;
+      ASSERT_FALSE(plat::FontInstance::DrawnWhole(placement, ppem));
+      EXPECT_EQ(f.Render(c).bits, nullptr);
+      EXPECT_EQ(f.RenderOutline(c), nullptr);
+      auto bit = [&](int x, int y) { return (whole.buffer[y * whole.pitch + x / 8] >> (7 - x % 8)) & 1; };
+      // Windows from the pen on the baseline: the glyph's bitmap whole,
+      // pieces of it at its edges and inside it, one row, reaching past it,
+      // and beside it.
+      const plat::RECT box{left, -top, left + width, rows - top};
+      const plat::RECT windows[] = {
+          box,
+          {box.left, box.top, box.left + 37, box.top + 29},
+          {box.left + 5, box.bottom - 40, box.left + 300, box.bottom - 3},
+          {box.left + 5, box.top + rows / 2, box.left + 300, box.top + rows / 2 + 40},
+          {box.left + width / 3 + 3, box.top + rows / 2 - 5, box.left + width / 3 + 203, box.top + rows / 2 + 90},
+          {box.right - 61, box.bottom - 17, box.right + 500, box.bottom + 500},
+          {-10000, box.top + rows / 3, 10000, box.top + rows / 3 + 1},
+          {box.right, box.top, box.right + 100, box.bottom},
+      };
+      for (const plat::RECT& w : windows) {
+        SCOPED_TRACE(testing::Message() << "window " << w.left << "," << w.top << " to " << w.right << "," << w.bottom);
+        const plat::FontInstance::Glyph g = f.RenderWithin(c, w);
+        EXPECT_TRUE(g.part);
+        const plat::RECT in = w.Intersect(box);
+        if (in.IsEmpty()) {
+          EXPECT_EQ(g.bits, nullptr);
+          continue;
+        }
+        ASSERT_NE(g.bits, nullptr);
+        ASSERT_EQ(std::tie(g.left, g.top, g.width, g.rows), std::make_tuple(in.left, -in.top, in.Width(), in.Height()));
+        int wrong = 0;
+        for (int y = 0; y < g.rows; ++y)
+          for (int x = 0; x < g.width; ++x)
+            wrong += ((g.bits[y * g.pitch + x / 8] >> (7 - x % 8)) & 1) != bit(x + in.left - left, y + in.top + top);
+        EXPECT_EQ(wrong, 0);
+      }
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 }  // namespace
