@@ -819,16 +819,16 @@ struct Identity {
 // as fontconfig's cache holds them, without opening the file. Null when the
 // configuration does not list it. Valid until the configuration changes.
 FcPattern* ListedPattern(const FaceMatch& match) {
-  for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
-    const FcFontSet* fonts = FcConfigGetFonts(nullptr, which);
-    for (int i = 0; fonts && i < fonts->nfont; ++i) {
-      FcChar8* file = nullptr;
-      int index = 0;
-      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
-          match.path == reinterpret_cast<const char*>(file) &&
-          FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index == match.index)
-        return fonts->fonts[i];
-    }
+  // The installed fonts: satin adds none to fontconfig (font files the user
+  // opens are matched apart, font_file.h).
+  const FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+        match.path == reinterpret_cast<const char*>(file) &&
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index == match.index)
+      return fonts->fonts[i];
   }
   return nullptr;
 }

@@ -1,6 +1,9 @@
-// Font files opened by the user: checked with FreeType, then added to the
+// Font files opened by the user: checked and described with FreeType alone
+// (no fontconfig call reads a file the user opened), then added to the
 // fonts of the run, so that their faces are found by their family names
 // wherever a face name is matched (MatchFace), whatever they cover.
+// fontconfig never learns of them: it lists and matches installed fonts
+// only.
 #pragma once
 
 #include <optional>
@@ -26,7 +29,7 @@ enum class FontFileProblem {
   kBitmapOnly,      // glyphs as bitmaps only, no outlines to scale
   kNoCharacterMap,  // no Unicode character map, or one that maps nothing
   kNoFamilyName,    // no family name to find it by
-  kNotAdded,        // fontconfig did not take it
+  kNotAdded,        // the fonts of the run cannot take it (FreeType did not start)
 };
 
 // The largest font file taken.
@@ -40,7 +43,7 @@ struct FontFileFace {
   std::string family;               // its first family name, UTF-8
   std::string listName;             // as the font list shows it: code page 932, at most 31 bytes
   std::vector<std::string> names;   // every family name, UTF-8 (localised ones too)
-  int weight = 0;                   // fontconfig's weight and slant
+  int weight = 0;                   // on fontconfig's scales of weight and slant, as it would describe the face
   int slant = 0;
 };
 
@@ -60,7 +63,7 @@ CheckedFontFile CheckFontFile(const std::string& path);
 // run, after those added before: a face name that one of them carries finds
 // it (the file added last first), ahead of an installed font of that name.
 // Adding a path again takes the file as it is now. False, with nothing
-// added, when fontconfig does not take the file.
+// added, for a file that did not pass.
 bool AddFontFile(const CheckedFontFile& file);
 
 // Checks a file and adds it: the problem, or kNone.
@@ -81,8 +84,8 @@ std::optional<FaceMatch> AddedFace(std::string_view face);
 // it is open).
 bool IsAddedFontFile(const std::string& path);
 
-// Forgets every added file (fontconfig's application fonts too): for tests
-// and fuzzing, which add file after file in one process.
+// Forgets every added file: for tests and fuzzing, which add file after
+// file in one process.
 void ForgetFontFiles();
 
 }  // namespace plat

@@ -7,6 +7,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,7 @@
 #include <tuple>
 
 #include "platform/font.h"
+#include "platform/font_internal.h"
 #include "tests/font_files.h"
 
 namespace {
@@ -86,6 +89,12 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
          return Put("cut.ttc", Cut(both, both.size() - serif_.size() + 256));
        },
        plat::FontFileProblem::kDamaged},
+      // Found by the font-file fuzzer (tests/data/font_file_crash.ttf): its
+      // second face does not open. Checking it once went through
+      // fontconfig's query of the first, which copied overlapping strings
+      // (AddressSanitizer: memcpy-param-overlap).
+      {"the collection fontconfig's query overlapped a copy on",
+       [] { return std::string(SATIN_TEST_DATA "/font_file_crash.ttf"); }, plat::FontFileProblem::kDamaged},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -202,6 +211,53 @@ TEST_F(FontFile, MissingCharactersComeFromTheDefaultJapaneseFont) {
   const plat::FontInstance::Glyph kana = font.instance()->Render(U'あ');
   EXPECT_GT(kana.width, 0);
   EXPECT_GT(font.instance()->Advance(U'あ'), 0);
+}
+
+// A file's faces are described from their own tables as fontconfig
+// describes the installed fonts: every family name in fontconfig's order,
+// the name the font list shows (the Japanese one where there is one), the
+// weight and the slant; over every installed face of the families the
+// tests use (IPA Gothic and Mincho with their Japanese names, DejaVu's
+// weights and slants).
+TEST_F(FontFile, FacesAreDescribedAsFontconfigDescribesThem) {
+  int compared = 0;
+  for (const char* family : {"IPAGothic", "IPAPGothic", "IPAMincho", "IPAPMincho", "DejaVu Sans", "DejaVu Sans Mono",
+                             "DejaVu Serif"}) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* path = nullptr;
+      int index = 0;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch) continue;
+      FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+      SCOPED_TRACE(testing::Message() << path << " face " << index);
+      const plat::CheckedFontFile file = plat::CheckFontFile(reinterpret_cast<const char*>(path));
+      ASSERT_TRUE(file.ok()) << plat::FontFileProblemText(file);
+      ASSERT_LT(static_cast<std::size_t>(index), file.faces.size());
+      const plat::FontFileFace& face = file.faces[static_cast<std::size_t>(index)];
+      FcPattern* described = FcFreeTypeQuery(path, static_cast<unsigned>(index), nullptr, nullptr);
+      ASSERT_NE(described, nullptr);
+      std::vector<std::string> names;
+      FcChar8* name = nullptr;
+      for (int k = 0; FcPatternGetString(described, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+        names.emplace_back(reinterpret_cast<const char*>(name));
+      int weight = -1, slant = -1;
+      FcPatternGetInteger(described, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(described, FC_SLANT, 0, &slant);
+      EXPECT_EQ(face.names, names);
+      EXPECT_EQ(face.family, names.front());
+      EXPECT_EQ(face.listName, plat::ListedFamilyName(described));
+      EXPECT_EQ(face.weight, weight);
+      EXPECT_EQ(face.slant, slant);
+      FcPatternDestroy(described);
+      ++compared;
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+  }
+  EXPECT_GT(compared, 0);
 }
 
 // The font the font-file fuzzer found (tests/data/font_file_oom.ttf): its
