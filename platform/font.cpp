@@ -1,14 +1,9 @@
 #include "platform/font.h"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include FT_MODULE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -30,8 +25,9 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/face_name.h"
+#include "platform/font_bytes.h"
 #include "platform/font_file.h"
-#include "platform/font_internal.h"
 #include "platform/freetype.h"
 
 namespace plat {
@@ -48,106 +44,14 @@ FT_Library Library() { return SharedFreeTypeLibrary(); }
 // FreeTypeFaceLock().
 std::mutex& FaceLock() { return FreeTypeFaceLock(); }
 
-// The paths whose faces every thread forgets (ForgetFontData), in order;
-// each thread's instances catch up with the list when next asked for one.
-struct ForgottenPaths {
-  std::mutex lock;
-  std::vector<std::string> paths;
-  std::atomic<std::size_t> count{0};
-};
-ForgottenPaths& Forgotten() {
-  static ForgottenPaths forgotten;
-  return forgotten;
-}
-
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
-}
-
-// A font file in memory once; every size of it is a face over it. An
-// installed file is mapped, so that only the pages FreeType reads are
-// loaded: a Japanese face is megabytes, and start-up opens two of them
-// before the first window shows. A file the user opened is read whole: it
-// may be rewritten while open (a font being made), and a mapping of a file
-// cut short ends the program at the next glyph read past its new end.
-struct FontFile {
-  const unsigned char* data = nullptr;
-  std::size_t size = 0;
-  std::vector<unsigned char> read;  // the bytes of a file read whole
-  bool mapped = false;
-
-  FontFile() = default;
-  FontFile(const FontFile&) = delete;
-  FontFile& operator=(const FontFile&) = delete;
-  ~FontFile() {
-    if (mapped) munmap(const_cast<unsigned char*>(data), size);
-  }
-};
-
-// The font data read, by path, and the lock that guards it: fonts are made
-// on more than one thread.
-std::mutex& FilesLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::map<std::string, std::weak_ptr<FontFile>>& Files() {
-  static std::map<std::string, std::weak_ptr<FontFile>> files;
-  return files;
-}
-
-std::shared_ptr<FontFile> LoadFile(const std::string& path) {
-  // Asked before the files' lock: adding a font file forgets the data of
-  // its path while holding the added files' lock.
-  const bool added = IsAddedFontFile(path);
-  const std::lock_guard hold(FilesLock());
-  auto& files = Files();
-  if (auto it = files.find(path); it != files.end()) {
-    if (auto live = it->second.lock()) return live;
-  }
-  auto file = std::make_shared<FontFile>();
-  if (added) {
-    if (!ReadFontFileBytes(path, file->read)) return nullptr;
-    file->data = file->read.data();
-    file->size = file->read.size();
-    files[path] = file;
-    return file;
-  }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<FT_Long>::max()) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped != MAP_FAILED) {
-      file->data = static_cast<const unsigned char*>(mapped);
-      file->size = size;
-      file->mapped = true;
-    }
-  }
-  close(fd);
-  if (!file->data) return nullptr;
-  files[path] = file;
-  return file;
-}
-
-// The FreeType library outlines are rendered with, apart from the faces
-// they come from, on any thread: rendering an outline only reads the
-// library (FreeType asks for a lock around making and ending faces, which
-// this one never has).
-FT_Library RasterLibrary() {
-  static const FT_Library library = [] {
-    FT_Library lib = nullptr;
-    return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
-  }();
-  return library;
 }
 
 // A hinted glyph outline and the bitmap FreeType renders it into, for
 // rendering on any thread: what FT_Render_Glyph does for a bilevel glyph
 // (move the outline into the bitmap, its bottom-left corner at (0, 0), and
-// run the bilevel rasteriser on it), with the library above.
+// run the bilevel rasteriser on it), with the raster library (freetype.h).
 class FreeTypeOutline final : public OutlineGlyph {
  public:
   // From a glyph slot just loaded, hinted and not rendered (FreeType has
@@ -179,7 +83,7 @@ class FreeTypeOutline final : public OutlineGlyph {
   }
 
   bool Render(std::uint8_t* bits) const override {
-    const FT_Library library = RasterLibrary();
+    const FT_Library library = RasterFreeTypeLibrary();
     if (!library || !bits) return false;
     FT_Outline outline{};
     outline.n_contours = static_cast<decltype(outline.n_contours)>(contours_.size());
@@ -219,12 +123,12 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem);
 class FreeTypeInstance final : public FontInstance {
  public:
   static std::shared_ptr<FreeTypeInstance> Open(const FaceMatch& match, int ppem) {
-    auto file = LoadFile(match.path);
+    auto file = LoadFontBytes(match.path);
     if (!file || !Library()) return nullptr;
     FT_Face face = nullptr;
     {
       const std::lock_guard hold(FaceLock());
-      if (FT_New_Memory_Face(Library(), file->data, static_cast<FT_Long>(file->size), match.index, &face) != 0)
+      if (FT_New_Memory_Face(Library(), file->data(), static_cast<FT_Long>(file->size()), match.index, &face) != 0)
         return nullptr;
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
@@ -467,7 +371,7 @@ class FreeTypeInstance final : public FontInstance {
     return g;
   }
 
-  FreeTypeInstance(std::shared_ptr<FontFile> file, FT_Face face)
+  FreeTypeInstance(std::shared_ptr<const FontBytes> file, FT_Face face)
       : file_(std::move(file)), face_(face) {}
 
   static bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
@@ -523,7 +427,7 @@ class FreeTypeInstance final : public FontInstance {
     tm.tmCharSet = FT_Get_Char_Index(face_, U'\u3042') ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
   }
 
-  std::shared_ptr<FontFile> file_;
+  std::shared_ptr<const FontBytes> file_;  // what face_ reads
   FT_Face face_;
   DesignMetrics design_;
   mutable std::unordered_map<char32_t, int> advances_;
@@ -563,13 +467,10 @@ class InstanceCache {
  private:
   // Forgets the paths forgotten since the last call.
   void CatchUp() {
-    ForgottenPaths& forgotten = Forgotten();
-    if (forgotten.count.load() == seen_) return;
-    const std::lock_guard hold(forgotten.lock);
-    for (; seen_ < forgotten.paths.size(); ++seen_) Forget(forgotten.paths[seen_]);
+    for (const std::string& path : ForgottenFontPaths(seen_)) Forget(path);
   }
 
-  std::size_t seen_ = 0;
+  std::size_t seen_ = 0;  // the forgotten paths caught up with
   using Key = std::tuple<std::string, int, int>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
@@ -592,15 +493,6 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem) {
 
 }  // namespace
 
-std::string FoldName(std::string_view name) {
-  std::string folded;
-  for (char c : name) {
-    if (c == ' ') continue;
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return folded;
-}
-
 namespace {
 
 // Whether the matched font carries the requested family name (any of its
@@ -617,18 +509,6 @@ bool HasFamily(FcPattern* font, const std::string& family) {
 constexpr std::size_t kFaceBytes = LF_FACESIZE - 1;  // a face name's bytes at most
 
 }  // namespace
-
-std::string CutFaceName(std::string name) {
-  std::size_t end = 0;
-  while (end < name.size()) {
-    const std::size_t next =
-        end + (cp932::IsRuntimeLeadByte(static_cast<std::uint8_t>(name[end])) ? 2 : 1);
-    if (next > kFaceBytes) break;
-    end = next;
-  }
-  name.resize(std::min(end, name.size()));
-  return name;
-}
 
 namespace {
 
@@ -689,97 +569,6 @@ FaceMatch Match(const std::string& familyUtf8, bool japaneseOnly) {
 }
 
 }  // namespace
-
-namespace {
-
-// FreeType's memory, keeping the block of a large glyph bitmap for the next
-// one. A factor-64 glyph is megabytes: fresh pages from the system for each
-// one, handed back after it, cost more than rasterising it.
-class RecyclingMemory {
- public:
-  static FT_Memory Get() {
-    static FT_MemoryRec_ memory{nullptr, &Alloc, &Free, &Realloc};
-    return &memory;
-  }
-
- private:
-  static constexpr std::size_t kHeader = 16;  // the capacity, keeping malloc's alignment
-  static constexpr std::size_t kKeepMin = std::size_t{1} << 20;
-  static constexpr std::size_t kKeepMax = std::size_t{64} << 20;
-
-  static std::size_t& Capacity(void* block) {
-    return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader);
-  }
-
-  static void* Alloc(FT_Memory, long size) {
-    if (size <= 0) return nullptr;
-    const auto n = static_cast<std::size_t>(size);
-    if (n >= kKeepMin) {
-      void* unfit = nullptr;
-      {
-        std::lock_guard lock(mutex_);
-        // The kept block serves when it is large enough and not wastefully
-        // so; else it goes, never to be held beside a new one.
-        if (spare_ && Capacity(spare_) >= n && Capacity(spare_) / 2 <= n) return std::exchange(spare_, nullptr);
-        unfit = std::exchange(spare_, nullptr);
-      }
-      if (unfit) std::free(static_cast<char*>(unfit) - kHeader);
-    }
-    // A large block gets room to spare, so that the next glyph, a little
-    // larger, fits it too.
-    const std::size_t capacity = n >= kKeepMin && n <= kKeepMax ? n + n / 4 : n;
-    char* raw = static_cast<char*>(std::malloc(capacity + kHeader));
-    if (!raw) return nullptr;
-    *reinterpret_cast<std::size_t*>(raw) = capacity;
-    return raw + kHeader;
-  }
-
-  static void Free(FT_Memory, void* block) {
-    if (!block) return;
-    const std::size_t capacity = Capacity(block);
-    if (capacity >= kKeepMin && capacity <= kKeepMax) {
-      std::lock_guard lock(mutex_);
-      std::swap(block, spare_);
-      if (!block) return;
-    }
-    std::free(static_cast<char*>(block) - kHeader);
-  }
-
-  static void* Realloc(FT_Memory memory, long curSize, long newSize, void* block) {
-    if (!block) return Alloc(memory, newSize);
-    if (newSize <= 0) {
-      Free(memory, block);
-      return nullptr;
-    }
-    if (Capacity(block) >= static_cast<std::size_t>(newSize)) return block;
-    void* bigger = Alloc(memory, newSize);
-    if (!bigger) return nullptr;  // the old block stays the caller's
-    std::memcpy(bigger, block, static_cast<std::size_t>(std::min(curSize, newSize)));
-    Free(memory, block);
-    return bigger;
-  }
-
-  static inline std::mutex mutex_;
-  static inline void* spare_ = nullptr;
-};
-
-}  // namespace
-
-std::mutex& FreeTypeFaceLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-FT_Library SharedFreeTypeLibrary() {
-  static FT_Library library = [] {
-    FT_Library lib = nullptr;
-    if (FT_New_Library(RecyclingMemory::Get(), &lib) != 0) return static_cast<FT_Library>(nullptr);
-    FT_Add_Default_Modules(lib);
-    FT_Set_Default_Properties(lib);
-    return lib;
-  }();
-  return library;
-}
 
 void LOGFONT::SetFaceName(std::string_view face) {
   std::memset(lfFaceName, 0, sizeof lfFaceName);
@@ -854,15 +643,38 @@ Identity Identify(const FaceMatch& match, const std::string& family) {
   return id;
 }
 
+// The faces matched, by face name: matching asks fontconfig (and a font
+// file's names) again for nothing.
+struct MatchCache {
+  // Taken before the registry of opened files' lock (AddedFace), which is
+  // taken before the font bytes' (font_file.h, font_bytes.h).
+  std::mutex lock;
+  std::map<std::string, FaceMatch, std::less<>> matches;  // guarded by lock
+  std::uint64_t added = 0;  // guarded by lock: the AddedFontsGeneration the matches were made in
+};
+
+MatchCache& Matches() {
+  static MatchCache cache;
+  return cache;
+}
+
 }  // namespace
 
 FaceMatch MatchFace(std::string_view face) {
-  // A font file the user opened comes before every installed font.
-  if (auto added = AddedFace(face)) return *added;
-  static std::mutex lock;
-  static std::map<std::string, FaceMatch, std::less<>> matches;
-  const std::lock_guard hold(lock);
+  MatchCache& cache = Matches();
+  const std::lock_guard hold(cache.lock);
+  // A file added or forgotten may change any match.
+  if (const std::uint64_t added = AddedFontsGeneration(); added != cache.added) {
+    cache.matches.clear();
+    cache.added = added;
+  }
+  auto& matches = cache.matches;
   if (auto it = matches.find(face); it != matches.end()) return it->second;
+  // A font file the user opened comes before every installed font.
+  if (auto opened = AddedFace(face)) {
+    matches.emplace(std::string(face), *opened);
+    return *opened;
+  }
   const std::string utf8 = cp932::ToUtf8(face);
   // fontconfig ranks the family before the language, so an installed face
   // wins; a face that is not installed gets its aliases or the best font for
@@ -987,34 +799,6 @@ int TextWidth(const FontInstance& font, std::string_view text) {
 }  // namespace plat
 
 namespace plat {
-
-void ForgetFontData(const std::string& path) {
-  {
-    ForgottenPaths& forgotten = Forgotten();
-    const std::lock_guard hold(forgotten.lock);
-    forgotten.paths.push_back(path);
-    forgotten.count.store(forgotten.paths.size());
-  }
-  const std::lock_guard hold(FilesLock());
-  Files().erase(path);
-}
-
-std::string ListedFamilyName(FcPattern* font) {
-  // The Japanese name where the family has one, else its first name.
-  FcChar8* chosen = nullptr;
-  FcChar8* family = nullptr;
-  FcChar8* lang = nullptr;
-  for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
-    if (!chosen) chosen = family;
-    if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
-        std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
-      chosen = family;
-      break;
-    }
-  }
-  if (!chosen) return {};
-  return CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
-}
 
 std::vector<std::string> EnumJapaneseFamilies() {
   std::vector<std::string> names;

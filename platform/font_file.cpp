@@ -1,9 +1,5 @@
 #include "platform/font_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
@@ -14,6 +10,8 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,7 +22,8 @@
 #include <set>
 
 #include "platform/cp932.h"
-#include "platform/font_internal.h"
+#include "platform/face_name.h"
+#include "platform/font_bytes.h"
 #include "platform/freetype.h"
 
 namespace plat {
@@ -38,8 +37,19 @@ struct Added {
   std::vector<FontFileFace> faces;
 };
 
-std::mutex g_mutex;
-std::vector<Added> g_added;  // in the order added
+// The files added. Its lock is taken after MatchFace's (which asks
+// AddedFace) and before the font bytes' (adding and forgetting a file tell
+// font_bytes how to read it); nothing here calls up into font.cpp.
+struct Registry {
+  std::mutex lock;
+  std::vector<Added> added;  // guarded by lock: in the order added
+  std::atomic<std::uint64_t> generation{0};  // changed (under lock) with every file added or forgotten
+};
+
+Registry& Files() {
+  static Registry registry;
+  return registry;
+}
 
 CheckedFontFile Fail(CheckedFontFile file, FontFileProblem problem, std::string detail = {}) {
   file.problem = problem;
@@ -50,43 +60,23 @@ CheckedFontFile Fail(CheckedFontFile file, FontFileProblem problem, std::string 
 
 // The file's bytes; a problem when it cannot be had.
 FontFileProblem ReadFile(const std::string& path, std::vector<unsigned char>& data, std::string& detail) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    detail = std::strerror(errno);
-    return errno == ENOENT || errno == ENOTDIR ? FontFileProblem::kMissing : FontFileProblem::kUnreadable;
-  }
-  if (S_ISDIR(st.st_mode)) return FontFileProblem::kFolder;
-  // A device or a pipe could be read for ever.
-  if (!S_ISREG(st.st_mode)) return FontFileProblem::kNotAFile;
-  if (st.st_size > kMaxFontFileBytes) return FontFileProblem::kTooLarge;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    detail = std::strerror(errno);
-    return FontFileProblem::kUnreadable;
-  }
-  // Read to the end, which may have moved since stat: a byte more than
-  // stat said, to see the end at once; past the limit, no further.
-  data.assign(static_cast<std::size_t>(st.st_size) + 1, 0);
-  std::size_t size = 0;
-  for (;;) {
-    if (size == data.size()) data.resize(std::min(size * 2, static_cast<std::size_t>(kMaxFontFileBytes) + 1));
-    const ssize_t n = read(fd, data.data() + size, data.size() - size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      detail = std::strerror(errno);
-      close(fd);
+  switch (ReadFontFile(path, data, detail)) {
+    case FontReadProblem::kNone:
+      return FontFileProblem::kNone;
+    case FontReadProblem::kMissing:
+      return FontFileProblem::kMissing;
+    case FontReadProblem::kFolder:
+      return FontFileProblem::kFolder;
+    case FontReadProblem::kNotAFile:
+      return FontFileProblem::kNotAFile;
+    case FontReadProblem::kUnreadable:
       return FontFileProblem::kUnreadable;
-    }
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
-    if (size > static_cast<std::size_t>(kMaxFontFileBytes)) {
-      close(fd);
+    case FontReadProblem::kEmpty:
+      return FontFileProblem::kEmpty;
+    case FontReadProblem::kTooLarge:
       return FontFileProblem::kTooLarge;
-    }
   }
-  close(fd);
-  data.resize(size);
-  return size == 0 ? FontFileProblem::kEmpty : FontFileProblem::kNone;
+  return FontFileProblem::kUnreadable;
 }
 
 // Whether the bytes start as a TrueType or OpenType file, a collection of
@@ -502,11 +492,14 @@ CheckedFontFile CheckFontFile(const std::string& path) {
 
 bool AddFontFile(const CheckedFontFile& file) {
   if (!file.ok() || file.faces.empty()) return false;
-  std::lock_guard lock(g_mutex);
-  // The file as it is now, not as an earlier opening of the path read it.
-  ForgetFontData(file.path);
-  std::erase_if(g_added, [&](const Added& a) { return a.path == file.path; });
-  g_added.push_back(Added{file.path, file.faces});
+  Registry& files = Files();
+  const std::lock_guard hold(files.lock);
+  // Read whole from now on, as it is now, not as an earlier opening of the
+  // path read it.
+  ReadFontBytesWhole(file.path);
+  std::erase_if(files.added, [&](const Added& a) { return a.path == file.path; });
+  files.added.push_back(Added{file.path, file.faces});
+  files.generation.fetch_add(1);
   return true;
 }
 
@@ -551,10 +544,11 @@ std::string FontFileProblemText(const CheckedFontFile& file) {
 }
 
 std::vector<std::string> AddedFontFamilies() {
-  std::lock_guard lock(g_mutex);
+  Registry& files = Files();
+  const std::lock_guard hold(files.lock);
   std::vector<std::string> names;
   std::set<std::string> seen;
-  for (const Added& a : g_added)
+  for (const Added& a : files.added)
     for (const FontFileFace& f : a.faces)
       if (seen.insert(f.listName).second) names.push_back(f.listName);
   return names;
@@ -562,16 +556,14 @@ std::vector<std::string> AddedFontFamilies() {
 
 std::optional<FaceMatch> AddedFace(std::string_view face) {
   if (face.empty()) return std::nullopt;
-  {
-    // Most runs add no file: the name is not decoded for nothing.
-    std::lock_guard lock(g_mutex);
-    if (g_added.empty()) return std::nullopt;
-  }
+  Registry& files = Files();
+  // Most runs add no file: the name is not decoded for nothing.
+  if (files.generation.load() == 0) return std::nullopt;
   // Compared in UTF-8: folding code page 932 bytes would fold second bytes.
   const std::string wanted = FoldName(cp932::ToUtf8(face));
   auto same = [&](std::string_view sjis) { return FoldName(cp932::ToUtf8(sjis)) == wanted; };
-  std::lock_guard lock(g_mutex);
-  for (auto a = g_added.rbegin(); a != g_added.rend(); ++a) {
+  const std::lock_guard hold(files.lock);
+  for (auto a = files.added.rbegin(); a != files.added.rend(); ++a) {
     std::vector<const FontFileFace*> named;
     for (const FontFileFace& f : a->faces) {
       bool found = same(f.listName);
@@ -591,20 +583,14 @@ std::optional<FaceMatch> AddedFace(std::string_view face) {
   return std::nullopt;
 }
 
-bool ReadFontFileBytes(const std::string& path, std::vector<unsigned char>& data) {
-  std::string detail;
-  return ReadFile(path, data, detail) == FontFileProblem::kNone;
-}
-
-bool IsAddedFontFile(const std::string& path) {
-  std::lock_guard lock(g_mutex);
-  return std::any_of(g_added.begin(), g_added.end(), [&](const Added& a) { return a.path == path; });
-}
+std::uint64_t AddedFontsGeneration() { return Files().generation.load(); }
 
 void ForgetFontFiles() {
-  std::lock_guard lock(g_mutex);
-  for (const Added& a : g_added) ForgetFontData(a.path);
-  g_added.clear();
+  Registry& files = Files();
+  const std::lock_guard hold(files.lock);
+  for (const Added& a : files.added) ForgetFontBytes(a.path);
+  if (!files.added.empty()) files.generation.fetch_add(1);
+  files.added.clear();
 }
 
 }  // namespace plat

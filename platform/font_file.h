@@ -6,12 +6,14 @@
 // only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/font_bytes.h"
 
 namespace plat {
 
@@ -32,8 +34,7 @@ enum class FontFileProblem {
   kNotAdded,        // the fonts of the run cannot take it (FreeType did not start)
 };
 
-// The largest font file taken.
-inline constexpr long long kMaxFontFileBytes = 256LL << 20;
+// The largest font file taken: kMaxFontFileBytes (font_bytes.h).
 // The most faces a collection may hold.
 inline constexpr long kMaxFontFileFaces = 256;
 
@@ -80,9 +81,9 @@ std::vector<std::string> AddedFontFamilies();
 // case folded); of a file's faces with that name the most regular one.
 std::optional<FaceMatch> AddedFace(std::string_view face);
 
-// Whether `path` is that of a file added (its faces may be rewritten while
-// it is open).
-bool IsAddedFontFile(const std::string& path);
+// Changes whenever a file is added or forgotten (0 before any is added):
+// MatchFace keeps its matches while it stays the same.
+std::uint64_t AddedFontsGeneration();
 
 // Forgets every added file: for tests and fuzzing, which add file after
 // file in one process.

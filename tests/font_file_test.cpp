@@ -16,7 +16,7 @@
 #include <tuple>
 
 #include "platform/font.h"
-#include "platform/font_internal.h"
+#include "platform/face_name.h"
 #include "tests/font_files.h"
 
 namespace {
@@ -211,6 +211,40 @@ TEST_F(FontFile, MissingCharactersComeFromTheDefaultJapaneseFont) {
   const plat::FontInstance::Glyph kana = font.instance()->Render(U'あ');
   EXPECT_GT(kana.width, 0);
   EXPECT_GT(font.instance()->Advance(U'あ'), 0);
+}
+
+// A file's bytes are in memory once while a face holds them; a path read
+// whole is read again, as it is now, each time it is declared so (a font
+// being made, opened again), and the paths forgotten are told in order to
+// the caches of faces.
+TEST_F(FontFile, FontBytesAreSharedUntilForgotten) {
+  const std::string path = Put("bytes.bin", Bytes{1, 2, 3});
+  std::size_t seen = 0;
+  plat::ForgottenFontPaths(seen);
+  const auto mapped = plat::LoadFontBytes(path);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(plat::LoadFontBytes(path), mapped);
+  EXPECT_EQ(Bytes(mapped->data(), mapped->data() + mapped->size()), (Bytes{1, 2, 3}));
+  plat::ReadFontBytesWhole(path);
+  ASSERT_TRUE(fontfiles::Write(path, Bytes{4, 5}));
+  plat::ReadFontBytesWhole(path);
+  const auto read = plat::LoadFontBytes(path);
+  ASSERT_NE(read, nullptr);
+  EXPECT_NE(read, mapped);
+  EXPECT_EQ(Bytes(read->data(), read->data() + read->size()), (Bytes{4, 5}));
+  // Rewritten and declared again: read again, and what was read before
+  // stays as it was for the faces holding it.
+  ASSERT_TRUE(fontfiles::Write(path, Bytes{6}));
+  plat::ReadFontBytesWhole(path);
+  const auto again = plat::LoadFontBytes(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Bytes(again->data(), again->data() + again->size()), (Bytes{6}));
+  EXPECT_EQ(Bytes(read->data(), read->data() + read->size()), (Bytes{4, 5}));
+  plat::ForgetFontBytes(path);
+  EXPECT_EQ(plat::ForgottenFontPaths(seen), (std::vector<std::string>{path, path, path, path}));
+  EXPECT_TRUE(plat::ForgottenFontPaths(seen).empty());
+  EXPECT_EQ(plat::LoadFontBytes((dir_ / "none.bin").string()), nullptr);
+  EXPECT_EQ(plat::LoadFontBytes(dir_.string()), nullptr);
 }
 
 // A file's faces are described from their own tables as fontconfig
