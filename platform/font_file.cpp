@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include FT_FONT_FORMATS_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
 #include <fontconfig/fontconfig.h>
@@ -108,6 +109,14 @@ FT_Error NewMemoryFace(FT_Library library, const std::vector<unsigned char>& dat
 bool HasTable(FT_Face face, FT_ULong tag) {
   FT_ULong length = 0;
   return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0;
+}
+
+// Whether FreeType counts fewer glyphs than the face's maxp table says: it
+// counts only those that a loca table too short for them locates.
+bool LocationsCut(FT_Face face) {
+  if (!FT_IS_SFNT(face) || !HasTable(face, TTAG_glyf)) return false;
+  const auto* maxp = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
+  return maxp && maxp->numGlyphs > face->num_glyphs;
 }
 
 // Whether a face's outlines are there and load: a font cut short loses the
@@ -469,17 +478,32 @@ CheckedFontFile CheckFontFile(const std::string& path) {
     faces = probe.face->num_faces;
   }
   if (faces < 1) return Fail(std::move(file), FontFileProblem::kNotAFont);
-  if (faces > kMaxFontFileFaces) return Fail(std::move(file), FontFileProblem::kDamaged);
+  if (faces > kMaxFontFileFaces) return Fail(std::move(file), FontFileProblem::kTooManyFaces);
   for (long i = 0; i < faces; ++i) {
     FaceCloser face;
     if (NewMemoryFace(library, data, i, &face.face) != 0 || !face.face)
       return Fail(std::move(file), FontFileProblem::kDamaged);
     if (!FT_IS_SCALABLE(face.face)) return Fail(std::move(file), FontFileProblem::kBitmapOnly);
-    // A map for Unicode that maps at least one character.
+    // TrueType and OpenType, in a collection or WOFF, only: FreeType reads
+    // PostScript fonts too (Type 1, CID, bare CFF), which carry neither the
+    // metrics tables satin lays text out with nor the tests and fuzzing that
+    // the formats taken have.
+    if (!FT_IS_SFNT(face.face)) {
+      const char* format = FT_Get_Font_Format(face.face);
+      return Fail(std::move(file), FontFileProblem::kFormatNotTaken, format ? format : "");
+    }
+    // A map for Unicode that maps at least one character. FreeType counts
+    // only the glyphs that the glyph locations hold: a loca table too short
+    // for its glyphs leaves them unmapped, and their outlines unloaded.
+    const bool locationsCut = LocationsCut(face.face);
     FT_UInt first = 0;
     if (FT_Select_Charmap(face.face, FT_ENCODING_UNICODE) == 0) FT_Get_First_Char(face.face, &first);
-    if (first == 0) return Fail(std::move(file), FontFileProblem::kNoCharacterMap);
-    if (!OutlinesLoad(face.face)) return Fail(std::move(file), FontFileProblem::kDamaged);
+    if (first == 0)
+      return locationsCut ? Fail(std::move(file), FontFileProblem::kTableTooShort, "loca")
+                          : Fail(std::move(file), FontFileProblem::kNoCharacterMap);
+    if (!OutlinesLoad(face.face))
+      return locationsCut ? Fail(std::move(file), FontFileProblem::kTableTooShort, "loca")
+                          : Fail(std::move(file), FontFileProblem::kDamaged);
     FontFileFace described;
     if (!Describe(face.face, path, static_cast<int>(i), described))
       return Fail(std::move(file), FontFileProblem::kNotAdded);
@@ -539,6 +563,13 @@ std::string FontFileProblemText(const CheckedFontFile& file) {
       return "the font has no family name";
     case FontFileProblem::kNotAdded:
       return "fontconfig does not take the font";
+    case FontFileProblem::kTooManyFaces:
+      return "the collection holds more than " + std::to_string(kMaxFontFileFaces) + " faces";
+    case FontFileProblem::kTableTooShort:
+      return "the font is damaged: its " + file.detail + " table is too short for its glyphs";
+    case FontFileProblem::kFormatNotTaken:
+      return "it is a " + (file.detail.empty() ? std::string("PostScript") : file.detail) +
+             " font; only TrueType, OpenType and WOFF fonts are taken";
   }
   return "unknown problem";
 }

@@ -32,6 +32,9 @@ enum class FontFileProblem {
   kNoCharacterMap,  // no Unicode character map, or one that maps nothing
   kNoFamilyName,    // no family name to find it by
   kNotAdded,        // the fonts of the run cannot take it (FreeType did not start)
+  kTooManyFaces,    // a collection of more than kMaxFontFileFaces faces
+  kTableTooShort,   // a table too short for the font's glyphs (the detail names it)
+  kFormatNotTaken,  // a font of another format than those taken (the detail names it)
 };
 
 // The largest font file taken: kMaxFontFileBytes (font_bytes.h).
@@ -51,7 +54,7 @@ struct FontFileFace {
 struct CheckedFontFile {
   std::string path;
   FontFileProblem problem = FontFileProblem::kNone;
-  std::string detail;  // the system's words for an unreadable file
+  std::string detail;  // the system's words for an unreadable file; the table or format named
   std::vector<FontFileFace> faces;
   bool ok() const { return problem == FontFileProblem::kNone; }
 };

@@ -59,6 +59,7 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
     const char* name;
     std::function<std::string()> make;  // the path to open
     plat::FontFileProblem problem;
+    const char* says = "";  // in the reason's text, when given
   } cases[] = {
       {"missing", [&] { return (dir_ / "none.ttf").string(); }, plat::FontFileProblem::kMissing},
       {"below a file", [&] { return Put("plain.ttf", SateenSans()) + "/x.ttf"; }, plat::FontFileProblem::kMissing},
@@ -95,6 +96,22 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
       // (AddressSanitizer: memcpy-param-overlap).
       {"the collection fontconfig's query overlapped a copy on",
        [] { return std::string(SATIN_TEST_DATA "/font_file_crash.ttf"); }, plat::FontFileProblem::kDamaged},
+      // Refused as damaged while the limit on faces had no reason of its own.
+      {"a collection of 400 faces", [&] { return Put("many.ttc", fontfiles::SameFaceCollection(SateenSans(), 400)); },
+       plat::FontFileProblem::kTooManyFaces, "more than 256 faces"},
+      // Refused for having no character map: FreeType maps no character to
+      // a glyph that the locations do not hold.
+      {"a loca table too short for its glyphs",
+       [&] { return Put("shortloca.ttf", fontfiles::WithLocaTooShort(SateenSans())); },
+       plat::FontFileProblem::kTableTooShort, "loca table is too short"},
+      // Fonts FreeType reads but satin does not take: they were drawn.
+      {"a Type 1 font", [&] { return Put("type1.pfa", fontfiles::Type1Font()); }, plat::FontFileProblem::kFormatNotTaken,
+       "a Type 1 font"},
+      {"a bare CFF font",
+       [&] {
+         return Put("bare.cff", fontfiles::BareCff(fontfiles::Read(SATIN_TEST_DATA "/../fuzz/corpus/font_file/cff-Ag.otf")));
+       },
+       plat::FontFileProblem::kFormatNotTaken, "a CFF font"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,6 +120,7 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
     EXPECT_EQ(plat::AddFontFile(path, &file), c.problem) << plat::FontFileProblemText(file);
     EXPECT_TRUE(file.faces.empty());
     EXPECT_FALSE(plat::FontFileProblemText(file).empty());
+    EXPECT_NE(plat::FontFileProblemText(file).find(c.says), std::string::npos) << plat::FontFileProblemText(file);
     EXPECT_TRUE(plat::AddedFontFamilies().empty());
     EXPECT_FALSE(plat::MatchFace("Sateen Sans").installed);
   }
