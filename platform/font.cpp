@@ -300,7 +300,9 @@ class FreeTypeInstance final : public FontInstance {
   // Rows and columns beyond the window that are rendered with it: the
   // bilevel rasteriser's drop-out control looks at a pixel's neighbours, and
   // moves a drop-out that falls off the bitmap onto its edge, so a bitmap
-  // cut at the window could differ from the whole one next to the cut.
+  // cut at the window would differ from the whole one next to the cut. (Its
+  // stepping along an edge that the cut crosses starts from the cut, so a
+  // crossing may still round one pixel over anywhere in the part.)
   static constexpr int kPartMargin = 16;
 
   // The part of the loaded outline glyph `placed` within the window (pen

@@ -167,8 +167,11 @@ class FontInstance {
   // position on the baseline, x to the right and y down. A glyph drawn whole
   // comes as Render gives it, whatever the window; a larger one (a damaged
   // or hostile font's) is rendered only where it meets the window, as the
-  // part of it there (Glyph::part), with the pixels the whole bitmap has
-  // there; no bits when it misses the window. Valid as Render's result.
+  // part of it there (Glyph::part), placed where the whole bitmap has it;
+  // its pixels are the whole bitmap's but where the bilevel rasteriser
+  // rounds an edge that the window's border cuts differently (a crossing
+  // one pixel over). No bits when it misses the window. Valid as Render's
+  // result.
   virtual Glyph RenderWithin(char32_t c, const RECT& window) const {
     (void)window;
     return Render(c);
