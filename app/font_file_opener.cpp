@@ -155,6 +155,13 @@ QString CFontFileOpener::ProblemText(const plat::CheckedFontFile& file) {
       return tr("フォントにファミリー名がありません。");
     case P::kNotAdded:
       return tr("fontconfig がフォントを受け付けません。");
+    case P::kTooManyFaces:
+      return tr("フォントコレクションの書体が多すぎます (%1 個まで)。").arg(plat::kMaxFontFileFaces);
+    case P::kTableTooShort:
+      return tr("フォントが壊れています。%1 テーブルがグリフの数に足りません。").arg(QString::fromStdString(file.detail));
+    case P::kFormatNotTaken:
+      return tr("%1 フォントです。開けるのは TrueType、OpenType、WOFF のフォントだけです。")
+          .arg(file.detail.empty() ? QStringLiteral("PostScript") : QString::fromStdString(file.detail));
   }
   return {};
 }

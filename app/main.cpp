@@ -28,8 +28,9 @@ struct CommandLine {
       QStringLiteral("file")};
   QCommandLineOption fontFile{
       QStringLiteral("font-file"),
-      QStringLiteral("Add the faces of the font file <file> to the font list and draw with the\n"
-                     "first of them. May be given more than once."),
+      QStringLiteral("Add the faces of the font file <file> (TrueType, OpenType, a collection "
+                     "of them, WOFF or WOFF2; not Type 1 or another format) to the font list "
+                     "and draw with the first of them. May be given more than once."),
       QStringLiteral("file")};
 
   void Configure(QCommandLineParser& parser) const {

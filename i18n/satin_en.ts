@@ -139,6 +139,18 @@
         <source>Error Info</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>フォントコレクションの書体が多すぎます (%1 個まで)。</source>
+        <translation>The collection holds too many faces (%1 at most).</translation>
+    </message>
+    <message>
+        <source>フォントが壊れています。%1 テーブルがグリフの数に足りません。</source>
+        <translation>The font is damaged: its %1 table is too short for its glyphs.</translation>
+    </message>
+    <message>
+        <source>%1 フォントです。開けるのは TrueType、OpenType、WOFF のフォントだけです。</source>
+        <translation>It is a %1 font. Only TrueType, OpenType and WOFF fonts can be opened.</translation>
+    </message>
 </context>
 <context>
     <name>CPictureMenu</name>

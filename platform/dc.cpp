@@ -1,5 +1,7 @@
 #include "platform/dc.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -443,7 +445,13 @@ void DC::DrawTextLine(std::string_view line, int x, int top, const RECT& clip) {
   const Pixel px = ToPixel(textColor_);
   RECT touched;
   ForEachCharacter(*f, line, x, clip.right, [&](char32_t c, std::int64_t pen) {
-    const FontInstance::Glyph g = f->Render(c);
+    // The clip from the pen on the baseline: a glyph too large to draw whole
+    // is rendered only there.
+    auto from = [](std::int64_t edge, std::int64_t origin) {
+      return static_cast<int>(std::clamp<std::int64_t>(edge - origin, INT_MIN, INT_MAX));
+    };
+    const FontInstance::Glyph g = f->RenderWithin(
+        c, RECT{from(clip.left, pen), from(clip.top, baseline), from(clip.right, pen), from(clip.bottom, baseline)});
     if (!g.bits) return;
     const std::int64_t gx = pen + g.left;
     const int gy = baseline - g.top;

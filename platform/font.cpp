@@ -1,17 +1,14 @@
 #include "platform/font.h"
 
-#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#include FT_MODULE_H
 #include FT_OUTLINE_H
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +16,7 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <tuple>
 #include <type_traits>
@@ -27,8 +25,9 @@
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/face_name.h"
+#include "platform/font_bytes.h"
 #include "platform/font_file.h"
-#include "platform/font_internal.h"
 #include "platform/freetype.h"
 
 namespace plat {
@@ -45,106 +44,14 @@ FT_Library Library() { return SharedFreeTypeLibrary(); }
 // FreeTypeFaceLock().
 std::mutex& FaceLock() { return FreeTypeFaceLock(); }
 
-// The paths whose faces every thread forgets (ForgetFontData), in order;
-// each thread's instances catch up with the list when next asked for one.
-struct ForgottenPaths {
-  std::mutex lock;
-  std::vector<std::string> paths;
-  std::atomic<std::size_t> count{0};
-};
-ForgottenPaths& Forgotten() {
-  static ForgottenPaths forgotten;
-  return forgotten;
-}
-
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
-}
-
-// A font file in memory once; every size of it is a face over it. An
-// installed file is mapped, so that only the pages FreeType reads are
-// loaded: a Japanese face is megabytes, and start-up opens two of them
-// before the first window shows. A file the user opened is read whole: it
-// may be rewritten while open (a font being made), and a mapping of a file
-// cut short ends the program at the next glyph read past its new end.
-struct FontFile {
-  const unsigned char* data = nullptr;
-  std::size_t size = 0;
-  std::vector<unsigned char> read;  // the bytes of a file read whole
-  bool mapped = false;
-
-  FontFile() = default;
-  FontFile(const FontFile&) = delete;
-  FontFile& operator=(const FontFile&) = delete;
-  ~FontFile() {
-    if (mapped) munmap(const_cast<unsigned char*>(data), size);
-  }
-};
-
-// The font data read, by path, and the lock that guards it: fonts are made
-// on more than one thread.
-std::mutex& FilesLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-std::map<std::string, std::weak_ptr<FontFile>>& Files() {
-  static std::map<std::string, std::weak_ptr<FontFile>> files;
-  return files;
-}
-
-std::shared_ptr<FontFile> LoadFile(const std::string& path) {
-  // Asked before the files' lock: adding a font file forgets the data of
-  // its path while holding the added files' lock.
-  const bool added = IsAddedFontFile(path);
-  const std::lock_guard hold(FilesLock());
-  auto& files = Files();
-  if (auto it = files.find(path); it != files.end()) {
-    if (auto live = it->second.lock()) return live;
-  }
-  auto file = std::make_shared<FontFile>();
-  if (added) {
-    if (!ReadFontFileBytes(path, file->read)) return nullptr;
-    file->data = file->read.data();
-    file->size = file->read.size();
-    files[path] = file;
-    return file;
-  }
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<std::uint64_t>(st.st_size) <= std::numeric_limits<FT_Long>::max()) {
-    const auto size = static_cast<std::size_t>(st.st_size);
-    void* mapped = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped != MAP_FAILED) {
-      file->data = static_cast<const unsigned char*>(mapped);
-      file->size = size;
-      file->mapped = true;
-    }
-  }
-  close(fd);
-  if (!file->data) return nullptr;
-  files[path] = file;
-  return file;
-}
-
-// The FreeType library outlines are rendered with, apart from the faces
-// they come from, on any thread: rendering an outline only reads the
-// library (FreeType asks for a lock around making and ending faces, which
-// this one never has).
-FT_Library RasterLibrary() {
-  static const FT_Library library = [] {
-    FT_Library lib = nullptr;
-    return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
-  }();
-  return library;
 }
 
 // A hinted glyph outline and the bitmap FreeType renders it into, for
 // rendering on any thread: what FT_Render_Glyph does for a bilevel glyph
 // (move the outline into the bitmap, its bottom-left corner at (0, 0), and
-// run the bilevel rasteriser on it), with the library above.
+// run the bilevel rasteriser on it), with the raster library (freetype.h).
 class FreeTypeOutline final : public OutlineGlyph {
  public:
   // From a glyph slot just loaded, hinted and not rendered (FreeType has
@@ -176,7 +83,7 @@ class FreeTypeOutline final : public OutlineGlyph {
   }
 
   bool Render(std::uint8_t* bits) const override {
-    const FT_Library library = RasterLibrary();
+    const FT_Library library = RasterFreeTypeLibrary();
     if (!library || !bits) return false;
     FT_Outline outline{};
     outline.n_contours = static_cast<decltype(outline.n_contours)>(contours_.size());
@@ -216,12 +123,12 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem);
 class FreeTypeInstance final : public FontInstance {
  public:
   static std::shared_ptr<FreeTypeInstance> Open(const FaceMatch& match, int ppem) {
-    auto file = LoadFile(match.path);
+    auto file = LoadFontBytes(match.path);
     if (!file || !Library()) return nullptr;
     FT_Face face = nullptr;
     {
       const std::lock_guard hold(FaceLock());
-      if (FT_New_Memory_Face(Library(), file->data, static_cast<FT_Long>(file->size), match.index, &face) != 0)
+      if (FT_New_Memory_Face(Library(), file->data(), static_cast<FT_Long>(file->size()), match.index, &face) != 0)
         return nullptr;
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
@@ -290,54 +197,13 @@ class FreeTypeInstance final : public FontInstance {
     // Loaded as Render loads it, without rendering: FreeType still places
     // and sizes the bitmap.
     if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) != 0) return nullptr;
+    if (!DrawnWhole(Placement(face_->glyph), ppem_)) return nullptr;
     return FreeTypeOutline::From(face_->glyph);
   }
 
-  Glyph Render(char32_t c) const override {
-    if (IsControl(c)) return Glyph{};
-    if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
-    if (const FreeTypeInstance* other = FallbackFor(c)) return other->Render(c);
-    Stored stored;
-    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO | FT_LOAD_RENDER) == 0) {
-      const FT_GlyphSlot slot = face_->glyph;
-      const FT_Bitmap& bm = slot->bitmap;
-      stored.glyph.left = slot->bitmap_left;
-      stored.glyph.top = slot->bitmap_top;
-      stored.glyph.width = static_cast<int>(bm.width);
-      stored.glyph.rows = static_cast<int>(bm.rows);
-      stored.glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
-      if (ppem_ > kCacheLimit && bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0 &&
-          bm.pitch > 0) {
-        // A large glyph is not kept: FreeType's own bitmap serves until the
-        // next call, without a copy of its megabytes.
-        stored.glyph.pitch = bm.pitch;
-        stored.glyph.bits = bm.buffer;
-        scratch_ = std::move(stored);
-        return scratch_.glyph;
-      }
-      if (bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0) {
-        // Copy with a positive pitch, whatever FreeType's sign.
-        const int pitch = std::abs(bm.pitch);
-        stored.glyph.pitch = pitch;
-        stored.bits.resize(static_cast<std::size_t>(pitch) * bm.rows);
-        for (unsigned r = 0; r < bm.rows; ++r) {
-          const unsigned char* src =
-              bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(r) * pitch
-                            : bm.buffer + static_cast<std::ptrdiff_t>(bm.rows - 1 - r) * pitch;
-          std::memcpy(stored.bits.data() + static_cast<std::size_t>(r) * pitch, src,
-                      static_cast<std::size_t>(pitch));
-        }
-      } else {
-        stored.glyph.width = stored.glyph.rows = 0;
-      }
-    }
-    if (ppem_ > kCacheLimit) {
-      scratch_ = std::move(stored);
-      return scratch_.view();
-    }
-    auto [it, inserted] = glyphs_.emplace(c, std::move(stored));
-    return it->second.view();
-  }
+  Glyph Render(char32_t c) const override { return Draw(c, nullptr); }
+
+  Glyph RenderWithin(char32_t c, const RECT& window) const override { return Draw(c, &window); }
 
  private:
   struct Stored {
@@ -350,7 +216,164 @@ class FreeTypeInstance final : public FontInstance {
     }
   };
 
-  FreeTypeInstance(std::shared_ptr<FontFile> file, FT_Face face)
+  // Render and RenderWithin: `window` null for Render.
+  Glyph Draw(char32_t c, const RECT* window) const {
+    if (IsControl(c)) return Glyph{};
+    if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
+    if (const FreeTypeInstance* other = FallbackFor(c)) return other->Draw(c, window);
+    Stored stored;
+    // Loaded without rendering first, FreeType places and sizes the bitmap;
+    // rendering it then is what FT_LOAD_RENDER does.
+    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) == 0) {
+      const FT_GlyphSlot slot = face_->glyph;
+      const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
+      const Glyph placed = Placement(slot);
+      if (outline && !BitmapInRange(placed)) {
+        // FreeType refuses to render it: no glyph, as when FT_LOAD_RENDER fails.
+      } else if (outline && !DrawnWhole(placed, ppem_)) {
+        return Part(placed, window);
+      } else if (!outline || FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
+        const FT_Bitmap& bm = slot->bitmap;
+        if (ppem_ > kCacheLimit && bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0 &&
+            bm.pitch > 0) {
+          // A large glyph is not kept: FreeType's own bitmap serves until the
+          // next call, without a copy of its megabytes.
+          scratch_ = Stored{};
+          scratch_.glyph = Placement(slot);
+          scratch_.glyph.bits = bm.buffer;
+          return scratch_.glyph;
+        }
+        stored = Copy(slot);
+      }
+    }
+    const std::size_t bytes = stored.bits.size();
+    if (ppem_ > kCacheLimit || keptBytes_ + bytes > kKeptBytes) {
+      scratch_ = std::move(stored);
+      return scratch_.view();
+    }
+    keptBytes_ += bytes;
+    auto [it, inserted] = glyphs_.emplace(c, std::move(stored));
+    return it->second.view();
+  }
+
+  // The loaded glyph's bitmap as FreeType places and sizes it; no bits.
+  static Glyph Placement(FT_GlyphSlot slot) {
+    Glyph g;
+    g.left = slot->bitmap_left;
+    g.top = slot->bitmap_top;
+    g.width = static_cast<int>(slot->bitmap.width);
+    g.rows = static_cast<int>(slot->bitmap.rows);
+    g.pitch = std::abs(slot->bitmap.pitch);
+    g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    return g;
+  }
+
+  // Whether FreeType renders a bitmap of this placement: it refuses one
+  // that reaches beyond 16-bit coordinates.
+  static bool BitmapInRange(const Glyph& g) {
+    const std::int64_t left = g.left, top = g.top;
+    return left >= -0x8000 && left + g.width <= 0x7FFF && top - g.rows >= -0x8000 && top <= 0x7FFF;
+  }
+
+  // The slot's bitmap with its bits copied, with a positive pitch whatever
+  // FreeType's sign; without pixels when it is not one bit deep.
+  static Stored Copy(FT_GlyphSlot slot) {
+    Stored stored;
+    const FT_Bitmap& bm = slot->bitmap;
+    stored.glyph = Placement(slot);
+    stored.glyph.pitch = 0;
+    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || !bm.buffer || bm.rows == 0) {
+      stored.glyph.width = stored.glyph.rows = 0;
+      return stored;
+    }
+    const int pitch = std::abs(bm.pitch);
+    stored.glyph.pitch = pitch;
+    stored.bits.resize(static_cast<std::size_t>(pitch) * bm.rows);
+    for (unsigned r = 0; r < bm.rows; ++r) {
+      const unsigned char* src = bm.pitch >= 0 ? bm.buffer + static_cast<std::ptrdiff_t>(r) * pitch
+                                               : bm.buffer + static_cast<std::ptrdiff_t>(bm.rows - 1 - r) * pitch;
+      std::memcpy(stored.bits.data() + static_cast<std::size_t>(r) * pitch, src, static_cast<std::size_t>(pitch));
+    }
+    return stored;
+  }
+
+  // Rows and columns beyond the window that are rendered with it: the
+  // bilevel rasteriser's drop-out control looks at a pixel's neighbours, and
+  // moves a drop-out that falls off the bitmap onto its edge, so a bitmap
+  // cut at the window would differ from the whole one next to the cut. (Its
+  // stepping along an edge that the cut crosses starts from the cut, so a
+  // crossing may still round one pixel over anywhere in the part.)
+  static constexpr int kPartMargin = 16;
+
+  // The part of the loaded outline glyph `placed` within the window (pen
+  // relative) into scratch_: rendered into a bitmap of that part and the
+  // margin round it, then the part copied out.
+  Glyph Part(const Glyph& placed, const RECT* window) const {
+    scratch_ = Stored{};
+    Glyph& g = scratch_.glyph;
+    g.advance = placed.advance;
+    g.part = true;
+    if (!window) return g;
+    // The window in the bitmap's columns and rows from its top left.
+    auto clampInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+    const RECT want = RECT{clampInt(std::int64_t{window->left} - placed.left),
+                           clampInt(std::int64_t{window->top} + placed.top),
+                           clampInt(std::int64_t{window->right} - placed.left),
+                           clampInt(std::int64_t{window->bottom} + placed.top)}
+                          .Intersect(RECT{0, 0, placed.width, placed.rows});
+    if (want.IsEmpty()) return g;
+    const RECT drawn = RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin,
+                            want.bottom + kPartMargin}
+                           .Intersect(RECT{0, 0, placed.width, placed.rows});
+    const int drawnPitch = (drawn.Width() + 7) / 8;
+    std::vector<std::uint8_t> raster;
+    try {
+      raster.assign(static_cast<std::size_t>(drawnPitch) * static_cast<std::size_t>(drawn.Height()), 0);
+    } catch (const std::bad_alloc&) {
+      return g;
+    }
+    // As FT_Render_Glyph renders a bilevel glyph (the bitmap's bottom left
+    // at (0, 0)), moved to the drawn part's bottom left.
+    FT_Outline& o = face_->glyph->outline;
+    const FT_Pos dx = -static_cast<FT_Pos>(std::int64_t{placed.left} + drawn.left) * 64;
+    const FT_Pos dy = static_cast<FT_Pos>(std::int64_t{drawn.bottom} - placed.top) * 64;
+    FT_Outline_Translate(&o, dx, dy);
+    FT_Bitmap target{};
+    target.rows = static_cast<unsigned>(drawn.Height());
+    target.width = static_cast<unsigned>(drawn.Width());
+    target.pitch = drawnPitch;
+    target.buffer = raster.data();
+    target.num_grays = 2;
+    target.pixel_mode = FT_PIXEL_MODE_MONO;
+    const bool rendered = FT_Outline_Get_Bitmap(Library(), &o, &target) == 0;
+    FT_Outline_Translate(&o, -dx, -dy);
+    if (!rendered) return g;
+    const int pitch = (want.Width() + 7) / 8;
+    scratch_.bits.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(want.Height()), 0);
+    const int shift = (want.left - drawn.left) % 8;
+    for (int r = 0; r < want.Height(); ++r) {
+      const std::uint8_t* from =
+          raster.data() + static_cast<std::size_t>(r + want.top - drawn.top) * drawnPitch + (want.left - drawn.left) / 8;
+      const std::uint8_t* end = raster.data() + static_cast<std::size_t>(r + want.top - drawn.top + 1) * drawnPitch;
+      std::uint8_t* to = scratch_.bits.data() + static_cast<std::size_t>(r) * pitch;
+      for (int k = 0; k < pitch; ++k) {
+        unsigned byte = static_cast<unsigned>(from[k]) << shift;
+        if (shift && from + k + 1 < end) byte |= static_cast<unsigned>(from[k + 1]) >> (8 - shift);
+        to[k] = static_cast<std::uint8_t>(byte);
+      }
+      // Nothing past the part's last column.
+      if (const int spare = pitch * 8 - want.Width()) to[pitch - 1] &= static_cast<std::uint8_t>(0xFFu << spare);
+    }
+    g.left = placed.left + want.left;
+    g.top = placed.top - want.top;
+    g.width = want.Width();
+    g.rows = want.Height();
+    g.pitch = pitch;
+    g.bits = scratch_.bits.data();
+    return g;
+  }
+
+  FreeTypeInstance(std::shared_ptr<const FontBytes> file, FT_Face face)
       : file_(std::move(file)), face_(face) {}
 
   static bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
@@ -406,12 +429,13 @@ class FreeTypeInstance final : public FontInstance {
     tm.tmCharSet = FT_Get_Char_Index(face_, U'\u3042') ? SHIFTJIS_CHARSET : DEFAULT_CHARSET;
   }
 
-  std::shared_ptr<FontFile> file_;
+  std::shared_ptr<const FontBytes> file_;  // what face_ reads
   FT_Face face_;
   DesignMetrics design_;
   mutable std::unordered_map<char32_t, int> advances_;
   mutable std::unordered_map<char32_t, Stored> glyphs_;
   mutable Stored scratch_;
+  mutable std::size_t keptBytes_ = 0;  // the bits of glyphs_
   mutable bool fallbackLooked_ = false;
   mutable std::shared_ptr<FreeTypeInstance> fallback_;
 };
@@ -445,13 +469,10 @@ class InstanceCache {
  private:
   // Forgets the paths forgotten since the last call.
   void CatchUp() {
-    ForgottenPaths& forgotten = Forgotten();
-    if (forgotten.count.load() == seen_) return;
-    const std::lock_guard hold(forgotten.lock);
-    for (; seen_ < forgotten.paths.size(); ++seen_) Forget(forgotten.paths[seen_]);
+    for (const std::string& path : ForgottenFontPaths(seen_)) Forget(path);
   }
 
-  std::size_t seen_ = 0;
+  std::size_t seen_ = 0;  // the forgotten paths caught up with
   using Key = std::tuple<std::string, int, int>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
@@ -474,15 +495,6 @@ std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem) {
 
 }  // namespace
 
-std::string FoldName(std::string_view name) {
-  std::string folded;
-  for (char c : name) {
-    if (c == ' ') continue;
-    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
-  return folded;
-}
-
 namespace {
 
 // Whether the matched font carries the requested family name (any of its
@@ -499,18 +511,6 @@ bool HasFamily(FcPattern* font, const std::string& family) {
 constexpr std::size_t kFaceBytes = LF_FACESIZE - 1;  // a face name's bytes at most
 
 }  // namespace
-
-std::string CutFaceName(std::string name) {
-  std::size_t end = 0;
-  while (end < name.size()) {
-    const std::size_t next =
-        end + (cp932::IsRuntimeLeadByte(static_cast<std::uint8_t>(name[end])) ? 2 : 1);
-    if (next > kFaceBytes) break;
-    end = next;
-  }
-  name.resize(std::min(end, name.size()));
-  return name;
-}
 
 namespace {
 
@@ -572,97 +572,6 @@ FaceMatch Match(const std::string& familyUtf8, bool japaneseOnly) {
 
 }  // namespace
 
-namespace {
-
-// FreeType's memory, keeping the block of a large glyph bitmap for the next
-// one. A factor-64 glyph is megabytes: fresh pages from the system for each
-// one, handed back after it, cost more than rasterising it.
-class RecyclingMemory {
- public:
-  static FT_Memory Get() {
-    static FT_MemoryRec_ memory{nullptr, &Alloc, &Free, &Realloc};
-    return &memory;
-  }
-
- private:
-  static constexpr std::size_t kHeader = 16;  // the capacity, keeping malloc's alignment
-  static constexpr std::size_t kKeepMin = std::size_t{1} << 20;
-  static constexpr std::size_t kKeepMax = std::size_t{64} << 20;
-
-  static std::size_t& Capacity(void* block) {
-    return *reinterpret_cast<std::size_t*>(static_cast<char*>(block) - kHeader);
-  }
-
-  static void* Alloc(FT_Memory, long size) {
-    if (size <= 0) return nullptr;
-    const auto n = static_cast<std::size_t>(size);
-    if (n >= kKeepMin) {
-      void* unfit = nullptr;
-      {
-        std::lock_guard lock(mutex_);
-        // The kept block serves when it is large enough and not wastefully
-        // so; else it goes, never to be held beside a new one.
-        if (spare_ && Capacity(spare_) >= n && Capacity(spare_) / 2 <= n) return std::exchange(spare_, nullptr);
-        unfit = std::exchange(spare_, nullptr);
-      }
-      if (unfit) std::free(static_cast<char*>(unfit) - kHeader);
-    }
-    // A large block gets room to spare, so that the next glyph, a little
-    // larger, fits it too.
-    const std::size_t capacity = n >= kKeepMin && n <= kKeepMax ? n + n / 4 : n;
-    char* raw = static_cast<char*>(std::malloc(capacity + kHeader));
-    if (!raw) return nullptr;
-    *reinterpret_cast<std::size_t*>(raw) = capacity;
-    return raw + kHeader;
-  }
-
-  static void Free(FT_Memory, void* block) {
-    if (!block) return;
-    const std::size_t capacity = Capacity(block);
-    if (capacity >= kKeepMin && capacity <= kKeepMax) {
-      std::lock_guard lock(mutex_);
-      std::swap(block, spare_);
-      if (!block) return;
-    }
-    std::free(static_cast<char*>(block) - kHeader);
-  }
-
-  static void* Realloc(FT_Memory memory, long curSize, long newSize, void* block) {
-    if (!block) return Alloc(memory, newSize);
-    if (newSize <= 0) {
-      Free(memory, block);
-      return nullptr;
-    }
-    if (Capacity(block) >= static_cast<std::size_t>(newSize)) return block;
-    void* bigger = Alloc(memory, newSize);
-    if (!bigger) return nullptr;  // the old block stays the caller's
-    std::memcpy(bigger, block, static_cast<std::size_t>(std::min(curSize, newSize)));
-    Free(memory, block);
-    return bigger;
-  }
-
-  static inline std::mutex mutex_;
-  static inline void* spare_ = nullptr;
-};
-
-}  // namespace
-
-std::mutex& FreeTypeFaceLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-FT_Library SharedFreeTypeLibrary() {
-  static FT_Library library = [] {
-    FT_Library lib = nullptr;
-    if (FT_New_Library(RecyclingMemory::Get(), &lib) != 0) return static_cast<FT_Library>(nullptr);
-    FT_Add_Default_Modules(lib);
-    FT_Set_Default_Properties(lib);
-    return lib;
-  }();
-  return library;
-}
-
 void LOGFONT::SetFaceName(std::string_view face) {
   std::memset(lfFaceName, 0, sizeof lfFaceName);
   std::memcpy(lfFaceName, face.data(), std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
@@ -701,16 +610,16 @@ struct Identity {
 // as fontconfig's cache holds them, without opening the file. Null when the
 // configuration does not list it. Valid until the configuration changes.
 FcPattern* ListedPattern(const FaceMatch& match) {
-  for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
-    const FcFontSet* fonts = FcConfigGetFonts(nullptr, which);
-    for (int i = 0; fonts && i < fonts->nfont; ++i) {
-      FcChar8* file = nullptr;
-      int index = 0;
-      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
-          match.path == reinterpret_cast<const char*>(file) &&
-          FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index == match.index)
-        return fonts->fonts[i];
-    }
+  // The installed fonts: satin adds none to fontconfig (font files the user
+  // opens are matched apart, font_file.h).
+  const FcFontSet* fonts = FcConfigGetFonts(nullptr, FcSetSystem);
+  for (int i = 0; fonts && i < fonts->nfont; ++i) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+        match.path == reinterpret_cast<const char*>(file) &&
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && index == match.index)
+      return fonts->fonts[i];
   }
   return nullptr;
 }
@@ -736,15 +645,38 @@ Identity Identify(const FaceMatch& match, const std::string& family) {
   return id;
 }
 
+// The faces matched, by face name: matching asks fontconfig (and a font
+// file's names) again for nothing.
+struct MatchCache {
+  // Taken before the registry of opened files' lock (AddedFace), which is
+  // taken before the font bytes' (font_file.h, font_bytes.h).
+  std::mutex lock;
+  std::map<std::string, FaceMatch, std::less<>> matches;  // guarded by lock
+  std::uint64_t added = 0;  // guarded by lock: the AddedFontsGeneration the matches were made in
+};
+
+MatchCache& Matches() {
+  static MatchCache cache;
+  return cache;
+}
+
 }  // namespace
 
 FaceMatch MatchFace(std::string_view face) {
-  // A font file the user opened comes before every installed font.
-  if (auto added = AddedFace(face)) return *added;
-  static std::mutex lock;
-  static std::map<std::string, FaceMatch, std::less<>> matches;
-  const std::lock_guard hold(lock);
+  MatchCache& cache = Matches();
+  const std::lock_guard hold(cache.lock);
+  // A file added or forgotten may change any match.
+  if (const std::uint64_t added = AddedFontsGeneration(); added != cache.added) {
+    cache.matches.clear();
+    cache.added = added;
+  }
+  auto& matches = cache.matches;
   if (auto it = matches.find(face); it != matches.end()) return it->second;
+  // A font file the user opened comes before every installed font.
+  if (auto opened = AddedFace(face)) {
+    matches.emplace(std::string(face), *opened);
+    return *opened;
+  }
   const std::string utf8 = cp932::ToUtf8(face);
   // fontconfig ranks the family before the language, so an installed face
   // wins; a face that is not installed gets its aliases or the best font for
@@ -843,6 +775,12 @@ const FontInstance* Font::instance() const {
 
 std::unique_ptr<OutlineGlyph> FontInstance::RenderOutline(char32_t) const { return nullptr; }
 
+bool FontInstance::DrawnWhole(const Glyph& placement, int ppem) {
+  const std::int64_t most = std::int64_t{kWholeEms} * std::max(ppem, 0) + 64;
+  return placement.width <= most && placement.rows <= most &&
+         std::uint64_t(std::max(placement.pitch, 0)) * std::uint64_t(std::max(placement.rows, 0)) <= kWholeBytes;
+}
+
 FontInstance::FontInstance() : id_([] {
   static std::atomic<std::uint64_t> next{1};
   return next.fetch_add(1);
@@ -863,34 +801,6 @@ int TextWidth(const FontInstance& font, std::string_view text) {
 }  // namespace plat
 
 namespace plat {
-
-void ForgetFontData(const std::string& path) {
-  {
-    ForgottenPaths& forgotten = Forgotten();
-    const std::lock_guard hold(forgotten.lock);
-    forgotten.paths.push_back(path);
-    forgotten.count.store(forgotten.paths.size());
-  }
-  const std::lock_guard hold(FilesLock());
-  Files().erase(path);
-}
-
-std::string ListedFamilyName(FcPattern* font) {
-  // The Japanese name where the family has one, else its first name.
-  FcChar8* chosen = nullptr;
-  FcChar8* family = nullptr;
-  FcChar8* lang = nullptr;
-  for (int k = 0; FcPatternGetString(font, FC_FAMILY, k, &family) == FcResultMatch; ++k) {
-    if (!chosen) chosen = family;
-    if (FcPatternGetString(font, FC_FAMILYLANG, k, &lang) == FcResultMatch &&
-        std::string_view(reinterpret_cast<const char*>(lang)) == "ja") {
-      chosen = family;
-      break;
-    }
-  }
-  if (!chosen) return {};
-  return CutFaceName(cp932::FromUtf8(reinterpret_cast<const char*>(chosen)));
-}
 
 std::vector<std::string> EnumJapaneseFamilies() {
   std::vector<std::string> names;

@@ -3,6 +3,7 @@
 // so a covered pixel is exactly the text colour).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -140,6 +141,9 @@ class FontInstance {
     int pitch = 0;    // bytes per bitmap row, one bit per pixel, MSB first
     int advance = 0;  // pen advance in pixels
     const std::uint8_t* bits = nullptr;
+    // Only the part of the glyph within the window RenderWithin was given:
+    // left, top, width and rows are that part's. Never kept by a cache.
+    bool part = false;
   };
 
   virtual ~FontInstance() = default;
@@ -155,8 +159,23 @@ class FontInstance {
   // Pen advance of one character (code point, or cp932::kInvalid).
   virtual int Advance(char32_t c) const = 0;
   // The glyph of a character. The result stays valid until the next call
-  // of Render, Advance or DesignGlyph on this instance.
+  // of Render, RenderWithin, Advance or DesignGlyph on this instance. A
+  // glyph that is not drawn whole (DrawnWhole) comes without bits: only
+  // RenderWithin draws it.
   virtual Glyph Render(char32_t c) const = 0;
+  // The glyph of a character for drawing into `window`: pixels from the pen
+  // position on the baseline, x to the right and y down. A glyph drawn whole
+  // comes as Render gives it, whatever the window; a larger one (a damaged
+  // or hostile font's) is rendered only where it meets the window, as the
+  // part of it there (Glyph::part), placed where the whole bitmap has it;
+  // its pixels are the whole bitmap's but where the bilevel rasteriser
+  // rounds an edge that the window's border cuts differently (a crossing
+  // one pixel over). No bits when it misses the window. Valid as Render's
+  // result.
+  virtual Glyph RenderWithin(char32_t c, const RECT& window) const {
+    (void)window;
+    return Render(c);
+  }
   // The glyph Render draws for a character, as designed (from the face
   // that Render takes it from): unhinted, in that face's font units. False,
   // with *out emptied, for a character without a glyph (a control
@@ -172,12 +191,27 @@ class FontInstance {
   // on several at once) to exactly the bits Render gives: for large glyphs,
   // whose bitmaps are megabytes. Null for a glyph Render keeps (a font of at
   // most kCacheLimit pixels), a character without a glyph, and a glyph that
-  // is not an outline; Render draws those.
+  // is not an outline; Render draws those. Null too for a glyph that is not
+  // drawn whole (DrawnWhole), which RenderWithin draws.
   virtual std::unique_ptr<OutlineGlyph> RenderOutline(char32_t c) const;
   // Glyphs of fonts up to this many pixels are kept once rendered; larger
   // ones are rendered on every call, so that a factor-64 font does not hold
   // megabytes per glyph.
   static constexpr int kCacheLimit = 256;
+  // An instance keeps the bitmaps of its glyphs up to this many bytes in
+  // all; glyphs beyond are rendered again on every call.
+  static constexpr std::size_t kKeptBytes = std::size_t{2} << 20;
+
+  // Whether a glyph of this placement (its width, rows and pitch) at `ppem`
+  // pixels is rendered whole: a bitmap of at most kWholeEms em (and 64
+  // pixels more) each way and at most kWholeBytes. Every glyph of a font
+  // made for reading is: the largest, at kMaxCharHeight pixels, is about an
+  // em square of 32 MiB. A bitmap beyond is more than a display shows, of a
+  // glyph whose outline runs far off its em; it is rendered only where it
+  // is drawn (RenderWithin) and never kept.
+  static bool DrawnWhole(const Glyph& placement, int ppem);
+  static constexpr int kWholeEms = 8;
+  static constexpr std::size_t kWholeBytes = std::size_t{64} << 20;
 
  protected:
   FontInstance();

@@ -1,25 +1,30 @@
 #include "platform/font_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
+#include FT_FONT_FORMATS_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 #include <fontconfig/fontconfig.h>
-#include <fontconfig/fcfreetype.h>
+#include <iconv.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
 #include <mutex>
 #include <set>
 
 #include "platform/cp932.h"
-#include "platform/font_internal.h"
+#include "platform/face_name.h"
+#include "platform/font_bytes.h"
 #include "platform/freetype.h"
 
 namespace plat {
@@ -33,8 +38,19 @@ struct Added {
   std::vector<FontFileFace> faces;
 };
 
-std::mutex g_mutex;
-std::vector<Added> g_added;  // in the order added
+// The files added. Its lock is taken after MatchFace's (which asks
+// AddedFace) and before the font bytes' (adding and forgetting a file tell
+// font_bytes how to read it); nothing here calls up into font.cpp.
+struct Registry {
+  std::mutex lock;
+  std::vector<Added> added;  // guarded by lock: in the order added
+  std::atomic<std::uint64_t> generation{0};  // changed (under lock) with every file added or forgotten
+};
+
+Registry& Files() {
+  static Registry registry;
+  return registry;
+}
 
 CheckedFontFile Fail(CheckedFontFile file, FontFileProblem problem, std::string detail = {}) {
   file.problem = problem;
@@ -45,43 +61,23 @@ CheckedFontFile Fail(CheckedFontFile file, FontFileProblem problem, std::string 
 
 // The file's bytes; a problem when it cannot be had.
 FontFileProblem ReadFile(const std::string& path, std::vector<unsigned char>& data, std::string& detail) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) {
-    detail = std::strerror(errno);
-    return errno == ENOENT || errno == ENOTDIR ? FontFileProblem::kMissing : FontFileProblem::kUnreadable;
-  }
-  if (S_ISDIR(st.st_mode)) return FontFileProblem::kFolder;
-  // A device or a pipe could be read for ever.
-  if (!S_ISREG(st.st_mode)) return FontFileProblem::kNotAFile;
-  if (st.st_size > kMaxFontFileBytes) return FontFileProblem::kTooLarge;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    detail = std::strerror(errno);
-    return FontFileProblem::kUnreadable;
-  }
-  // Read to the end, which may have moved since stat: a byte more than
-  // stat said, to see the end at once; past the limit, no further.
-  data.assign(static_cast<std::size_t>(st.st_size) + 1, 0);
-  std::size_t size = 0;
-  for (;;) {
-    if (size == data.size()) data.resize(std::min(size * 2, static_cast<std::size_t>(kMaxFontFileBytes) + 1));
-    const ssize_t n = read(fd, data.data() + size, data.size() - size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      detail = std::strerror(errno);
-      close(fd);
+  switch (ReadFontFile(path, data, detail)) {
+    case FontReadProblem::kNone:
+      return FontFileProblem::kNone;
+    case FontReadProblem::kMissing:
+      return FontFileProblem::kMissing;
+    case FontReadProblem::kFolder:
+      return FontFileProblem::kFolder;
+    case FontReadProblem::kNotAFile:
+      return FontFileProblem::kNotAFile;
+    case FontReadProblem::kUnreadable:
       return FontFileProblem::kUnreadable;
-    }
-    if (n == 0) break;
-    size += static_cast<std::size_t>(n);
-    if (size > static_cast<std::size_t>(kMaxFontFileBytes)) {
-      close(fd);
+    case FontReadProblem::kEmpty:
+      return FontFileProblem::kEmpty;
+    case FontReadProblem::kTooLarge:
       return FontFileProblem::kTooLarge;
-    }
   }
-  close(fd);
-  data.resize(size);
-  return size == 0 ? FontFileProblem::kEmpty : FontFileProblem::kNone;
+  return FontFileProblem::kUnreadable;
 }
 
 // Whether the bytes start as a TrueType or OpenType file, a collection of
@@ -115,6 +111,14 @@ bool HasTable(FT_Face face, FT_ULong tag) {
   return FT_Load_Sfnt_Table(face, tag, 0, nullptr, &length) == 0 && length > 0;
 }
 
+// Whether FreeType counts fewer glyphs than the face's maxp table says: it
+// counts only those that a loca table too short for them locates.
+bool LocationsCut(FT_Face face) {
+  if (!FT_IS_SFNT(face) || !HasTable(face, TTAG_glyf)) return false;
+  const auto* maxp = static_cast<const TT_MaxProfile*>(FT_Get_Sfnt_Table(face, FT_SFNT_MAXP));
+  return maxp && maxp->numGlyphs > face->num_glyphs;
+}
+
 // Whether a face's outlines are there and load: a font cut short loses the
 // table of its outlines (FreeType drops a table that passes the file's end)
 // or glyphs within it.
@@ -132,20 +136,310 @@ bool OutlinesLoad(FT_Face face) {
   return true;
 }
 
-// A face as fontconfig describes it: its names, weight and slant.
+// A face's names, weight and slant, read by FreeType from the face's own
+// tables, as fontconfig describes an installed font: no fontconfig call
+// reads a file the user opened (its query copied overlapping strings on a
+// damaged collection).
+
+// A name record's text in UTF-8 and whether it is in Japanese; nothing for
+// an encoding not read or a name of blanks only.
+struct NameText {
+  std::string utf8;
+  bool japanese = false;
+};
+
+// The character set of a name record's encoding, for iconv; UTF-16 and
+// code page 932 are decoded here.
+enum class NameCode { kNone, kUtf16, kCp932, kIconv };
+struct NameEncoding {
+  FT_UShort platform;
+  int encoding;  // -1: every encoding of the platform
+  NameCode code;
+  const char* charset;  // for kIconv
+};
+constexpr NameEncoding kNameEncodings[] = {
+    {TT_PLATFORM_APPLE_UNICODE, -1, NameCode::kUtf16, nullptr},
+    {TT_PLATFORM_MACINTOSH, TT_MAC_ID_ROMAN, NameCode::kIconv, "MACINTOSH"},
+    {TT_PLATFORM_MACINTOSH, TT_MAC_ID_JAPANESE, NameCode::kCp932, nullptr},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_SYMBOL_CS, NameCode::kUtf16, nullptr},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_UNICODE_CS, NameCode::kUtf16, nullptr},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_SJIS, NameCode::kCp932, nullptr},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_PRC, NameCode::kIconv, "GB2312"},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_BIG_5, NameCode::kIconv, "BIG5"},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_WANSUNG, NameCode::kIconv, "EUC-KR"},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_JOHAB, NameCode::kIconv, "JOHAB"},
+    {TT_PLATFORM_MICROSOFT, TT_MS_ID_UCS_4, NameCode::kUtf16, nullptr},
+    {TT_PLATFORM_ISO, TT_ISO_ID_7BIT_ASCII, NameCode::kIconv, "ISO-8859-1"},
+    {TT_PLATFORM_ISO, TT_ISO_ID_10646, NameCode::kUtf16, nullptr},
+    {TT_PLATFORM_ISO, TT_ISO_ID_8859_1, NameCode::kIconv, "ISO-8859-1"},
+};
+
+// Whether more than a third of the bytes have their high bit set: a name
+// marked Mac Roman that is code page 932.
+bool LooksLikeCp932(const FT_SfntName& name) {
+  std::size_t high = 0;
+  for (FT_UInt i = 0; i < name.string_len; ++i) high += (name.string[i] & 0x80) != 0;
+  return high * 2 > name.string_len - high;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 big-endian to UTF-8; nothing when a surrogate is unpaired or a
+// byte is left over.
+std::optional<std::string> FromUtf16(const FT_Byte* bytes, FT_UInt length) {
+  if (length % 2) return std::nullopt;
+  std::string out;
+  for (FT_UInt i = 0; i < length; i += 2) {
+    char32_t c = static_cast<char32_t>(bytes[i] << 8 | bytes[i + 1]);
+    if (c >= 0xD800 && c < 0xDC00) {
+      if (i + 3 >= length) return std::nullopt;
+      const char32_t low = static_cast<char32_t>(bytes[i + 2] << 8 | bytes[i + 3]);
+      if (low < 0xDC00 || low >= 0xE000) return std::nullopt;
+      c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+      i += 2;
+    } else if (c >= 0xDC00 && c < 0xE000) {
+      return std::nullopt;
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::optional<std::string> FromCharset(const FT_Byte* bytes, FT_UInt length, const char* charset) {
+  const iconv_t cd = iconv_open("UTF-8", charset);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  std::string out(static_cast<std::size_t>(length) * 4 + 4, '\0');
+  char* in = const_cast<char*>(reinterpret_cast<const char*>(bytes));
+  std::size_t inLeft = length, outLeft = out.size();
+  char* to = out.data();
+  const std::size_t done = iconv(cd, &in, &inLeft, &to, &outLeft);
+  iconv_close(cd);
+  if (done == static_cast<std::size_t>(-1)) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+std::optional<NameText> ReadName(const FT_SfntName& name) {
+  const NameEncoding* encoding = nullptr;
+  for (const NameEncoding& e : kNameEncodings)
+    if (e.platform == name.platform_id && (e.encoding == -1 || e.encoding == name.encoding_id)) {
+      encoding = &e;
+      break;
+    }
+  if (!encoding) return std::nullopt;
+  NameCode code = encoding->code;
+  const char* charset = encoding->charset;
+  NameText text;
+  text.japanese = (name.platform_id == TT_PLATFORM_MICROSOFT && name.language_id == TT_MS_LANGID_JAPANESE_JAPAN) ||
+                  (name.platform_id == TT_PLATFORM_MACINTOSH && name.language_id == TT_MAC_LANGID_JAPANESE);
+  if (name.platform_id == TT_PLATFORM_MACINTOSH && name.encoding_id == TT_MAC_ID_ROMAN) {
+    // Mac Roman names are often another encoding in disguise: code page
+    // 932 where most bytes are high ones, a Windows language's code page
+    // where the language is a Windows one.
+    if (LooksLikeCp932(name)) text.japanese = true;
+    if (name.language_id == TT_MAC_LANGID_ENGLISH && LooksLikeCp932(name)) {
+      code = NameCode::kCp932;
+    } else if (name.language_id == TT_MAC_LANGID_JAPANESE) {
+      code = NameCode::kCp932;
+    } else if (name.language_id >= 0x100) {
+      if (name.language_id == TT_MS_LANGID_JAPANESE_JAPAN) {
+        code = NameCode::kCp932;
+      } else if (name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES) {
+        charset = "ISO-8859-1";
+      } else {
+        return std::nullopt;
+      }
+    }
+  }
+  std::optional<std::string> utf8;
+  const std::string_view raw(reinterpret_cast<const char*>(name.string), name.string_len);
+  switch (code) {
+    case NameCode::kUtf16:
+      utf8 = FromUtf16(name.string, name.string_len);
+      break;
+    case NameCode::kCp932:
+      utf8 = cp932::ToUtf8(raw);
+      break;
+    case NameCode::kIconv:
+      // A name the character set does not read may be UTF-16 after all.
+      utf8 = FromCharset(name.string, name.string_len, charset);
+      if (!utf8) utf8 = FromUtf16(name.string, name.string_len);
+      break;
+    case NameCode::kNone:
+      break;
+  }
+  if (!utf8) return std::nullopt;
+  // Without the blanks round it (and line ends after it); a name of blanks
+  // is none.
+  const std::size_t first = utf8->find_first_not_of(' ');
+  if (first == std::string::npos) return std::nullopt;
+  const std::size_t last = utf8->find_last_not_of(" \r\n");
+  text.utf8 = utf8->substr(first, last + 1 - first);
+  if (FoldName(text.utf8).empty()) return std::nullopt;
+  return text;
+}
+
+// The face's names of the given kinds in the order fontconfig lists them:
+// Windows names first, then Unicode, Macintosh and ISO ones; within a
+// platform by the order of the kinds, then by encoding, English first,
+// then by language and place in the table. Each name once, as fontconfig
+// compares names.
+std::vector<NameText> FaceNames(FT_Face face, std::initializer_list<FT_UShort> kinds) {
+  struct Record {
+    FT_SfntName name;
+    FT_UInt index;
+  };
+  std::vector<Record> records;
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name{};
+    if (FT_Get_Sfnt_Name(face, i, &name) == 0) records.push_back(Record{name, i});
+  }
+  auto english = [](const FT_SfntName& n) {
+    return (n.platform_id == TT_PLATFORM_MACINTOSH && n.language_id == TT_MAC_LANGID_ENGLISH) ||
+           (n.platform_id == TT_PLATFORM_MICROSOFT && n.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES);
+  };
+  std::stable_sort(records.begin(), records.end(), [&](const Record& a, const Record& b) {
+    if (a.name.encoding_id != b.name.encoding_id) return a.name.encoding_id < b.name.encoding_id;
+    if (a.name.language_id != b.name.language_id) {
+      if (english(a.name)) return true;
+      if (english(b.name)) return false;
+      return a.name.language_id < b.name.language_id;
+    }
+    return a.index < b.index;
+  });
+  std::vector<NameText> names;
+  for (const int platform :
+       {TT_PLATFORM_MICROSOFT, TT_PLATFORM_APPLE_UNICODE, TT_PLATFORM_MACINTOSH, TT_PLATFORM_ISO})
+    for (const FT_UShort kind : kinds)
+      for (const Record& r : records) {
+        if (r.name.platform_id != platform || r.name.name_id != kind) continue;
+        std::optional<NameText> text = ReadName(r.name);
+        if (!text) continue;
+        const std::string folded = FoldName(text->utf8);
+        if (std::any_of(names.begin(), names.end(), [&](const NameText& n) { return FoldName(n.utf8) == folded; }))
+          continue;
+        names.push_back(std::move(*text));
+      }
+  return names;
+}
+
+// Whether `text` holds `word` when blanks and ASCII case are left out; a
+// word marked `whole` only as a word of its own.
+bool HoldsWord(const std::string& text, std::string_view word, bool whole) {
+  const std::string folded = FoldName(text);
+  if (!whole) return folded.find(word) != std::string::npos;
+  std::string lower;
+  for (char c : text) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  for (std::size_t at = lower.find(word); at != std::string::npos; at = lower.find(word, at + 1))
+    if ((at == 0 || !letter(lower[at - 1])) && (at + word.size() == lower.size() || !letter(lower[at + word.size()])))
+      return true;
+  return false;
+}
+
+// fontconfig's weight for an OpenType weight class: the points of its scale,
+// straight lines between them.
+double WeightOfClass(double weightClass) {
+  static constexpr std::pair<double, double> kScale[] = {
+      {0, FC_WEIGHT_THIN},       {100, FC_WEIGHT_THIN},     {200, FC_WEIGHT_EXTRALIGHT}, {300, FC_WEIGHT_LIGHT},
+      {350, FC_WEIGHT_DEMILIGHT}, {380, FC_WEIGHT_BOOK},    {400, FC_WEIGHT_REGULAR},    {500, FC_WEIGHT_MEDIUM},
+      {600, FC_WEIGHT_DEMIBOLD}, {700, FC_WEIGHT_BOLD},     {800, FC_WEIGHT_EXTRABOLD},  {900, FC_WEIGHT_BLACK},
+      {1000, FC_WEIGHT_EXTRABLACK}};
+  weightClass = std::min(weightClass, std::end(kScale)[-1].first);
+  std::size_t i = 1;
+  while (weightClass > kScale[i].first) ++i;
+  if (weightClass == kScale[i].first) return kScale[i].second;
+  const auto [x0, y0] = kScale[i - 1];
+  const auto [x1, y1] = kScale[i];
+  return y0 + (weightClass - x0) * (y1 - y0) / (x1 - x0);
+}
+
+// The weight a style name says (fontconfig's words, the first that the
+// name holds); -1 for none.
+int WeightOfStyle(const std::string& style) {
+  struct Word {
+    const char* word;
+    int weight;
+    bool whole;
+  };
+  static constexpr Word kWords[] = {
+      {"thin", FC_WEIGHT_THIN, false},           {"extralight", FC_WEIGHT_EXTRALIGHT, false},
+      {"ultralight", FC_WEIGHT_ULTRALIGHT, false}, {"demilight", FC_WEIGHT_DEMILIGHT, false},
+      {"semilight", FC_WEIGHT_SEMILIGHT, false},   {"light", FC_WEIGHT_LIGHT, false},
+      {"book", FC_WEIGHT_BOOK, false},             {"regular", FC_WEIGHT_REGULAR, false},
+      {"normal", FC_WEIGHT_NORMAL, false},         {"medium", FC_WEIGHT_MEDIUM, false},
+      {"demibold", FC_WEIGHT_DEMIBOLD, false},     {"demi", FC_WEIGHT_DEMIBOLD, false},
+      {"semibold", FC_WEIGHT_SEMIBOLD, false},     {"extrabold", FC_WEIGHT_EXTRABOLD, false},
+      {"superbold", FC_WEIGHT_EXTRABOLD, false},   {"ultrabold", FC_WEIGHT_ULTRABOLD, false},
+      {"bold", FC_WEIGHT_BOLD, false},             {"ultrablack", FC_WEIGHT_ULTRABLACK, false},
+      {"superblack", FC_WEIGHT_EXTRABLACK, false}, {"extrablack", FC_WEIGHT_EXTRABLACK, false},
+      {"ultra", FC_WEIGHT_ULTRABOLD, true},        {"black", FC_WEIGHT_BLACK, false},
+      {"heavy", FC_WEIGHT_HEAVY, false},
+  };
+  for (const Word& w : kWords)
+    if (HoldsWord(style, w.word, w.whole)) return w.weight;
+  return -1;
+}
+
+// The slant a style name says; -1 for none.
+int SlantOfStyle(const std::string& style) {
+  if (HoldsWord(style, "italic", false) || HoldsWord(style, "kursiv", false)) return FC_SLANT_ITALIC;
+  if (HoldsWord(style, "oblique", false)) return FC_SLANT_OBLIQUE;
+  return -1;
+}
+
 bool Describe(FT_Face face, const std::string& path, int index, FontFileFace& out) {
-  FcPattern* pattern =
-      FcFreeTypeQueryFace(face, reinterpret_cast<const FcChar8*>(path.c_str()), static_cast<unsigned>(index), nullptr);
-  if (!pattern) return false;
   out.index = index;
-  FcChar8* family = nullptr;
-  for (int k = 0; FcPatternGetString(pattern, FC_FAMILY, k, &family) == FcResultMatch; ++k)
-    out.names.emplace_back(reinterpret_cast<const char*>(family));
+  std::vector<NameText> families =
+      FaceNames(face, {TT_NAME_ID_WWS_FAMILY, TT_NAME_ID_TYPOGRAPHIC_FAMILY, TT_NAME_ID_FONT_FAMILY});
+  if (families.empty() && face->family_name && !FoldName(face->family_name).empty())
+    families.push_back(NameText{face->family_name, false});
+  if (families.empty()) {
+    // Named after the file, without its folder and extension.
+    std::string name = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos) name.resize(dot);
+    if (!name.empty()) families.push_back(NameText{name, false});
+  }
+  for (const NameText& f : families) out.names.push_back(f.utf8);
   if (!out.names.empty()) out.family = out.names.front();
-  out.listName = ListedFamilyName(pattern);
-  FcPatternGetInteger(pattern, FC_WEIGHT, 0, &out.weight);
-  FcPatternGetInteger(pattern, FC_SLANT, 0, &out.slant);
-  FcPatternDestroy(pattern);
+  // As the font list shows a family: its Japanese name where it has one.
+  const auto listed = std::find_if(families.begin(), families.end(), [](const NameText& f) { return f.japanese; });
+  if (!families.empty())
+    out.listName = CutFaceName(cp932::FromUtf8((listed != families.end() ? *listed : families.front()).utf8));
+
+  std::vector<NameText> styles =
+      FaceNames(face, {TT_NAME_ID_WWS_SUBFAMILY, TT_NAME_ID_TYPOGRAPHIC_SUBFAMILY, TT_NAME_ID_FONT_SUBFAMILY});
+  if (styles.empty())
+    styles.push_back(NameText{face->style_name && !FoldName(face->style_name).empty() ? face->style_name : "Regular"});
+  double weight = -1;
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF) weight = WeightOfClass(os2->usWeightClass);
+  int slant = -1;
+  for (const NameText& style : styles) {
+    if (weight < 0) weight = WeightOfStyle(style.utf8);
+    if (slant < 0) slant = SlantOfStyle(style.utf8);
+  }
+  if (slant < 0) slant = (face->style_flags & FT_STYLE_FLAG_ITALIC) ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+  if (weight < 0) weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM;
+  out.weight = static_cast<int>(weight);
+  out.slant = slant;
   return true;
 }
 
@@ -172,7 +466,7 @@ CheckedFontFile CheckFontFile(const std::string& path) {
   if (const FontFileProblem p = ReadFile(path, data, detail); p != FontFileProblem::kNone)
     return Fail(std::move(file), p, std::move(detail));
   FT_Library library = SharedFreeTypeLibrary();
-  if (!library || !FcInit()) return Fail(std::move(file), FontFileProblem::kNotAdded);
+  if (!library) return Fail(std::move(file), FontFileProblem::kNotAdded);
   long faces = 0;
   {
     FaceCloser probe;
@@ -184,17 +478,32 @@ CheckedFontFile CheckFontFile(const std::string& path) {
     faces = probe.face->num_faces;
   }
   if (faces < 1) return Fail(std::move(file), FontFileProblem::kNotAFont);
-  if (faces > kMaxFontFileFaces) return Fail(std::move(file), FontFileProblem::kDamaged);
+  if (faces > kMaxFontFileFaces) return Fail(std::move(file), FontFileProblem::kTooManyFaces);
   for (long i = 0; i < faces; ++i) {
     FaceCloser face;
     if (NewMemoryFace(library, data, i, &face.face) != 0 || !face.face)
       return Fail(std::move(file), FontFileProblem::kDamaged);
     if (!FT_IS_SCALABLE(face.face)) return Fail(std::move(file), FontFileProblem::kBitmapOnly);
-    // A map for Unicode that maps at least one character.
+    // TrueType and OpenType, in a collection or WOFF, only: FreeType reads
+    // PostScript fonts too (Type 1, CID, bare CFF), which carry neither the
+    // metrics tables satin lays text out with nor the tests and fuzzing that
+    // the formats taken have.
+    if (!FT_IS_SFNT(face.face)) {
+      const char* format = FT_Get_Font_Format(face.face);
+      return Fail(std::move(file), FontFileProblem::kFormatNotTaken, format ? format : "");
+    }
+    // A map for Unicode that maps at least one character. FreeType counts
+    // only the glyphs that the glyph locations hold: a loca table too short
+    // for its glyphs leaves them unmapped, and their outlines unloaded.
+    const bool locationsCut = LocationsCut(face.face);
     FT_UInt first = 0;
     if (FT_Select_Charmap(face.face, FT_ENCODING_UNICODE) == 0) FT_Get_First_Char(face.face, &first);
-    if (first == 0) return Fail(std::move(file), FontFileProblem::kNoCharacterMap);
-    if (!OutlinesLoad(face.face)) return Fail(std::move(file), FontFileProblem::kDamaged);
+    if (first == 0)
+      return locationsCut ? Fail(std::move(file), FontFileProblem::kTableTooShort, "loca")
+                          : Fail(std::move(file), FontFileProblem::kNoCharacterMap);
+    if (!OutlinesLoad(face.face))
+      return locationsCut ? Fail(std::move(file), FontFileProblem::kTableTooShort, "loca")
+                          : Fail(std::move(file), FontFileProblem::kDamaged);
     FontFileFace described;
     if (!Describe(face.face, path, static_cast<int>(i), described))
       return Fail(std::move(file), FontFileProblem::kNotAdded);
@@ -207,12 +516,14 @@ CheckedFontFile CheckFontFile(const std::string& path) {
 
 bool AddFontFile(const CheckedFontFile& file) {
   if (!file.ok() || file.faces.empty()) return false;
-  std::lock_guard lock(g_mutex);
-  if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.path.c_str()))) return false;
-  // The file as it is now, not as an earlier opening of the path read it.
-  ForgetFontData(file.path);
-  std::erase_if(g_added, [&](const Added& a) { return a.path == file.path; });
-  g_added.push_back(Added{file.path, file.faces});
+  Registry& files = Files();
+  const std::lock_guard hold(files.lock);
+  // Read whole from now on, as it is now, not as an earlier opening of the
+  // path read it.
+  ReadFontBytesWhole(file.path);
+  std::erase_if(files.added, [&](const Added& a) { return a.path == file.path; });
+  files.added.push_back(Added{file.path, file.faces});
+  files.generation.fetch_add(1);
   return true;
 }
 
@@ -252,15 +563,23 @@ std::string FontFileProblemText(const CheckedFontFile& file) {
       return "the font has no family name";
     case FontFileProblem::kNotAdded:
       return "fontconfig does not take the font";
+    case FontFileProblem::kTooManyFaces:
+      return "the collection holds more than " + std::to_string(kMaxFontFileFaces) + " faces";
+    case FontFileProblem::kTableTooShort:
+      return "the font is damaged: its " + file.detail + " table is too short for its glyphs";
+    case FontFileProblem::kFormatNotTaken:
+      return "it is a " + (file.detail.empty() ? std::string("PostScript") : file.detail) +
+             " font; only TrueType, OpenType and WOFF fonts are taken";
   }
   return "unknown problem";
 }
 
 std::vector<std::string> AddedFontFamilies() {
-  std::lock_guard lock(g_mutex);
+  Registry& files = Files();
+  const std::lock_guard hold(files.lock);
   std::vector<std::string> names;
   std::set<std::string> seen;
-  for (const Added& a : g_added)
+  for (const Added& a : files.added)
     for (const FontFileFace& f : a.faces)
       if (seen.insert(f.listName).second) names.push_back(f.listName);
   return names;
@@ -268,16 +587,14 @@ std::vector<std::string> AddedFontFamilies() {
 
 std::optional<FaceMatch> AddedFace(std::string_view face) {
   if (face.empty()) return std::nullopt;
-  {
-    // Most runs add no file: the name is not decoded for nothing.
-    std::lock_guard lock(g_mutex);
-    if (g_added.empty()) return std::nullopt;
-  }
+  Registry& files = Files();
+  // Most runs add no file: the name is not decoded for nothing.
+  if (files.generation.load() == 0) return std::nullopt;
   // Compared in UTF-8: folding code page 932 bytes would fold second bytes.
   const std::string wanted = FoldName(cp932::ToUtf8(face));
   auto same = [&](std::string_view sjis) { return FoldName(cp932::ToUtf8(sjis)) == wanted; };
-  std::lock_guard lock(g_mutex);
-  for (auto a = g_added.rbegin(); a != g_added.rend(); ++a) {
+  const std::lock_guard hold(files.lock);
+  for (auto a = files.added.rbegin(); a != files.added.rend(); ++a) {
     std::vector<const FontFileFace*> named;
     for (const FontFileFace& f : a->faces) {
       bool found = same(f.listName);
@@ -297,21 +614,14 @@ std::optional<FaceMatch> AddedFace(std::string_view face) {
   return std::nullopt;
 }
 
-bool ReadFontFileBytes(const std::string& path, std::vector<unsigned char>& data) {
-  std::string detail;
-  return ReadFile(path, data, detail) == FontFileProblem::kNone;
-}
-
-bool IsAddedFontFile(const std::string& path) {
-  std::lock_guard lock(g_mutex);
-  return std::any_of(g_added.begin(), g_added.end(), [&](const Added& a) { return a.path == path; });
-}
+std::uint64_t AddedFontsGeneration() { return Files().generation.load(); }
 
 void ForgetFontFiles() {
-  std::lock_guard lock(g_mutex);
-  for (const Added& a : g_added) ForgetFontData(a.path);
-  g_added.clear();
-  FcConfigAppFontClear(nullptr);
+  Registry& files = Files();
+  const std::lock_guard hold(files.lock);
+  for (const Added& a : files.added) ForgetFontBytes(a.path);
+  if (!files.added.empty()) files.generation.fetch_add(1);
+  files.added.clear();
 }
 
 }  // namespace plat

@@ -1,14 +1,19 @@
-// Font files opened by the user: checked with FreeType, then added to the
+// Font files opened by the user: checked and described with FreeType alone
+// (no fontconfig call reads a file the user opened), then added to the
 // fonts of the run, so that their faces are found by their family names
 // wherever a face name is matched (MatchFace), whatever they cover.
+// fontconfig never learns of them: it lists and matches installed fonts
+// only.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/font_bytes.h"
 
 namespace plat {
 
@@ -26,11 +31,13 @@ enum class FontFileProblem {
   kBitmapOnly,      // glyphs as bitmaps only, no outlines to scale
   kNoCharacterMap,  // no Unicode character map, or one that maps nothing
   kNoFamilyName,    // no family name to find it by
-  kNotAdded,        // fontconfig did not take it
+  kNotAdded,        // the fonts of the run cannot take it (FreeType did not start)
+  kTooManyFaces,    // a collection of more than kMaxFontFileFaces faces
+  kTableTooShort,   // a table too short for the font's glyphs (the detail names it)
+  kFormatNotTaken,  // a font of another format than those taken (the detail names it)
 };
 
-// The largest font file taken.
-inline constexpr long long kMaxFontFileBytes = 256LL << 20;
+// The largest font file taken: kMaxFontFileBytes (font_bytes.h).
 // The most faces a collection may hold.
 inline constexpr long kMaxFontFileFaces = 256;
 
@@ -40,14 +47,14 @@ struct FontFileFace {
   std::string family;               // its first family name, UTF-8
   std::string listName;             // as the font list shows it: code page 932, at most 31 bytes
   std::vector<std::string> names;   // every family name, UTF-8 (localised ones too)
-  int weight = 0;                   // fontconfig's weight and slant
+  int weight = 0;                   // on fontconfig's scales of weight and slant, as it would describe the face
   int slant = 0;
 };
 
 struct CheckedFontFile {
   std::string path;
   FontFileProblem problem = FontFileProblem::kNone;
-  std::string detail;  // the system's words for an unreadable file
+  std::string detail;  // the system's words for an unreadable file; the table or format named
   std::vector<FontFileFace> faces;
   bool ok() const { return problem == FontFileProblem::kNone; }
 };
@@ -60,7 +67,7 @@ CheckedFontFile CheckFontFile(const std::string& path);
 // run, after those added before: a face name that one of them carries finds
 // it (the file added last first), ahead of an installed font of that name.
 // Adding a path again takes the file as it is now. False, with nothing
-// added, when fontconfig does not take the file.
+// added, for a file that did not pass.
 bool AddFontFile(const CheckedFontFile& file);
 
 // Checks a file and adds it: the problem, or kNone.
@@ -77,12 +84,12 @@ std::vector<std::string> AddedFontFamilies();
 // case folded); of a file's faces with that name the most regular one.
 std::optional<FaceMatch> AddedFace(std::string_view face);
 
-// Whether `path` is that of a file added (its faces may be rewritten while
-// it is open).
-bool IsAddedFontFile(const std::string& path);
+// Changes whenever a file is added or forgotten (0 before any is added):
+// MatchFace keeps its matches while it stays the same.
+std::uint64_t AddedFontsGeneration();
 
-// Forgets every added file (fontconfig's application fonts too): for tests
-// and fuzzing, which add file after file in one process.
+// Forgets every added file: for tests and fuzzing, which add file after
+// file in one process.
 void ForgetFontFiles();
 
 }  // namespace plat

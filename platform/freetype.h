@@ -1,5 +1,8 @@
-// The one FreeType library object of the process, for the layer and for
-// outline work above it (the ideal text).
+// The process's two FreeType libraries. Faces are made with the shared one,
+// which the font layer and outline work above it (the ideal text, the
+// pen's strokes) use; a large glyph's outline, once taken from its face, is
+// rasterised with the raster one, on any thread and on several at once: it
+// holds no faces, and rendering an outline only reads a library.
 #pragma once
 
 #include <ft2build.h>
@@ -8,9 +11,14 @@
 #include <mutex>
 
 namespace plat {
+// The library of every face. Its memory keeps one large block for the next
+// large glyph bitmap.
 FT_Library SharedFreeTypeLibrary();
-// Held while a face of that library is made or freed: the library's list of
-// faces is shared by every thread that uses fonts. A face itself is used by
-// one thread at a time.
+// Held while a face of the shared library is made or freed: the library's
+// list of faces is shared by every thread that uses fonts. A face itself is
+// used by one thread at a time.
 std::mutex& FreeTypeFaceLock();
+// The library outlines are rasterised with apart from their faces (no face
+// is ever made with it, so it needs no lock).
+FT_Library RasterFreeTypeLibrary();
 }  // namespace plat

@@ -138,9 +138,52 @@ class RunCache {
     return Keep(font, c, std::move(glyph));
   }
 
+  // The glyph of c for drawing within `window` (pen relative): from the
+  // cache, or rendered and kept as Get does; a glyph too large to be drawn
+  // whole has the runs of its part within the window, rendered band by
+  // band, and is not kept.
+  std::shared_ptr<const CGlyphRuns> GetWithin(const plat::FontInstance& font, char32_t c, plat::RECT window) {
+    if (auto found = Find(font, c)) return *found;
+    // A window without rows: a glyph drawn whole comes whole; any other is
+    // not rendered.
+    const plat::FontInstance::Glyph probe =
+        font.RenderWithin(c, plat::RECT{window.left, window.top, window.right, window.top});
+    if (!probe.part) {
+      std::shared_ptr<const CGlyphRuns> glyph;
+      if (probe.bits && probe.width > 0 && probe.rows > 0) glyph = std::make_shared<const CGlyphRuns>(probe);
+      return Keep(font, c, std::move(glyph));
+    }
+    // A bitmap FreeType renders lies within 16-bit coordinates of the pen.
+    window = window.Intersect(plat::RECT{-0x8000, -0x7FFF, 0x7FFF, 0x8000});
+    if (window.IsEmpty()) return nullptr;
+    const std::size_t rowBytes = (static_cast<std::size_t>(window.Width()) + 7) / 8;
+    const int band = static_cast<int>(std::clamp<std::size_t>(CGlyphRuns::kPartBandBytes / rowBytes, 1, 0x10000));
+    std::shared_ptr<CGlyphRuns> runs;
+    for (int y = window.top; y < window.bottom; y = y + std::min(band, window.bottom - y)) {
+      const plat::FontInstance::Glyph g =
+          font.RenderWithin(c, plat::RECT{window.left, y, window.right, y + std::min(band, window.bottom - y)});
+      if (!g.bits || g.width <= 0 || g.rows <= 0) continue;
+      if (!runs) {
+        runs = std::make_shared<CGlyphRuns>(g);
+        continue;
+      }
+      // The bands' parts are one column range, row after row.
+      if (g.left != runs->left || g.width != runs->width || g.top != runs->top - runs->rows) break;
+      runs->rowStart.pop_back();
+      for (int r = 0; r < g.rows; ++r) {
+        runs->rowStart.push_back(static_cast<std::uint32_t>(runs->runs.size()));
+        plat::AppendRowRuns(g.bits + static_cast<std::ptrdiff_t>(r) * g.pitch, g.width, 0, runs->runs);
+      }
+      runs->rowStart.push_back(static_cast<std::uint32_t>(runs->runs.size()));
+      runs->rows += g.rows;
+    }
+    return runs;
+  }
+
   std::vector<std::shared_ptr<const CGlyphRuns>> GetAll(const plat::FontInstance& font,
                                                         const std::vector<char32_t>& characters,
-                                                        const CGlyphRuns::Wanted& wanted) {
+                                                        const CGlyphRuns::Wanted& wanted,
+                                                        const std::vector<plat::RECT>& windows) {
     std::vector<std::shared_ptr<const CGlyphRuns>> glyphs(characters.size());
     // Those not kept: large ones as outlines, rendered together below; the
     // rest now (the font renders on this thread only).
@@ -154,7 +197,7 @@ class RunCache {
         outlined.push_back(i);
         outlines.push_back(std::move(outline));
       } else {
-        glyphs[i] = Get(font, characters[i]);
+        glyphs[i] = i < windows.size() ? GetWithin(font, characters[i], windows[i]) : Get(font, characters[i]);
       }
     }
     std::vector<std::shared_ptr<const CGlyphRuns>> rendered = RenderOutlines(outlines);
@@ -220,8 +263,9 @@ std::shared_ptr<const CGlyphRuns> CGlyphRuns::Get(const plat::FontInstance& font
 
 std::vector<std::shared_ptr<const CGlyphRuns>> CGlyphRuns::GetAll(const plat::FontInstance& font,
                                                                  const std::vector<char32_t>& characters,
-                                                                 const Wanted& wanted) {
-  return Cache().GetAll(font, characters, wanted);
+                                                                 const Wanted& wanted,
+                                                                 const std::vector<plat::RECT>& windows) {
+  return Cache().GetAll(font, characters, wanted, windows);
 }
 
 void CGlyphRuns::ClearCache() { Cache().Clear(); }

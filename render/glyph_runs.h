@@ -37,12 +37,19 @@ struct CGlyphRuns {
   // of those within kBitmapBytes (but at least one). A large glyph that
   // `wanted` (given the character's index and the glyph's place and size)
   // says is not needed is not rendered: null in its place.
+  // `windows`, when given, holds for each character where its glyph is
+  // drawn, from the pen position on the baseline (x right, y down): a glyph
+  // too large to be drawn whole (plat::FontInstance::DrawnWhole) is rendered
+  // there only, in bands of at most kPartBandBytes, and not kept; without
+  // windows it has no pixels.
   using Wanted = std::function<bool(std::size_t index, const plat::FontInstance::Glyph& placement)>;
   static std::vector<std::shared_ptr<const CGlyphRuns>> GetAll(const plat::FontInstance& font,
                                                                const std::vector<char32_t>& characters,
-                                                               const Wanted& wanted = {});
+                                                               const Wanted& wanted = {},
+                                                               const std::vector<plat::RECT>& windows = {});
   static constexpr std::size_t kMaxThreads = 8;
   static constexpr std::size_t kBitmapBytes = 10u << 20;
+  static constexpr std::size_t kPartBandBytes = 4u << 20;
   // The cache keeps glyphs up to this many bytes of runs in all, the most
   // recently used first.
   static constexpr std::size_t kCacheBytes = 16u << 20;

@@ -1,6 +1,7 @@
 #include "render/ink_blocks.h"
 
 #include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 #include "platform/bit_row.h"
@@ -43,7 +44,17 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
     }
     return false;
   };
-  glyphs_ = CGlyphRuns::GetAll(font, characters, wanted);
+  // Where each character's glyph is counted, from its pens: the blocks
+  // asked for, as seen from each pen on the baseline, all in one box.
+  std::vector<plat::RECT> windows(characters.size());
+  auto toInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+  for (const Pen& p : pens) {
+    const std::int64_t baseline = p.top + ascent;
+    const plat::RECT seen{toInt(-p.x), toInt(-baseline), toInt(neededX - p.x), toInt(neededY - baseline)};
+    plat::RECT& w = windows[byCharacter[p.c]];
+    w = w.Union(seen);
+  }
+  glyphs_ = CGlyphRuns::GetAll(font, characters, wanted, windows);
   for (const Pen& p : pens) {
     if (const CGlyphRuns* glyph = glyphs_[byCharacter[p.c]].get())
       placed_.push_back(Placed{glyph, p.x + glyph->left, p.top + ascent - glyph->top});

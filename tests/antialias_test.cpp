@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <array>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <random>
 #include <sstream>
 #include <tuple>
 #include <vector>
 
+#include "platform/font_file.h"
 #include "render/glyph_runs.h"
 #include "render/ink_blocks.h"
 #include "test_util.h"
@@ -462,6 +469,69 @@ TEST(Oversampling, RunCountMatchesBitCountWhereGlyphsOverlap) {
           ASSERT_EQ(fast, plain) << text << " factor " << factor << " row " << row << " from " << first;
         }
     }
+}
+
+// The font the font-file fuzzer found (tests/data/font_file_oom.ttf): at 16
+// pixels its "A" is a bitmap of 21888 x 23888 pixels, too large to be drawn
+// whole. Counted within a window that holds it all, it comes in bands of at
+// most kPartBandBytes and is not kept. Its runs are those of the bitmap
+// FreeType renders whole, but for the rasteriser's rounding of an edge that
+// a band's border cuts (a crossing one pixel over, in a row in a thousand
+// at most).
+TEST(Oversampling, AGlyphTooLargeToDrawWholeHasTheRunsOfItsBitmapBandByBand) {
+  CGlyphRuns::ClearCache();
+  const std::string path = SATIN_TEST_DATA "/font_file_oom.ttf";
+  plat::CheckedFontFile file;
+  ASSERT_EQ(plat::AddFontFile(path, &file), plat::FontFileProblem::kNone);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 16), 0);
+  ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, U'A'), FT_LOAD_TARGET_MONO | FT_LOAD_RENDER), 0);
+  plat::FontInstance::Glyph whole;
+  whole.left = face->glyph->bitmap_left;
+  whole.top = face->glyph->bitmap_top;
+  whole.width = static_cast<int>(face->glyph->bitmap.width);
+  whole.rows = static_cast<int>(face->glyph->bitmap.rows);
+  whole.pitch = face->glyph->bitmap.pitch;
+  whole.bits = face->glyph->bitmap.buffer;
+  ASSERT_GT(static_cast<std::size_t>(whole.pitch) * static_cast<std::size_t>(whole.rows), 4 * CGlyphRuns::kPartBandBytes);
+  const CGlyphRuns expected(whole);
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
+
+  plat::LOGFONT lf;
+  lf.lfHeight = -16;
+  lf.SetFaceName(file.faces[0].listName);
+  plat::Font font;
+  ASSERT_TRUE(font.CreateFontIndirect(lf));
+  const plat::RECT everything{-40000, -40000, 40000, 40000};
+  for (int pass = 0; pass < 2; ++pass) {  // the second finds nothing kept
+    const auto glyphs = CGlyphRuns::GetAll(*font.instance(), {U'A'}, {}, {everything});
+    ASSERT_EQ(glyphs.size(), 1u);
+    ASSERT_NE(glyphs[0], nullptr);
+    EXPECT_EQ(std::tie(glyphs[0]->left, glyphs[0]->top, glyphs[0]->width, glyphs[0]->rows),
+              std::tie(expected.left, expected.top, expected.width, expected.rows));
+    int differing = 0;
+    for (int r = 0; r < expected.rows; ++r) {
+      auto runsOf = [r](const CGlyphRuns& g) {
+        return std::vector<std::int32_t>(g.runs.begin() + g.rowStart[static_cast<std::size_t>(r)],
+                                         g.runs.begin() + g.rowStart[static_cast<std::size_t>(r) + 1]);
+      };
+      const std::vector<std::int32_t> got = runsOf(*glyphs[0]), want = runsOf(expected);
+      if (got == want) continue;
+      ++differing;
+      ASSERT_EQ(got.size(), want.size()) << "row " << r;
+      for (std::size_t k = 0; k < got.size(); ++k) EXPECT_LE(std::abs(got[k] - want[k]), 1) << "row " << r;
+    }
+    EXPECT_LE(differing * 1000, expected.rows);
+    EXPECT_EQ(glyphs[0].use_count(), 1) << "kept in the cache";
+  }
+  // Without a window it is not rendered at all.
+  EXPECT_EQ(CGlyphRuns::GetAll(*font.instance(), {U'A'})[0], nullptr);
+  plat::ForgetFontFiles();
+  CGlyphRuns::ClearCache();
 }
 
 // Glyphs rendered together (large ones from their outlines, on several

@@ -5,11 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <fontconfig/fontconfig.h>
+#include <fontconfig/fcfreetype.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <tuple>
 
 #include "platform/font.h"
+#include "platform/face_name.h"
 #include "tests/font_files.h"
 
 namespace {
@@ -52,6 +59,7 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
     const char* name;
     std::function<std::string()> make;  // the path to open
     plat::FontFileProblem problem;
+    const char* says = "";  // in the reason's text, when given
   } cases[] = {
       {"missing", [&] { return (dir_ / "none.ttf").string(); }, plat::FontFileProblem::kMissing},
       {"below a file", [&] { return Put("plain.ttf", SateenSans()) + "/x.ttf"; }, plat::FontFileProblem::kMissing},
@@ -82,6 +90,28 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
          return Put("cut.ttc", Cut(both, both.size() - serif_.size() + 256));
        },
        plat::FontFileProblem::kDamaged},
+      // Found by the font-file fuzzer (tests/data/font_file_crash.ttf): its
+      // second face does not open. Checking it once went through
+      // fontconfig's query of the first, which copied overlapping strings
+      // (AddressSanitizer: memcpy-param-overlap).
+      {"the collection fontconfig's query overlapped a copy on",
+       [] { return std::string(SATIN_TEST_DATA "/font_file_crash.ttf"); }, plat::FontFileProblem::kDamaged},
+      // Refused as damaged while the limit on faces had no reason of its own.
+      {"a collection of 400 faces", [&] { return Put("many.ttc", fontfiles::SameFaceCollection(SateenSans(), 400)); },
+       plat::FontFileProblem::kTooManyFaces, "more than 256 faces"},
+      // Refused for having no character map: FreeType maps no character to
+      // a glyph that the locations do not hold.
+      {"a loca table too short for its glyphs",
+       [&] { return Put("shortloca.ttf", fontfiles::WithLocaTooShort(SateenSans())); },
+       plat::FontFileProblem::kTableTooShort, "loca table is too short"},
+      // Fonts FreeType reads but satin does not take: they were drawn.
+      {"a Type 1 font", [&] { return Put("type1.pfa", fontfiles::Type1Font()); }, plat::FontFileProblem::kFormatNotTaken,
+       "a Type 1 font"},
+      {"a bare CFF font",
+       [&] {
+         return Put("bare.cff", fontfiles::BareCff(fontfiles::Read(SATIN_TEST_DATA "/../fuzz/corpus/font_file/cff-Ag.otf")));
+       },
+       plat::FontFileProblem::kFormatNotTaken, "a CFF font"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,6 +120,7 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
     EXPECT_EQ(plat::AddFontFile(path, &file), c.problem) << plat::FontFileProblemText(file);
     EXPECT_TRUE(file.faces.empty());
     EXPECT_FALSE(plat::FontFileProblemText(file).empty());
+    EXPECT_NE(plat::FontFileProblemText(file).find(c.says), std::string::npos) << plat::FontFileProblemText(file);
     EXPECT_TRUE(plat::AddedFontFamilies().empty());
     EXPECT_FALSE(plat::MatchFace("Sateen Sans").installed);
   }
@@ -198,6 +229,161 @@ TEST_F(FontFile, MissingCharactersComeFromTheDefaultJapaneseFont) {
   const plat::FontInstance::Glyph kana = font.instance()->Render(U'あ');
   EXPECT_GT(kana.width, 0);
   EXPECT_GT(font.instance()->Advance(U'あ'), 0);
+}
+
+// A file's bytes are in memory once while a face holds them; a path read
+// whole is read again, as it is now, each time it is declared so (a font
+// being made, opened again), and the paths forgotten are told in order to
+// the caches of faces.
+TEST_F(FontFile, FontBytesAreSharedUntilForgotten) {
+  const std::string path = Put("bytes.bin", Bytes{1, 2, 3});
+  std::size_t seen = 0;
+  plat::ForgottenFontPaths(seen);
+  const auto mapped = plat::LoadFontBytes(path);
+  ASSERT_NE(mapped, nullptr);
+  EXPECT_EQ(plat::LoadFontBytes(path), mapped);
+  EXPECT_EQ(Bytes(mapped->data(), mapped->data() + mapped->size()), (Bytes{1, 2, 3}));
+  plat::ReadFontBytesWhole(path);
+  ASSERT_TRUE(fontfiles::Write(path, Bytes{4, 5}));
+  plat::ReadFontBytesWhole(path);
+  const auto read = plat::LoadFontBytes(path);
+  ASSERT_NE(read, nullptr);
+  EXPECT_NE(read, mapped);
+  EXPECT_EQ(Bytes(read->data(), read->data() + read->size()), (Bytes{4, 5}));
+  // Rewritten and declared again: read again, and what was read before
+  // stays as it was for the faces holding it.
+  ASSERT_TRUE(fontfiles::Write(path, Bytes{6}));
+  plat::ReadFontBytesWhole(path);
+  const auto again = plat::LoadFontBytes(path);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(Bytes(again->data(), again->data() + again->size()), (Bytes{6}));
+  EXPECT_EQ(Bytes(read->data(), read->data() + read->size()), (Bytes{4, 5}));
+  plat::ForgetFontBytes(path);
+  EXPECT_EQ(plat::ForgottenFontPaths(seen), (std::vector<std::string>{path, path, path, path}));
+  EXPECT_TRUE(plat::ForgottenFontPaths(seen).empty());
+  EXPECT_EQ(plat::LoadFontBytes((dir_ / "none.bin").string()), nullptr);
+  EXPECT_EQ(plat::LoadFontBytes(dir_.string()), nullptr);
+}
+
+// A file's faces are described from their own tables as fontconfig
+// describes the installed fonts: every family name in fontconfig's order,
+// the name the font list shows (the Japanese one where there is one), the
+// weight and the slant; over every installed face of the families the
+// tests use (IPA Gothic and Mincho with their Japanese names, DejaVu's
+// weights and slants).
+TEST_F(FontFile, FacesAreDescribedAsFontconfigDescribesThem) {
+  int compared = 0;
+  for (const char* family : {"IPAGothic", "IPAPGothic", "IPAMincho", "IPAPMincho", "DejaVu Sans", "DejaVu Sans Mono",
+                             "DejaVu Serif"}) {
+    FcPattern* pattern = FcPatternBuild(nullptr, FC_FAMILY, FcTypeString, family, nullptr);
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, nullptr);
+    FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+      FcChar8* path = nullptr;
+      int index = 0;
+      if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &path) != FcResultMatch) continue;
+      FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+      SCOPED_TRACE(testing::Message() << path << " face " << index);
+      const plat::CheckedFontFile file = plat::CheckFontFile(reinterpret_cast<const char*>(path));
+      ASSERT_TRUE(file.ok()) << plat::FontFileProblemText(file);
+      ASSERT_LT(static_cast<std::size_t>(index), file.faces.size());
+      const plat::FontFileFace& face = file.faces[static_cast<std::size_t>(index)];
+      FcPattern* described = FcFreeTypeQuery(path, static_cast<unsigned>(index), nullptr, nullptr);
+      ASSERT_NE(described, nullptr);
+      std::vector<std::string> names;
+      FcChar8* name = nullptr;
+      for (int k = 0; FcPatternGetString(described, FC_FAMILY, k, &name) == FcResultMatch; ++k)
+        names.emplace_back(reinterpret_cast<const char*>(name));
+      int weight = -1, slant = -1;
+      FcPatternGetInteger(described, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(described, FC_SLANT, 0, &slant);
+      EXPECT_EQ(face.names, names);
+      EXPECT_EQ(face.family, names.front());
+      EXPECT_EQ(face.listName, plat::ListedFamilyName(described));
+      EXPECT_EQ(face.weight, weight);
+      EXPECT_EQ(face.slant, slant);
+      FcPatternDestroy(described);
+      ++compared;
+    }
+    if (fonts) FcFontSetDestroy(fonts);
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// The font the font-file fuzzer found (tests/data/font_file_oom.ttf): its
+// glyphs are thousands of pixels even at a size of one pixel, and keeping
+// such bitmaps took gigabytes. A glyph too large to be drawn whole is drawn
+// only within the window asked for, placed where the whole bitmap has that
+// part, with its pixels but for the rasteriser's rounding of an edge that
+// the window's border cuts (a pixel in a thousand at most), and is never
+// rendered whole.
+TEST_F(FontFile, AGlyphTooLargeToDrawWholeHasItsOwnPixelsWithinAnyWindow) {
+  const std::string path = SATIN_TEST_DATA "/font_file_oom.ttf";
+  plat::CheckedFontFile file;
+  ASSERT_EQ(plat::AddFontFile(path, &file), plat::FontFileProblem::kNone) << plat::FontFileProblemText(file);
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FT_Face face = nullptr;
+  ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+  for (const int ppem : {1, 2, 3}) {
+    plat::LOGFONT lf;
+    lf.lfHeight = -ppem;
+    lf.SetFaceName(file.faces[0].listName);
+    plat::Font font;
+    ASSERT_TRUE(font.CreateFontIndirect(lf));
+    const plat::FontInstance& f = *font.instance();
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)), 0);
+    for (const char32_t c : {U'A', U'g'}) {
+      SCOPED_TRACE(testing::Message() << ppem << " pixels, " << static_cast<char>(c));
+      ASSERT_EQ(FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_TARGET_MONO | FT_LOAD_RENDER), 0);
+      const FT_Bitmap& whole = face->glyph->bitmap;
+      const int left = face->glyph->bitmap_left, top = face->glyph->bitmap_top;
+      const int width = static_cast<int>(whole.width), rows = static_cast<int>(whole.rows);
+      plat::FontInstance::Glyph placement;
+      placement.width = width;
+      placement.rows = rows;
+      placement.pitch = whole.pitch;
+      ASSERT_FALSE(plat::FontInstance::DrawnWhole(placement, ppem));
+      EXPECT_EQ(f.Render(c).bits, nullptr);
+      EXPECT_EQ(f.RenderOutline(c), nullptr);
+      auto bit = [&](int x, int y) { return (whole.buffer[y * whole.pitch + x / 8] >> (7 - x % 8)) & 1; };
+      // Windows from the pen on the baseline: the glyph's bitmap whole,
+      // pieces of it at its edges and inside it, one row, reaching past it,
+      // and beside it.
+      const plat::RECT box{left, -top, left + width, rows - top};
+      const plat::RECT windows[] = {
+          box,
+          {box.left, box.top, box.left + 37, box.top + 29},
+          {box.left + 5, box.bottom - 40, box.left + 300, box.bottom - 3},
+          {box.left + 5, box.top + rows / 2, box.left + 300, box.top + rows / 2 + 40},
+          {box.left + width / 3 + 3, box.top + rows / 2 - 5, box.left + width / 3 + 203, box.top + rows / 2 + 90},
+          {box.right - 61, box.bottom - 17, box.right + 500, box.bottom + 500},
+          {-10000, box.top + rows / 3, 10000, box.top + rows / 3 + 1},
+          {box.right, box.top, box.right + 100, box.bottom},
+      };
+      for (const plat::RECT& w : windows) {
+        SCOPED_TRACE(testing::Message() << "window " << w.left << "," << w.top << " to " << w.right << "," << w.bottom);
+        const plat::FontInstance::Glyph g = f.RenderWithin(c, w);
+        EXPECT_TRUE(g.part);
+        const plat::RECT in = w.Intersect(box);
+        if (in.IsEmpty()) {
+          EXPECT_EQ(g.bits, nullptr);
+          continue;
+        }
+        ASSERT_NE(g.bits, nullptr);
+        ASSERT_EQ(std::tie(g.left, g.top, g.width, g.rows), std::make_tuple(in.left, -in.top, in.Width(), in.Height()));
+        int wrong = 0;
+        for (int y = 0; y < g.rows; ++y)
+          for (int x = 0; x < g.width; ++x)
+            wrong += ((g.bits[y * g.pitch + x / 8] >> (7 - x % 8)) & 1) != bit(x + in.left - left, y + in.top + top);
+        EXPECT_LE(std::int64_t{wrong} * 1000, std::int64_t{g.width} * g.rows);
+      }
+    }
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(library);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -173,6 +174,112 @@ inline Bytes Collection(const std::vector<Bytes>& fonts) {
     for (unsigned i = 0; i < U16(font, 4); ++i) Put32(font, 12 + 16 * i + 8, U32(font, 12 + 16 * i + 8) + base);
     out.insert(out.end(), font.begin(), font.end());
   }
+  return out;
+}
+
+// A collection of `count` faces that are all the one font: its bytes once,
+// every face's offset at them.
+inline Bytes SameFaceCollection(const Bytes& font, std::uint32_t count) {
+  Bytes out(12 + 4 * static_cast<std::size_t>(count), 0);
+  out[0] = 't', out[1] = 't', out[2] = 'c', out[3] = 'f';
+  Put16(out, 4, 1);
+  Put32(out, 8, count);
+  const auto base = static_cast<std::uint32_t>(out.size());
+  for (std::uint32_t k = 0; k < count; ++k) Put32(out, 12 + 4 * k, base);
+  Bytes moved = font;
+  for (unsigned i = 0; i < U16(moved, 4); ++i) Put32(moved, 12 + 16 * i + 8, U32(moved, 12 + 16 * i + 8) + base);
+  out.insert(out.end(), moved.begin(), moved.end());
+  return out;
+}
+
+// A TrueType font whose loca table locates two glyphs only, while its maxp
+// table counts 65535: FreeType takes the glyphs the locations hold.
+inline Bytes WithLocaTooShort(Bytes font) {
+  const std::size_t loca = TableRecord(font, "loca"), maxp = TableRecord(font, "maxp");
+  if (loca == 0 || maxp == 0) return {};
+  const std::uint16_t longOffsets = U16(font, U32(font, TableRecord(font, "head") + 8) + 50);
+  Put32(font, loca + 12, longOffsets ? 8 : 4);
+  Put16(font, U32(font, maxp + 8) + 4, 0xFFFF);
+  return font;
+}
+
+// The CFF table of an OpenType font on its own: a bare CFF font, which
+// FreeType reads too.
+inline Bytes BareCff(const Bytes& font) {
+  const std::size_t record = TableRecord(font, "CFF ");
+  if (record == 0) return {};
+  const std::size_t offset = U32(font, record + 8), length = U32(font, record + 12);
+  if (offset + length > font.size()) return {};
+  return Bytes(font.begin() + static_cast<long>(offset), font.begin() + static_cast<long>(offset + length));
+}
+
+// A Type 1 font (PFA) of family "Sateen Type" with one glyph, a box for
+// "A": its private part and glyph programs encrypted as Type 1 fonts are.
+inline Bytes Type1Font() {
+  auto encrypt = [](const Bytes& plain, std::uint16_t r) {
+    Bytes out;
+    for (unsigned char p : plain) {
+      const auto c = static_cast<unsigned char>(p ^ (r >> 8));
+      r = static_cast<std::uint16_t>((c + r) * 52845u + 22719u);
+      out.push_back(c);
+    }
+    return out;
+  };
+  auto number = [](Bytes& b, int v) {
+    if (v >= -107 && v <= 107) {
+      b.push_back(static_cast<unsigned char>(v + 139));
+    } else if (v >= 108) {
+      b.push_back(static_cast<unsigned char>((v - 108) / 256 + 247));
+      b.push_back(static_cast<unsigned char>((v - 108) % 256));
+    } else {
+      b.push_back(static_cast<unsigned char>((-v - 108) / 256 + 251));
+      b.push_back(static_cast<unsigned char>((-v - 108) % 256));
+    }
+  };
+  // Numbers, and operators as their negated codes.
+  auto glyph = [&](std::initializer_list<int> program) {
+    Bytes b(4, 0);  // lenIV's leading bytes
+    for (int v : program) {
+      if (v < 0 && v > -32) {
+        b.push_back(static_cast<unsigned char>(-v));
+      } else {
+        number(b, v);
+      }
+    }
+    return encrypt(b, 4330);
+  };
+  constexpr int hsbw = -13, endchar = -14, rmoveto = -21, rlineto = -5, closepath = -9, minus300 = -300;
+  const Bytes notdef = glyph({0, 500, hsbw, endchar});
+  const Bytes box = glyph({0, 500, hsbw, 100, 0, rmoveto, 300, 0, rlineto, 0, 700, rlineto, minus300, 0, rlineto,
+                           closepath, endchar});
+  auto text = [](Bytes& b, std::string_view t) { b.insert(b.end(), t.begin(), t.end()); };
+  Bytes priv;
+  text(priv,
+       "dup /Private 8 dict dup begin\n/RD{string currentfile exch readstring pop}executeonly def\n"
+       "/ND{noaccess def}executeonly def\n/NP{noaccess put}executeonly def\n/MinFeature{16 16}def\n"
+       "/password 5839 def\n/BlueValues [] def\n2 index /CharStrings 2 dict dup begin\n");
+  text(priv, "/.notdef " + std::to_string(notdef.size()) + " RD ");
+  priv.insert(priv.end(), notdef.begin(), notdef.end());
+  text(priv, " ND\n/A " + std::to_string(box.size()) + " RD ");
+  priv.insert(priv.end(), box.begin(), box.end());
+  text(priv, " ND\nend\nend\nmark currentfile closefile\n");
+  priv.insert(priv.begin(), 4, 0);
+  const Bytes hidden = encrypt(priv, 55665);
+  Bytes out;
+  text(out,
+       "%!PS-AdobeFont-1.0: SateenType 001\n12 dict begin\n"
+       "/FontInfo 2 dict dup begin /FamilyName (Sateen Type) readonly def end readonly def\n"
+       "/FontName /SateenType def\n/Encoding StandardEncoding def\n/PaintType 0 def\n/FontType 1 def\n"
+       "/FontMatrix [0.001 0 0 0.001 0 0] readonly def\n/FontBBox {0 0 500 700} readonly def\n"
+       "currentdict end\ncurrentfile eexec\n");
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (unsigned char c : hidden) {
+    out.push_back(static_cast<unsigned char>(kHex[c >> 4]));
+    out.push_back(static_cast<unsigned char>(kHex[c & 15]));
+  }
+  text(out, "\n");
+  for (int i = 0; i < 8; ++i) text(out, std::string(64, '0') + "\n");
+  text(out, "cleartomark\n");
   return out;
 }
 

@@ -544,6 +544,50 @@ class RenderFontFile : public RenderCli {
   std::string sateen_;
 };
 
+// The font the font-file fuzzer found (tests/data/font_file_oom.ttf): its
+// glyphs are tens of thousands of pixels at every size. Each kind of image
+// is drawn with it within 300 MB (the plain display took 657 MB and the
+// waterfall gigabytes while every glyph was rendered, and kept, whole).
+TEST_F(RenderCli, TheFoundFontOfEnormousGlyphsDrawsEveryImageWithin300MB) {
+  const std::string font = std::string("--font-file ") + SATIN_TEST_DATA + "/font_file_oom.ttf --fontface=Sat";
+  const char* images[] = {
+      "--ttf-antion=0",
+      "--ttf-antion=0 --font-size=60",
+      "--ttf-antion=0 --font-size=720",
+      "--anti-type=1",
+      "--anti-type=2 --range-type=2 --win-optimize=1",
+      "--anti-type=3 --over-type=0 --font-size=60",
+      "--anti-type=3 --over-type=2",
+      "--anti-type=3 --over-type=5 --font-size=720",
+      "--anti-type=3 --over-type=5 --win-optimize=1",
+      "--ttf-antion=0 --score",
+      "--anti-type=3 --score",
+      "--waterfall 6 --ttf-antion=0",
+      "--waterfall 6 --anti-type=1",
+      "--waterfall 6 --anti-type=3 --over-type=5",
+      "--sheet --sizes 6 --caption=g --score",
+      "--fontface='*ストロークフォント*' --waterfall 6",
+  };
+  for (const char* image : images) {
+    // A limit on the address space would be AddressSanitizer's own
+    // terabytes of shadow: the sanitizer build draws without one.
+#ifdef SATIN_SANITIZED
+    const std::string limit;
+#else
+    const std::string limit = "ulimit -v " + std::to_string(300 * 1024) + " && ";
+#endif
+    const std::string command = limit + SATIN_RENDER + " " + font + " --caption=AgWfi " + image + " -o " +
+                                Path("oom.png") + " >/dev/null 2>/dev/null";
+    const int raw = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << image << ": " << raw;
+  }
+#ifndef SATIN_SANITIZED  // the sanitizers' own bookkeeping is not satin's memory
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 300 * 1024) << "peak KiB";  // ru_maxrss is in KiB
+#endif
+}
+
 // Every kind of image draws with the file's face: no warning, and other
 // pixels than the stand-in for a face that is not there.
 TEST_F(RenderFontFile, DrawsInEveryMode) {

@@ -211,6 +211,12 @@ class FontFileTest : public QObject {
     QTest::newRow("a folder") << QStringList{files.path()} << 0 << QString("フォルダーです。フォントファイルではありません。");
     QTest::newRow("gone") << QStringList{files.filePath("gone.ttf")} << 0 << QString("ファイルがありません。");
     QTest::newRow("a font, then not one") << QStringList{sateen, text} << 1 << QString("フォントファイルではありません。");
+    QTest::newRow("too many faces") << QStringList{Put("many.ttc", fontfiles::SameFaceCollection(sans, 400))} << 0
+                                    << QString("フォントコレクションの書体が多すぎます (256 個まで)。");
+    QTest::newRow("loca too short") << QStringList{Put("shortloca.ttf", fontfiles::WithLocaTooShort(sans))} << 0
+                                    << QString("フォントが壊れています。loca テーブルがグリフの数に足りません。");
+    QTest::newRow("a Type 1 font") << QStringList{Put("type1.pfa", fontfiles::Type1Font())} << 0
+                                   << QString("Type 1 フォントです。開けるのは TrueType、OpenType、WOFF のフォントだけです。");
   }
 
   void droppedBadFileChangesNothing() {
