@@ -100,7 +100,7 @@ bool CFontFileOpener::Open(const QStringList& paths) {
     }
     files.push_back(std::move(file));
   }
-  // fontconfig has read every face already; should it refuse a file all the
+  // A file that passed the check is taken; should one be refused all the
   // same, the files added before it are shown.
   std::vector<plat::CheckedFontFile> added;
   for (plat::CheckedFontFile& file : files) {
@@ -154,7 +154,7 @@ QString CFontFileOpener::ProblemText(const plat::CheckedFontFile& file) {
     case P::kNoFamilyName:
       return tr("フォントにファミリー名がありません。");
     case P::kNotAdded:
-      return tr("fontconfig がフォントを受け付けません。");
+      return tr("フォントを読む FreeType を起動できません。");
     case P::kTooManyFaces:
       return tr("フォントコレクションの書体が多すぎます (%1 個まで)。").arg(plat::kMaxFontFileFaces);
     case P::kTableTooShort:

@@ -132,8 +132,8 @@
         <translation>The font has no family name.</translation>
     </message>
     <message>
-        <source>fontconfig がフォントを受け付けません。</source>
-        <translation>fontconfig does not accept the font.</translation>
+        <source>フォントを読む FreeType を起動できません。</source>
+        <translation>FreeType, which reads the fonts, cannot be started.</translation>
     </message>
     <message>
         <source>Error Info</source>

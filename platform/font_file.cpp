@@ -562,7 +562,7 @@ std::string FontFileProblemText(const CheckedFontFile& file) {
     case FontFileProblem::kNoFamilyName:
       return "the font has no family name";
     case FontFileProblem::kNotAdded:
-      return "fontconfig does not take the font";
+      return "FreeType, which reads the fonts, cannot be started";
     case FontFileProblem::kTooManyFaces:
       return "the collection holds more than " + std::to_string(kMaxFontFileFaces) + " faces";
     case FontFileProblem::kTableTooShort:
