@@ -49,8 +49,8 @@ std::mutex& FaceLock() { return FreeTypeFaceLock(); }
 // each thread's instances catch up with the list when next asked for one.
 struct ForgottenPaths {
   std::mutex lock;
-  std::vector<std::string> paths;
-  std::atomic<std::size_t> count{0};
+  std::vector<std::string> paths;     // guarded by lock
+  std::atomic<std::size_t> count{0};  // written under lock
 };
 ForgottenPaths& Forgotten() {
   static ForgottenPaths forgotten;
@@ -88,6 +88,7 @@ std::mutex& FilesLock() {
   return lock;
 }
 
+// Guarded by FilesLock().
 std::map<std::string, std::weak_ptr<FontFile>>& Files() {
   static std::map<std::string, std::weak_ptr<FontFile>> files;
   return files;
@@ -642,7 +643,7 @@ class RecyclingMemory {
   }
 
   static inline std::mutex mutex_;
-  static inline void* spare_ = nullptr;
+  static inline void* spare_ = nullptr;  // guarded by mutex_
 };
 
 }  // namespace
@@ -742,7 +743,7 @@ FaceMatch MatchFace(std::string_view face) {
   // A font file the user opened comes before every installed font.
   if (auto added = AddedFace(face)) return *added;
   static std::mutex lock;
-  static std::map<std::string, FaceMatch, std::less<>> matches;
+  static std::map<std::string, FaceMatch, std::less<>> matches;  // guarded by lock
   const std::lock_guard hold(lock);
   if (auto it = matches.find(face); it != matches.end()) return it->second;
   const std::string utf8 = cp932::ToUtf8(face);

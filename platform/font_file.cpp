@@ -34,7 +34,7 @@ struct Added {
 };
 
 std::mutex g_mutex;
-std::vector<Added> g_added;  // in the order added
+std::vector<Added> g_added;  // in the order added; guarded by g_mutex
 
 CheckedFontFile Fail(CheckedFontFile file, FontFileProblem problem, std::string detail = {}) {
   file.problem = problem;
