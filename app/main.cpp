@@ -1,4 +1,5 @@
 // satin: the application shows its main dialog and ends when it closes.
+#include <QAccessible>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -96,6 +97,11 @@ int main(int argc, char** argv) {
   struct WaitAtEnd {
     ~WaitAtEnd() { WaitForStartup(); }
   } waitAtEnd;
+  // Qt's accessibility bridge connects to the session bus now, as the
+  // dialog's first accessibility update would: without a bus that is when
+  // Qt's D-Bus thread forks (app/startup.h), and the fork is then over before
+  // the icon images start.
+  QAccessible::isActive();
   StartIconImages();
   SetNames();
   QGuiApplication::setDesktopFileName(QStringLiteral(SATIN_APP_ID));

@@ -18,11 +18,13 @@
 // the child of a fork runs alone until it execs, with every lock as the
 // fork found it, and one held by a start-up thread at that moment is held
 // for ever. Qt's D-Bus thread forks when it first connects to a session bus
-// and there is none (libdbus starts dbus-launch): from the dialog's first
-// accessibility update (Qt 6.4), or already while QApplication is made (the
-// desktop portal of Qt 6.8). Under AddressSanitizer the child takes the
-// allocator's lock before its exec; a start-up thread allocating at the fork
-// left it hanging, and satin's window never came.
+// and there is none (libdbus starts dbus-launch): when Qt's accessibility
+// bridge is made (main asks for it once QApplication is made, before the
+// icon images start; else the dialog's first accessibility update would),
+// or already while QApplication is made (the desktop portal of Qt 6.8).
+// Under AddressSanitizer the child takes the allocator's lock before its
+// exec; a start-up thread allocating at the fork left it hanging, and
+// satin's window never came.
 //
 // A piece that finds no thread to run on is done at once, on the caller's.
 // GUI thread only, apart from the fork handler.
