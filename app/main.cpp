@@ -1,4 +1,5 @@
 // satin: the application shows its main dialog and ends when it closes.
+#include <QAccessible>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
@@ -8,11 +9,11 @@
 #include <cstdio>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/first_paint.h"
 #include "app/font_file_opener.h"
+#include "app/startup.h"
 #include "app/ui_language.h"
 #include "app/velour_dlg.h"
 #include "platform/font_file.h"
@@ -80,23 +81,39 @@ int main(int argc, char** argv) {
     parser.process(core);  // prints the help or the version and exits
   }
 
-  // The fonts the dialog starts with are matched and opened on a thread of
-  // their own while Qt starts (fontconfig's configuration alone is
-  // milliseconds of work). The locale Qt sets first is set here already, so
-  // that it does not change under fontconfig as it reads its files.
+  // The locale Qt sets first is set here already, so that it does not
+  // change under fontconfig as the start-up's threads read its files.
   std::setlocale(LC_ALL, "");
-  std::thread fonts(&CVelourDlg::PrepareFonts);
+  // The faces the dialog asks for first are matched while Qt starts
+  // (fontconfig's configuration alone is milliseconds of work), and the
+  // installed glyph set is read, unless the command line may name another.
+  StartFontMatches();
+  if (!MayNameGlyphSet(argc, argv)) StartGlyphSet();
 
   // The dialogs follow the desktop's scale (QT_ENABLE_HIGHDPI_SCALING=0
   // turns that off); the display and the views render at their size in
   // device pixels, so rendered pixels stay one to one at any scale.
   QApplication app(argc, argv);
-  fonts.join();
+  // Returning from main ends the start-up's threads before Qt's.
+  struct WaitAtEnd {
+    ~WaitAtEnd() { WaitForStartup(); }
+  } waitAtEnd;
+  // Qt's accessibility bridge connects to the session bus now, as the
+  // dialog's first accessibility update would: without a bus that is when
+  // Qt's D-Bus thread forks (app/startup.h), and the fork is then over before
+  // the icon images start.
+  QAccessible::isActive();
+  StartIconImages();
   SetNames();
   QGuiApplication::setDesktopFileName(QStringLiteral(SATIN_APP_ID));
 
   QCommandLineParser parser;
   commandLine.Configure(parser);
+  // Qt ends the program in process() for a command line it refuses, the
+  // help and the version: the start-up's threads end first.
+  if (!parser.parse(QCoreApplication::arguments()) || parser.isSet(QStringLiteral("help")) ||
+      parser.isSet(QStringLiteral("help-all")) || parser.isSet(QStringLiteral("version")))
+    WaitForStartup();
   parser.process(app);
   const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {
@@ -107,7 +124,9 @@ int main(int argc, char** argv) {
   if (parser.isSet(commandLine.strokeFont))
     SetGlyphSetPath(parser.value(commandLine.strokeFont).toStdString());
   // The user's font files: one that cannot be used ends the program, as a
-  // bad argument does.
+  // bad argument does. They change fontconfig's configuration, which the
+  // font matches read.
+  if (parser.isSet(commandLine.fontFile)) WaitForFontMatches();
   std::vector<plat::CheckedFontFile> fontFiles;
   for (const QString& path : parser.values(commandLine.fontFile)) {
     plat::CheckedFontFile file;
@@ -118,9 +137,7 @@ int main(int argc, char** argv) {
     }
     fontFiles.push_back(std::move(file));
   }
-  // The glyph set is read and checked meanwhile as well; the font list
-  // waits for it.
-  std::jthread glyphSet([] { DefaultGlyphSet(); });
+  StartGlyphSet();
 
   // The option file given on the command line replaces the default one; one
   // that cannot be read leaves the built-in defaults.
@@ -141,9 +158,12 @@ int main(int argc, char** argv) {
   if (!InstallTranslators(ChooseUiLanguage(QLocale::system())))
     std::fprintf(stderr, "satin: the English translation is missing; the interface is Japanese\n");
   // The dialog is the program's one application window; closing it ends
-  // the program.
+  // the program. Its display and dialog font are made from the matches,
+  // its display and font list take the glyph set.
+  WaitForFontMatches();
+  const CGlyphSet* glyphSet = WaitForGlyphSet();
   CVelourDlg dialog(nullptr, {}, start);
-  if (!DefaultGlyphSet() && !GlyphSetError().empty())
+  if (!glyphSet && !GlyphSetError().empty())
     std::fprintf(stderr, "satin: %s; the stroke font is not offered\n", GlyphSetError().c_str());
   if (!fontFiles.empty()) dialog.FontFiles()->Show(fontFiles);
   QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);

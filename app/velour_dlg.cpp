@@ -15,13 +15,13 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <future>
 #include <utility>
 #include <vector>
 
 #include "app/aa_static_widget.h"
 #include "app/compare_view.h"
 #include "app/font_file_opener.h"
+#include "app/startup.h"
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
 #include "controls/colour_picker.h"
@@ -30,7 +30,6 @@
 #include "controls/font_combo.h"
 #include "controls/no_qt_settings.h"
 #include "controls/picture_menu.h"
-#include "controls/png_resource.h"
 #include "controls/slider_ex.h"
 #include "controls/zoom_static.h"
 #include "res/main_dialog.h"
@@ -117,28 +116,13 @@ CVelourDlg::CVelourDlg(QWidget* parent, const std::string& optionDirectory,
   m_pictureMenu = new CPictureMenu(this);
   m_pictureMenu->chooseFile = [this](const QString& initial) { return choosePictureFile(initial); };
   m_pictureMenu->showMessage = [this](const QString& text, const QString& title) { showMessage(text, title); };
-  // The icon's images are read on a thread of their own while the controls
-  // are made, and the image plugins the style's group-box frame brings in
-  // are loaded there first.
-  std::future<std::vector<QImage>> iconImages = std::async([] {
-    LoadImagePlugins();
-    std::vector<QImage> images;
-    for (int size : {128, 64, 48, 32, 24, 16})
-      images.push_back(ReadPng(QStringLiteral(":/res/icon128_%1.png").arg(size)));
-    return images;
-  });
   // Text is rendered at the resolution of the screen's device pixels.
   FollowDevicePixels(this);
   CreateControls();
-  for (const QImage& image : iconImages.get()) m_hIcon.addPixmap(QPixmap::fromImage(image));
+  // The icon's images, read at start-up while the controls were made.
+  for (const QImage& image : TakeIconImages()) m_hIcon.addPixmap(QPixmap::fromImage(image));
   setWindowIcon(m_hIcon);
   OnInitDialog();
-}
-
-void CVelourDlg::PrepareFonts() {
-  // The display's first faces (made with the display) and the dialog font.
-  const CAAStatic display;
-  plat::MeasureDialogBaseUnits(res::kMainDialogFont, res::kMainDialogFontPoints * 10, plat::kLogicalDpi);
 }
 
 CVelourDlg::~CVelourDlg() {

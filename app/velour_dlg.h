@@ -84,13 +84,6 @@ class CVelourDlg : public QDialog {
   // drawn, as choosing it does.
   void OnFontFilesOpened(const QStringList& families);
 
-  // Matches and opens the fonts constructing the dialog asks for first
-  // (fontconfig's configuration with them), so that they are ready when it
-  // does; the results are what the dialog would have found itself. Runs on
-  // any thread, but not while a dialog is being made: the font caches are
-  // the process's and take no lock.
-  static void PrepareFonts();
-
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from
   // the top), wrapping round; an empty text finds nothing. An item with

@@ -10,9 +10,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "platform/parallel_for.h"
 #include "strokefont/generator/generator.h"
 #include "strokefont/generator/glyph_set_layout.h"
 
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   std::string output;
   std::string fontName = kDefaultFontName;
   GeneratorOptions options;
-  options.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  options.jobs = static_cast<int>(plat::UsableCores());
   bool quiet = false;
   opterr = 0;
   int c;

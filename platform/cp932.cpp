@@ -73,10 +73,10 @@ class DecodeTable {
     return out[0];
   }
 
-  std::array<char32_t, 65536> codes_{};
+  std::array<char32_t, 65536> codes_{};  // a lead byte's row: written once, under rows_[lead]
   std::array<std::once_flag, 256> rows_;
   std::mutex mutex_;
-  Iconv cd_;
+  Iconv cd_;  // guarded by mutex_
 };
 
 DecodeTable& Table() {

@@ -21,8 +21,7 @@ void DrawFrame(plat::DC* dc, const plat::RECT& rc) {
 }  // namespace
 
 CAAStatic::CAAStatic() : CDisplaySettings(200) {
-  if (!SetDrawFont("TT-JTC\x83\x45\x83\x43\x83\x93R4", 200))             // TT-JTCウインR4
-    SetDrawFont("\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E", 200);  // ＭＳ Ｐゴシック
+  if (!SetDrawFont(kFirstFace, 200)) SetDrawFont(kSecondFace, 200);
 }
 
 bool CAAStatic::PreSubclassWindow(int clientWidth, int clientHeight) {

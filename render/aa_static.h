@@ -31,9 +31,12 @@ extern const std::string kPictureFailedMessage;  // UTF-8
 
 class CAAStatic : public plat::Window, public CDisplaySettings {
  public:
-  // Defaults of the settings block, and the first font: "TT-JTCウインR4",
-  // else "ＭＳ Ｐゴシック", at 20 points.
+  // Defaults of the settings block, and the first font: kFirstFace, else
+  // kSecondFace, at 20 points.
   CAAStatic();
+  static constexpr const char* kFirstFace = "TT-JTC\x83\x45\x83\x43\x83\x93R4";  // TT-JTCウインR4
+  static constexpr const char* kSecondFace =
+      "\x82\x6C\x82\x72 \x82\x6F\x83\x53\x83\x56\x83\x62\x83\x4E";  // ＭＳ Ｐゴシック
 
   // The window gets its client size and the surface is made at that size,
   // once. False when the surface cannot be made (the caller tells the user;

@@ -1,18 +1,16 @@
 #include "render/glyph_runs.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <list>
 #include <map>
 #include <mutex>
 #include <new>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "platform/bit_row.h"
+#include "platform/parallel_for.h"
 
 CGlyphRuns::CGlyphRuns(const plat::FontInstance::Glyph& g)
     : left(g.left), top(g.top), width(g.width), rows(g.rows) {
@@ -30,42 +28,64 @@ std::size_t CGlyphRuns::Bytes() const {
 
 namespace {
 
-// Bitmaps for large glyphs, one for each thread that renders them, kept
-// between redraws: each is megabytes, and fresh pages from the system for
-// every redraw cost more than rasterising into them.
+// Bitmaps for large glyphs, kept between redraws: each is megabytes, and
+// fresh pages from the system for every redraw cost more than rasterising
+// into them. A render takes bitmaps out (its lock is held only to take and
+// to give back), renders into them and gives them back: renders on two
+// threads at once (the dialog's, and the comparison view's sheet at a lower
+// priority) never wait for each other's glyphs; the later one makes
+// bitmaps of its own.
 class BitmapPool {
  public:
-  // The bitmaps of `count` threads, each of at least `bytes` bytes and all
-  // zero, held (with the pool's lock) while the lease lives: a user leaves
-  // a bitmap zero again. A bitmap more than twice
-  // too large (left by a larger glyph) is given back for a new one, and
-  // those beyond `count` are given back.
-  class Lease {
-   public:
-    Lease(BitmapPool& pool, std::size_t count, std::size_t bytes) : lock_(pool.mutex_), pool_(pool) {
-      pool.blocks_.resize(count);
-      for (Block& block : pool.blocks_) {
-        if (block.bytes >= bytes && block.bytes / 2 <= bytes) continue;
-        block.bits.reset();
-        block.bits.reset(new (std::nothrow) std::uint8_t[bytes]());
-        block.bytes = block.bits ? bytes : 0;
-      }
-    }
-    // Thread k's bitmap; null when there was no memory for it.
-    std::uint8_t* bits(std::size_t k) const { return pool_.blocks_[k].bits.get(); }
-
-   private:
-    std::lock_guard<std::mutex> lock_;
-    BitmapPool& pool_;
-  };
-
- private:
   struct Block {
-    std::unique_ptr<std::uint8_t[]> bits;
+    std::unique_ptr<std::uint8_t[]> bits;  // null when there was no memory for it
     std::size_t bytes = 0;
   };
+
+  // `count` bitmaps, each of at least `bytes` bytes and all zero: the
+  // pool's own where they fit, new ones for the rest. A bitmap more than
+  // twice too large (left by a larger glyph) is given back for a new one,
+  // and the pool's beyond `count` are given back.
+  std::vector<Block> Take(std::size_t count, std::size_t bytes) {
+    std::vector<Block> kept;
+    {
+      const std::lock_guard lock(mutex_);
+      kept.swap(blocks_);
+    }
+    std::vector<Block> taken;
+    taken.reserve(count);
+    for (Block& block : kept) {
+      if (taken.size() < count && block.bits && block.bytes >= bytes && block.bytes / 2 <= bytes)
+        taken.push_back(std::move(block));
+    }
+    kept.clear();
+    while (taken.size() < count) {
+      Block block;
+      block.bits.reset(new (std::nothrow) std::uint8_t[bytes]());
+      block.bytes = block.bits ? bytes : 0;
+      taken.push_back(std::move(block));
+    }
+    return taken;
+  }
+
+  // Bitmaps taken and left zero, back to the pool, which keeps at most
+  // `count` (those of the render that gave them back, as a lone render
+  // leaves it).
+  void GiveBack(std::vector<Block> blocks, std::size_t count) {
+    std::vector<Block> surplus;
+    const std::lock_guard lock(mutex_);
+    for (Block& block : blocks) {
+      if (block.bits) blocks_.push_back(std::move(block));
+    }
+    while (blocks_.size() > count) {
+      surplus.push_back(std::move(blocks_.back()));
+      blocks_.pop_back();
+    }
+  }
+
+ private:
   std::mutex mutex_;
-  std::vector<Block> blocks_;
+  std::vector<Block> blocks_;  // guarded by mutex_
 };
 
 BitmapPool& Bitmaps() {
@@ -78,53 +98,44 @@ std::size_t BitmapBytes(const plat::FontInstance::Glyph& g) {
 }
 
 // The runs of each outline's glyph, rendered on as many threads as cores
-// (within CGlyphRuns' limits) into the pool's bitmaps. An outline the
-// rasteriser fails on, or that finds no memory, has no pixels, as a glyph
-// FreeType fails to render has none.
+// (within CGlyphRuns' limits), each into a bitmap of the pool's. An outline
+// the rasteriser fails on, or that finds no memory, has no pixels, as a
+// glyph FreeType fails to render has none.
 std::vector<std::shared_ptr<const CGlyphRuns>> RenderOutlines(
     const std::vector<std::unique_ptr<plat::OutlineGlyph>>& outlines) {
   std::vector<std::shared_ptr<const CGlyphRuns>> glyphs(outlines.size());
   if (outlines.empty()) return glyphs;
   std::size_t largest = 1;
   for (const auto& o : outlines) largest = std::max(largest, BitmapBytes(o->glyph()));
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t threads = std::max<std::size_t>(
-      1, std::min({cores, outlines.size(), CGlyphRuns::kMaxThreads, CGlyphRuns::kBitmapBytes / largest}));
-  const BitmapPool::Lease lease(Bitmaps(), threads, largest);
-  std::atomic<std::size_t> next{0};
-  auto work = [&](std::size_t slot) {
-    std::uint8_t* bits = lease.bits(slot);
-    for (std::size_t i; (i = next.fetch_add(1)) < outlines.size();) {
-      plat::FontInstance::Glyph g = outlines[i]->glyph();
-      if (!bits) continue;
-      if (!outlines[i]->Render(bits)) {
-        std::memset(bits, 0, BitmapBytes(g));
-        continue;
-      }
-      g.bits = bits;
-      auto glyph = std::make_shared<const CGlyphRuns>(g);
-      // The rasteriser sets bits only inside the glyph's width: clearing
-      // the bytes under its runs leaves the bitmap zero, at the cost of the
-      // ink instead of the whole bitmap.
-      for (int r = 0; r < g.rows; ++r) {
-        std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(g.pitch);
-        for (std::uint32_t k = glyph->rowStart[static_cast<std::size_t>(r)];
-             k < glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2)
-          std::memset(row + glyph->runs[k] / 8, 0, static_cast<std::size_t>((glyph->runs[k + 1] - 1) / 8 - glyph->runs[k] / 8 + 1));
-      }
-      glyphs[i] = std::move(glyph);
+      1, std::min({plat::UsableCores(), outlines.size(), CGlyphRuns::kMaxThreads,
+                   CGlyphRuns::kBitmapBytes / largest}));
+  std::vector<BitmapPool::Block> bitmaps = Bitmaps().Take(threads, largest);
+  // A slot's bitmap is its thread's alone.
+  plat::ParallelFor(outlines.size(), threads, [&](std::size_t slot, std::size_t i) {
+    std::uint8_t* bits = bitmaps[slot].bits.get();
+    plat::FontInstance::Glyph g = outlines[i]->glyph();
+    if (!bits) return;
+    if (!outlines[i]->Render(bits)) {
+      std::memset(bits, 0, BitmapBytes(g));
+      return;
     }
-  };
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) {
-    try {
-      helpers.emplace_back(work, t);
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: fewer helpers
+    g.bits = bits;
+    auto glyph = std::make_shared<const CGlyphRuns>(g);
+    // The rasteriser sets bits only inside the glyph's width: clearing the
+    // bytes under its runs leaves the bitmap zero, at the cost of the ink
+    // instead of the whole bitmap.
+    for (int r = 0; r < g.rows; ++r) {
+      std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(g.pitch);
+      for (std::uint32_t k = glyph->rowStart[static_cast<std::size_t>(r)];
+           k < glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2)
+        std::memset(row + glyph->runs[k] / 8, 0, static_cast<std::size_t>((glyph->runs[k + 1] - 1) / 8 - glyph->runs[k] / 8 + 1));
     }
-  }
-  work(0);
-  for (std::thread& t : helpers) t.join();
+    glyphs[i] = std::move(glyph);
+  });
+  // Only after a render that ended normally are the bitmaps known to be
+  // zero; after an exception they go with it.
+  Bitmaps().GiveBack(std::move(bitmaps), threads);
   return glyphs;
 }
 
@@ -245,9 +256,9 @@ class RunCache {
   static std::size_t Size(const std::shared_ptr<const CGlyphRuns>& g) { return 64 + (g ? g->Bytes() : 0); }
 
   std::mutex mutex_;
-  std::list<Entry> recent_;
-  std::map<Key, std::list<Entry>::iterator> index_;
-  std::size_t bytes_ = 0;
+  std::list<Entry> recent_;                           // guarded by mutex_
+  std::map<Key, std::list<Entry>::iterator> index_;   // guarded by mutex_
+  std::size_t bytes_ = 0;                             // guarded by mutex_
 };
 
 RunCache& Cache() {

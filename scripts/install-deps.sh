@@ -16,6 +16,7 @@ packages=(
   libleptonica-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   xvfb xauth imagemagick xdotool xclip
+  "dbus-daemon|dbus" gdb
   clang libclang-rt-dev
   help2man desktop-file-utils appstream dpkg-dev file
 )

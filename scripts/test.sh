@@ -14,10 +14,12 @@ if [[ "$(locale charmap 2>/dev/null)" != UTF-8 ]]; then
 fi
 
 # The end-to-end test runs satin on an X server: without a display, a virtual
-# one (Xvfb) lives as long as this script.
+# one (Xvfb) lives as long as this script. It does not reset when its last
+# client leaves (-noreset): a reset refuses the clients that come meanwhile,
+# as satin's next start.
 if [[ -z "${DISPLAY:-}" ]]; then
   number_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
   xvfb_pid=$!
   trap 'kill "$xvfb_pid" 2>/dev/null; rm -f "$number_file"' EXIT
   for _ in $(seq 100); do
@@ -31,8 +33,12 @@ if [[ -z "${DISPLAY:-}" ]]; then
   export DISPLAY=":$(head -n 1 "$number_file")"
 fi
 
+# The tests run on a session bus of their own (dbus-run-session): without
+# one, Qt's D-Bus thread forks at satin's start-up to launch one, and under
+# the sanitizers a fork among threads at work can leave the child hanging;
+# with the desktop's, the tests would talk to the desktop's services.
 bash scripts/build.sh build
-ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+dbus-run-session -- ctest --test-dir build --output-on-failure --parallel "$(nproc)"
 
 if [[ "${SATIN_SANITIZE:-1}" != 0 ]]; then
   # The sanitizer build copies the normal build's glyph set instead of
@@ -40,7 +46,7 @@ if [[ "${SATIN_SANITIZE:-1}" != 0 ]]; then
   bash scripts/build.sh build-asan -DSATIN_SANITIZE=ON -DSATIN_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
     -DSATIN_GLYPH_SET="$PWD/build/satin-gothic.ssf"
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=print_stacktrace=1 \
-    ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
+    dbus-run-session -- ctest --test-dir build-asan --output-on-failure --parallel "$(nproc)"
 fi
 
 # The fuzz targets, briefly (scripts/fuzz.sh runs long campaigns).

@@ -212,12 +212,14 @@ std::vector<std::uint8_t> CGlyphSet::Serialize(int em, const std::vector<std::ui
 
 namespace {
 
+// The program's glyph set. It is loaded under the lock, so a caller while
+// it loads waits for the load.
 struct DefaultSet {
   std::mutex mutex;
-  bool loaded = false;
-  std::string path;
-  std::string error;
-  std::unique_ptr<CGlyphSet> set;
+  bool loaded = false;             // guarded by mutex
+  std::string path;                // guarded by mutex
+  std::string error;               // guarded by mutex
+  std::unique_ptr<CGlyphSet> set;  // guarded by mutex
 };
 
 DefaultSet& Default() {
@@ -258,7 +260,7 @@ const CGlyphSet* DefaultGlyphSet() {
   return d.set.get();
 }
 
-const std::string& GlyphSetError() {
+std::string GlyphSetError() {
   DefaultSet& d = Default();
   std::lock_guard lock(d.mutex);
   return d.error;

@@ -86,11 +86,12 @@ class CGlyphSet {
 
 // The glyph set the program uses: the file given with SetGlyphSetPath, else
 // the one installed with the program (beside it in a build, or in the
-// installed data folder, plat::InstalledDataDirectory()). Loaded once; null when there is
-// none, or when it cannot be used: GlyphSetError() then says why (it is
-// empty when no set is installed and none was given).
+// installed data folder, plat::InstalledDataDirectory()). Loaded once, by
+// the first caller (others wait for it); null when there is none, or when
+// it cannot be used: GlyphSetError() then says why (it is empty when no set
+// is installed and none was given). Any thread.
 const CGlyphSet* DefaultGlyphSet();
 void SetGlyphSetPath(const std::string& path);
-const std::string& GlyphSetError();
+std::string GlyphSetError();
 // The installed glyph set's file name.
 inline constexpr const char* kGlyphSetFileName = "satin-gothic.ssf";

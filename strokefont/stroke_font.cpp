@@ -1,18 +1,16 @@
 #include "strokefont/stroke_font.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cmath>
 #include <memory>
 #include <set>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
+#include "platform/parallel_for.h"
 #include "platform/pen.h"
 #include "strokefont/glyph_set.h"
 #include "strokefont/stroke_coverage.h"
@@ -537,32 +535,21 @@ CStrokeGlyphEntry CStrokeFont::RecordGlyph(CStrokeFont& font, std::int64_t px, s
 void CStrokeFont::RecordGlyphs(const std::vector<PendingGlyph>& pending, int size, int scale) {
   // A thread costs about as much as a small glyph: more than one glyph a
   // thread, and no more threads than cores.
-  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t threads = std::min({cores, pending.size() / 2, kMaxRecordThreads});
+  const std::size_t threads = std::min({plat::UsableCores(), pending.size() / 2, kMaxRecordThreads});
   if (threads < 2) return;  // the drawing records them as it goes
-  std::atomic<std::size_t> next{0};
-  auto work = [&](CStrokeFont& font) {
-    for (std::size_t i; (i = next.fetch_add(1)) < pending.size();) {
-      const PendingGlyph& g = pending[i];
-      CStrokeGlyphCache::Keep(g.key, RecordGlyph(font, g.px, g.py, g.code, size, scale, g.half));
-    }
-  };
-  // Each helper has a font of its own (the glyph cursor is per font) on
-  // the same glyph set.
-  std::vector<std::unique_ptr<CStrokeFont>> fonts;
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < threads; ++t) {
-    fonts.push_back(std::make_unique<CStrokeFont>());
-    fonts.back()->Attach(*static_cast<const CGlyphSet*>(m_pFontData));
-    fonts.back()->m_nPenDivisor = m_nPenDivisor;
-    try {
-      helpers.emplace_back(work, std::ref(*fonts.back()));
-    } catch (const std::system_error&) {
-      break;  // no thread to be had: fewer helpers
-    }
+  // Each slot but the caller's has a font of its own (the glyph cursor is
+  // per font) on the same glyph set.
+  std::vector<std::unique_ptr<CStrokeFont>> fonts(threads);
+  for (std::size_t slot = 1; slot < threads; ++slot) {
+    fonts[slot] = std::make_unique<CStrokeFont>();
+    fonts[slot]->Attach(*static_cast<const CGlyphSet*>(m_pFontData));
+    fonts[slot]->m_nPenDivisor = m_nPenDivisor;
   }
-  work(*this);
-  for (std::thread& t : helpers) t.join();
+  plat::ParallelFor(pending.size(), threads, [&](std::size_t slot, std::size_t i) {
+    CStrokeFont& font = slot == 0 ? *this : *fonts[slot];
+    const PendingGlyph& g = pending[i];
+    CStrokeGlyphCache::Keep(g.key, RecordGlyph(font, g.px, g.py, g.code, size, scale, g.half));
+  });
 }
 
 int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::string_view line,

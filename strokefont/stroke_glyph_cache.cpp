@@ -9,9 +9,9 @@ namespace {
 struct Cache {
   using Entry = std::pair<CStrokeGlyphKey, CStrokeGlyphEntry>;
   std::mutex mutex;
-  std::list<Entry> recent;
-  std::map<CStrokeGlyphKey, std::list<Entry>::iterator> index;
-  std::size_t bytes = 0;
+  std::list<Entry> recent;                                      // guarded by mutex
+  std::map<CStrokeGlyphKey, std::list<Entry>::iterator> index;  // guarded by mutex
+  std::size_t bytes = 0;                                        // guarded by mutex
 
   static std::size_t Size(const CStrokeGlyphEntry& e) {
     return 96 + (e.recording ? e.recording->Bytes() : 0);

@@ -6,12 +6,18 @@
 #include FT_FREETYPE_H
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <random>
 #include <sstream>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -565,6 +571,83 @@ TEST(Oversampling, GlyphsRenderedTogetherHaveTheRunsOfEachBitmap) {
                 std::tie(one.left, one.top, one.width, one.rows));
       EXPECT_EQ(glyphs[i]->rowStart, one.rowStart);
       EXPECT_EQ(glyphs[i]->runs, one.runs);
+    }
+  }
+  CGlyphRuns::ClearCache();
+}
+
+// A large font whose outlines call `render` before they set their one
+// pixel: a font for renders on two threads at once.
+class OutlineFont : public plat::FontInstance {
+ public:
+  explicit OutlineFont(std::function<void()> render) : render_(std::move(render)) {
+    ppem_ = 2 * kCacheLimit;
+    metrics_.tmHeight = 16;
+    metrics_.tmAscent = 12;
+  }
+  int Advance(char32_t) const override { return 16; }
+  Glyph Render(char32_t) const override { return Glyph{}; }
+  std::unique_ptr<plat::OutlineGlyph> RenderOutline(char32_t) const override {
+    return std::make_unique<Outline>(render_);
+  }
+
+ private:
+  class Outline : public plat::OutlineGlyph {
+   public:
+    explicit Outline(const std::function<void()>& render) : render_(render) {
+      glyph_ = Glyph{0, 12, 16, 16, 2, 16, nullptr};
+    }
+    bool Render(std::uint8_t* bits) const override {
+      render_();
+      bits[0] = 0x80;
+      return true;
+    }
+
+   private:
+    const std::function<void()>& render_;
+  };
+  std::function<void()> render_;
+};
+
+// Glyphs rendered on one thread while another thread's render is under way
+// (the dialog's beside the comparison view's sheet) do not wait for it: no
+// lock is held through a render.
+TEST(Oversampling, ARenderDoesNotWaitForAnotherThreadsRender) {
+  CGlyphRuns::ClearCache();
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool firstRendering = false, secondDone = false;  // guarded by mutex
+  std::atomic<bool> firstWaitedInVain{false};
+  const OutlineFont held([&] {
+    std::unique_lock lock(mutex);
+    firstRendering = true;
+    changed.notify_all();
+    if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return secondDone; })) firstWaitedInVain = true;
+  });
+  const OutlineFont quick([] {});
+  const std::vector<char32_t> text(12, U'\u6F22');
+  std::vector<std::shared_ptr<const CGlyphRuns>> firstGlyphs;
+  std::thread first([&] { firstGlyphs = CGlyphRuns::GetAll(held, text); });
+  {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return firstRendering; });
+  }
+  const std::vector<std::shared_ptr<const CGlyphRuns>> secondGlyphs = CGlyphRuns::GetAll(quick, text);
+  {
+    const std::lock_guard lock(mutex);
+    secondDone = true;
+  }
+  changed.notify_all();
+  first.join();
+  EXPECT_FALSE(firstWaitedInVain) << "the second render waited for the first";
+  using Glyphs = std::vector<std::shared_ptr<const CGlyphRuns>>;
+  const Glyphs* both[] = {&firstGlyphs, &secondGlyphs};
+  for (const Glyphs* glyphs : both) {
+    ASSERT_EQ(glyphs->size(), text.size());
+    for (const auto& g : *glyphs) {
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(g->runs, (std::vector<std::int32_t>{0, 1}));
+      EXPECT_EQ(g->rowStart.back(), 2u);
     }
   }
   CGlyphRuns::ClearCache();

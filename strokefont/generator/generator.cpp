@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 #include "platform/cp932.h"
+#include "platform/parallel_for.h"
 #include "strokefont/generator/glyph_set_layout.h"
 #include "strokefont/generator/thinning.h"
 #include "strokefont/glyph_set.h"
@@ -30,24 +31,23 @@ unsigned JisToSjis(int code) {
   return lead << 8 | trail;
 }
 
-// Runs work(state, i) for i in [0, count) on `jobs` threads, each with its
-// own state from makeState(); false when a state could not be made.
+// Runs work(state, i) for i in [0, count) on up to `jobs` threads, each
+// thread with a state of its own from makeState(), made when it takes its
+// first index; false when a state could not be made.
 template <typename MakeState, typename Work>
 bool InParallel(int jobs, std::size_t count, MakeState makeState, Work work) {
-  std::atomic<std::size_t> next{0};
+  const std::size_t threads = static_cast<std::size_t>(std::max(1, jobs));
+  std::vector<decltype(makeState())> states(threads);
+  std::vector<char> made(threads, 0);
   std::atomic<bool> failed{false};
-  auto worker = [&] {
-    auto state = makeState();
-    if (!state) {
-      failed = true;
-      return;
+  plat::ParallelFor(count, threads, [&](std::size_t slot, std::size_t i) {
+    if (!made[slot]) {
+      made[slot] = 1;
+      states[slot] = makeState();
+      if (!states[slot]) failed = true;
     }
-    for (std::size_t i = next++; i < count; i = next++) work(*state, i);
-  };
-  std::vector<std::thread> threads;
-  for (int t = 1; t < jobs; ++t) threads.emplace_back(worker);
-  worker();
-  for (std::thread& t : threads) t.join();
+    if (states[slot] && !failed) work(*states[slot], i);
+  });
   return !failed;
 }
 
@@ -75,7 +75,7 @@ class CRasterizerPool {
   FontSource font_;
   int em_, margin_;
   std::mutex mutex_;
-  std::string error_;
+  std::string error_;  // guarded by mutex_
 };
 
 }  // namespace

@@ -31,6 +31,24 @@ fail() {
   exit 1
 }
 
+source "$(dirname "$0")/backtraces.sh"
+
+# Waits until satin's window shows ($wid); $1 names the run in messages, $2
+# is satin's log. When it does not come, every thread's backtrace first.
+wait_window() {
+  wid=
+  for _ in $(seq 300); do
+    wid=$(xdotool search --onlyvisible --name '^Satin_demo$' 2>/dev/null | head -n 1)
+    [[ -n $wid ]] && return 0
+    kill -0 "$pid" 2>/dev/null || fail "satin ended at start-up$1: $(cat "$2")"
+    sleep 0.1
+  done
+  echo "satin's window did not show within 30 seconds$1; satin (pid $pid) is still running:"
+  print_backtraces "$pid"
+  pkill -KILL -P "$pid" 2>/dev/null
+  fail "no satin window$1"
+}
+
 back='rgb(173,170,255)'  # the display's default background
 
 # The display's area in a screenshot: the largest patch of its background.
@@ -78,15 +96,7 @@ export LANG=C.UTF-8
 mkdir -p "$XDG_CONFIG_HOME"
 "$satin" >"$work/satin.log" 2>&1 &
 pid=$!
-
-wid=
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name '^Satin_demo$' 2>/dev/null | head -n 1)
-  [[ -n $wid ]] && break
-  kill -0 "$pid" 2>/dev/null || fail "satin ended at start-up: $(cat "$work/satin.log")"
-  sleep 0.1
-done
-[[ -n $wid ]] || fail "no satin window"
+wait_window "" "$work/satin.log"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 
 # Nothing in the display at first (no option.dat beside the program).
@@ -154,14 +164,7 @@ written=$(find "$XDG_CONFIG_HOME" -type f)
 # English title, "Error" (in Japanese "Error Info").
 LANG=en_US.UTF-8 "$satin" >"$work/satin-en.log" 2>&1 &
 pid=$!
-wid=
-for _ in $(seq 300); do
-  wid=$(xdotool search --onlyvisible --name '^Satin_demo$' 2>/dev/null | head -n 1)
-  [[ -n $wid ]] && break
-  kill -0 "$pid" 2>/dev/null || fail "satin ended at start-up in English: $(cat "$work/satin-en.log")"
-  sleep 0.1
-done
-[[ -n $wid ]] || fail "no satin window in English"
+wait_window " in English" "$work/satin-en.log"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.5
 xdotool key alt+z ctrl+a
