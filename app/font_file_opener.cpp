@@ -88,8 +88,7 @@ void CFontFileOpener::OnOpenFromMenu() {
 
 bool CFontFileOpener::Open(const QStringList& paths) {
   auto fail = [this](const QString& path, const plat::CheckedFontFile& file) {
-    showProblem(tr("フォントファイルを開けませんでした。\n%1\n%2").arg(QDir::toNativeSeparators(path), ProblemText(file)),
-                          tr("Error Info"));
+    showProblem(ProblemMessage(path, file), ProblemTitle());
   };
   std::vector<plat::CheckedFontFile> files;
   for (const QString& path : paths) {
@@ -124,6 +123,12 @@ void CFontFileOpener::Show(const std::vector<plat::CheckedFontFile>& files) {
       if (!families.contains(ListName(face))) families << ListName(face);
   emit familiesAdded(families);
 }
+
+QString CFontFileOpener::ProblemMessage(const QString& path, const plat::CheckedFontFile& file) {
+  return tr("フォントファイルを開けませんでした。\n%1\n%2").arg(QDir::toNativeSeparators(path), ProblemText(file));
+}
+
+QString CFontFileOpener::ProblemTitle() { return tr("Error Info"); }
 
 QString CFontFileOpener::ProblemText(const plat::CheckedFontFile& file) {
   using P = plat::FontFileProblem;

@@ -29,8 +29,11 @@ class CFontFileOpener : public QObject {
   // Tells the families of files already added.
   void Show(const std::vector<plat::CheckedFontFile>& files);
 
-  // The reason a file cannot be used, in the interface's words.
+  // The reason a file cannot be used, in the interface's words; the
+  // message that names the file with it, and the message's title.
   static QString ProblemText(const plat::CheckedFontFile& file);
+  static QString ProblemMessage(const QString& path, const plat::CheckedFontFile& file);
+  static QString ProblemTitle();
 
   // Asks for the files to open, starting in `folder`; returns none when the
   // user cancels. Replaceable so that tests can answer.

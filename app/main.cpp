@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMessageBox>
 #include <clocale>
 #include <cstdio>
 #include <optional>
@@ -69,6 +70,13 @@ bool AsksForInformation(int argc, char** argv) {
   return false;
 }
 
+// Whether windows reach a screen someone sees: not on Qt's platforms that
+// draw into memory only.
+bool HasScreen() {
+  const QString platform = QGuiApplication::platformName();
+  return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,9 +131,12 @@ int main(int argc, char** argv) {
   }
   if (parser.isSet(commandLine.strokeFont))
     SetGlyphSetPath(parser.value(commandLine.strokeFont).toStdString());
+  // The interface speaks the user's language where it can: English under an
+  // English locale, Japanese otherwise, the standard dialogs included.
+  if (!InstallTranslators(ChooseUiLanguage(QLocale::system())))
+    std::fprintf(stderr, "satin: the English translation is missing; the interface is Japanese\n");
   // The user's font files: one that cannot be used ends the program, as a
-  // bad argument does. They change fontconfig's configuration, which the
-  // font matches read.
+  // bad argument does. They change the faces the font matches find.
   if (parser.isSet(commandLine.fontFile)) WaitForFontMatches();
   std::vector<plat::CheckedFontFile> fontFiles;
   for (const QString& path : parser.values(commandLine.fontFile)) {
@@ -133,6 +144,10 @@ int main(int argc, char** argv) {
     if (plat::AddFontFile(QFile::encodeName(path).toStdString(), &file) != plat::FontFileProblem::kNone) {
       std::fprintf(stderr, "satin: cannot use font file '%s': %s\n", path.toLocal8Bit().constData(),
                    plat::FontFileProblemText(file).c_str());
+      // Started from a launcher, nobody reads standard error: the user is
+      // told in a window too, where there is a screen to show it on.
+      if (HasScreen())
+        QMessageBox::critical(nullptr, CFontFileOpener::ProblemTitle(), CFontFileOpener::ProblemMessage(path, file));
       return 2;
     }
     fontFiles.push_back(std::move(file));
@@ -153,10 +168,6 @@ int main(int argc, char** argv) {
     start = record;
   }
 
-  // The interface speaks the user's language where it can: English under an
-  // English locale, Japanese otherwise, the standard dialogs included.
-  if (!InstallTranslators(ChooseUiLanguage(QLocale::system())))
-    std::fprintf(stderr, "satin: the English translation is missing; the interface is Japanese\n");
   // The dialog is the program's one application window; closing it ends
   // the program. Its display and dialog font are made from the matches,
   // its display and font list take the glyph set.

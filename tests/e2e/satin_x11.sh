@@ -6,7 +6,8 @@
 # image; then closes satin with the keyboard and checks that it ended
 # cleanly and wrote no settings. Then, under an English locale, a size out of
 # range: the message box has its English title (the translation is built
-# into the program).
+# into the program); and a font file that cannot be used is told in a
+# message box before satin ends with status 2.
 #
 # Usage: satin_x11.sh PATH/TO/satin
 # Needs DISPLAY (scripts/test.sh starts Xvfb when there is none), xdotool,
@@ -189,6 +190,32 @@ wait "$pid"
 status=$?
 pid=
 [[ $status == 0 ]] || fail "satin ended with status $status in English: $(cat "$work/satin-en.log")"
+
+# A font file that cannot be used, given by a launcher: besides the line on
+# standard error, a message box tells the user, in the user's language;
+# once it is answered satin ends with status 2 and no main window.
+LANG=en_US.UTF-8 "$satin" --font-file "$work/missing.ttf" >"$work/satin-font.log" 2>&1 &
+pid=$!
+box=
+for _ in $(seq 300); do
+  box=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | head -n 1)
+  [[ -n $box ]] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+[[ -n $box ]] || fail "no message box for a font file that cannot be used: $(cat "$work/satin-font.log")"
+[[ -z $(xdotool search --onlyvisible --name '^Satin_demo$' 2>/dev/null) ]] || fail "the main window opened for a bad font file"
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && fail "satin did not end once the font file's message was answered"
+wait "$pid"
+status=$?
+pid=
+[[ $status == 2 ]] || fail "satin ended with status $status for a bad font file"
+grep -q "cannot use font file '$work/missing.ttf': there is no such file" "$work/satin-font.log" ||
+  fail "no line on standard error for a bad font file: $(cat "$work/satin-font.log")"
+echo "a bad font file: a message box, then status 2"
 
 echo "PASS"
 finish 0
