@@ -150,11 +150,7 @@ CSheetCell* CSheetWidget::Cell(int row, int column) const {
   return i < m_cells.size() ? m_cells[i] : nullptr;
 }
 
-QString CSheetWidget::AccessibleDescription() const {
-  // The stroke font's title is its face name: named as the font list names it.
-  if (m_content.title == kStrokeFontFace) return QCoreApplication::translate("CFontCombo", "*ストロークフォント*");
-  return FromCp932(m_content.title);
-}
+QString CSheetWidget::AccessibleDescription() const { return FromCp932(m_content.title); }
 
 void CSheetWidget::SizeWindow(QSize) {}
 

@@ -5,20 +5,13 @@
 #include <QLocale>
 #include <QPointer>
 #include <QTranslator>
+#include <string>
+#include <vector>
 
 UiLanguage ChooseUiLanguage(const QStringList& uiLanguages) {
-  for (const QString& name : uiLanguages) {
-    switch (QLocale(name).language()) {
-      case QLocale::C:
-      case QLocale::Japanese:
-        return UiLanguage::kJapanese;
-      case QLocale::English:
-        return UiLanguage::kEnglish;
-      default:
-        break;  // a language satin does not speak: the user's next one
-    }
-  }
-  return UiLanguage::kJapanese;
+  std::vector<std::string> languages;
+  for (const QString& name : uiLanguages) languages.push_back(name.toStdString());
+  return plat::ChooseUiLanguage(languages);
 }
 
 UiLanguage ChooseUiLanguage(const QLocale& locale) {
@@ -38,6 +31,7 @@ bool InstallTranslators(UiLanguage language) {
   QCoreApplication* app = QCoreApplication::instance();
   delete g_own;  // a translator leaves the application as it goes
   delete g_qt;
+  plat::SetInterfaceLanguage(language);
   const bool english = language == UiLanguage::kEnglish;
   // Qt's catalogues are installed with Qt (qt6-translations-l10n); without
   // them Qt speaks English.

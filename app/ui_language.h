@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QStringList>
 
-enum class UiLanguage { kJapanese, kEnglish };
+#include "platform/ui_language.h"
+
+using plat::UiLanguage;
 
 // The first of the user's languages that satin speaks, in the order
 // QLocale::uiLanguages() lists them (from LANGUAGE, LC_ALL, LC_MESSAGES and
@@ -19,6 +21,7 @@ UiLanguage ChooseUiLanguage(const QLocale& locale);
 
 // Installs the translations of `language` in the application, in place of
 // those of an earlier call: satin's own texts (English only), and Qt's for
-// its standard dialogs and the text fields' menus, from Qt's catalogues.
+// its standard dialogs and the text fields' menus, from Qt's catalogues;
+// what the core draws in words follows (plat::SetInterfaceLanguage).
 // Returns false when satin's English translation cannot be loaded.
 bool InstallTranslators(UiLanguage language);

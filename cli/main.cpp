@@ -21,6 +21,7 @@
 #include "platform/dialog_units.h"
 #include "platform/font.h"
 #include "platform/font_file.h"
+#include "platform/ui_language.h"
 #include "render/contact_sheet.h"
 #include "render/coverage_score.h"
 #include "res/main_dialog.h"
@@ -264,6 +265,9 @@ int main(int argc, char** argv) {
   // A file size limit makes a write fail (and the partial image go) instead
   // of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
+  // The words the images hold (the sheet's heading) are in satin's language
+  // under the same locale.
+  plat::SetInterfaceLanguage(plat::UiLanguageOfEnvironment());
   const auto parsed = ParseRenderArguments(argc, argv);
   if (const auto* error = std::get_if<RenderArgumentError>(&parsed))
     return Fail(error->status, error->message);

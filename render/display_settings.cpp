@@ -8,6 +8,10 @@
 const std::string kStrokeFontFace =
     "*\x83\x58\x83\x67\x83\x8D\x81\x5B\x83\x4E\x83\x74\x83\x48\x83\x93\x83\x67*";
 
+std::string StrokeFontShownName(plat::UiLanguage language) {
+  return language == plat::UiLanguage::kEnglish ? "*Stroke Font*" : kStrokeFontFace;
+}
+
 CDisplaySettings::CDisplaySettings(int fontSize) {
   m_nFontSize = fontSize;
   if (const CGlyphSet* set = DefaultGlyphSet()) m_strokeFont.Attach(*set);

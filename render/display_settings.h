@@ -8,6 +8,7 @@
 
 #include "platform/font.h"
 #include "platform/types.h"
+#include "platform/ui_language.h"
 #include "render/picture.h"
 #include "strokefont/stroke_font.h"
 
@@ -21,6 +22,10 @@ constexpr int kModeOff = 99;  // anti-aliasing switched off
 // The face name that selects the built-in stroke font (code page 932 of
 // "*ストロークフォント*").
 extern const std::string kStrokeFontFace;
+// The stroke font's entry as the font list shows it in a language of the
+// interface (code page 932): its face name, or "*Stroke Font*" in English.
+// What the face is stored as never changes with the language.
+std::string StrokeFontShownName(plat::UiLanguage language);
 
 // The display's frame colour (COLORREF).
 constexpr plat::COLORREF kFrameColour = 0xB99D7F;

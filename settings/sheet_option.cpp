@@ -12,12 +12,16 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
   content.sizes = sizes;
   const bool strokeFace = content.face == kStrokeFontFace;
   content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
+  // The heading names the face as the font list does, in the interface's
+  // language; a face that is not installed, by the installed family drawn
+  // in its place.
   if (strokeFace) {
-    content.title = content.face;
+    content.title = StrokeFontShownName(plat::InterfaceLanguage());
   } else {
     plat::LOGFONT lf;  // the face as the displays get it
     lf.SetFaceName(content.face);
-    content.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
+    const plat::FaceMatch match = plat::MatchFace(lf.lfFaceName);
+    content.title = match.installed ? std::string(lf.lfFaceName) : plat::cp932::FromUtf8(match.family);
   }
   return content;
 }

@@ -20,6 +20,8 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QProcess>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -432,6 +434,53 @@ class LanguageTest : public QObject {
              QStringLiteral("Enter the sizes as whole numbers from 6 to 72, separated by commas, at most 32."));
     japanese = JapaneseTexts(Texts(view));
     QVERIFY2(japanese.isEmpty(), qPrintable(japanese.join(QLatin1Char('|'))));
+  }
+
+  // The sheet's heading names the face as the font list does, in the
+  // interface's language (it said "IPAPMincho" where the list says
+  // "IPA P明朝", and "*ストロークフォント*" under English), and satin-render,
+  // under the same locale, draws the same sheet.
+  void sheetHeadingAsTheFontList_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("face");     // the record's
+    QTest::addColumn<QString>("heading");  // the font list's name for it
+    for (const QString& locale : {QStringLiteral("ja_JP.UTF-8"), QStringLiteral("en_US.UTF-8")}) {
+      const bool english = locale.startsWith(QLatin1String("en"));
+      QTest::addRow("%s, a family by another of its names", qPrintable(locale))
+          << locale << QStringLiteral("IPAPMincho") << QStringLiteral("IPA P明朝");
+      QTest::addRow("%s, the stroke font", qPrintable(locale))
+          << locale << Q(kStrokeFontFace) << (english ? QStringLiteral("*Stroke Font*") : Q(kStrokeFontFace));
+    }
+  }
+  void sheetHeadingAsTheFontList() {
+    QFETCH(QString, locale);
+    QFETCH(QString, face);
+    QFETCH(QString, heading);
+    SpeakAs(locale);
+    Fixture f(Record(Sjis(face)));
+    QCOMPARE(f.Combo(1006)->currentText(), heading);
+    CCompareView* view = f.Compare(QStringLiteral("9, 12"));
+    QVERIFY(view);
+    QVERIFY(WaitDrawn(view));
+    QCOMPARE(Q(view->Sheet()->Content().title), heading);
+    QAccessibleInterface* sheet = QAccessible::queryAccessibleInterface(view->Sheet());
+    QVERIFY(sheet);
+    QCOMPARE(sheet->text(QAccessible::Description), heading);
+
+    QTemporaryDir folder;
+    const QString option = folder.filePath("sheet.dat"), png = folder.filePath("sheet.png");
+    QVERIFY(SaveOptionFile(option.toStdString(), view->Requested().option));
+    QProcess render;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), locale);
+    render.setProcessEnvironment(env);
+    render.start(QStringLiteral(SATIN_RENDER), {option, "--sheet", "--sizes", "9,12", "--dpi",
+                                                QString::number(plat::ScreenDpiY()), "--stroke-font",
+                                                SATIN_GLYPH_SET_FILE, "-o", png});
+    QVERIFY(render.waitForFinished(120000));
+    QVERIFY2(render.exitCode() == 0, render.readAllStandardError().constData());
+    QCOMPARE(QImage(png, "png").convertToFormat(QImage::Format_RGB32), view->Sheet()->Picture());
   }
 
   // The menus: the pictures' own (the main dialog's, the WaterProof
