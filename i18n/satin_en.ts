@@ -367,6 +367,10 @@
         <source>Error Info</source>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>WaterProof のスクロール</source>
+        <translation>WaterProof scrolling</translation>
+    </message>
 </context>
 <context>
     <name>CZoomStatic</name>

@@ -9,8 +9,9 @@
 # files ending in -en). Then docs/font-file.png: a Latin font (DejaVu Serif,
 # copied out of the font folders) opened with --font-file. Then the
 # comparison view, opened with its key, beside the main dialog
-# (docs/compare.png, and docs/compare-en.png in English).
-# Usage: scripts/screenshots.sh [main] [english] [font-file] [compare]   (all when
+# (docs/compare.png, and docs/compare-en.png in English). Then the windows
+# enlarged (docs/satin-large.png, docs/waterproof-large.png).
+# Usage: scripts/screenshots.sh [main] [english] [font-file] [compare] [large]   (all when
 # none is named; builds satin first; needs Xvfb, xdotool and ImageMagick,
 # which scripts/install-deps.sh installs)
 set -euo pipefail
@@ -23,7 +24,7 @@ if [[ "${1:-}" != --inner ]]; then
 fi
 shift
 shots=("$@")
-((${#shots[@]})) || shots=(main english font-file compare)
+((${#shots[@]})) || shots=(main english font-file compare large)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -159,12 +160,51 @@ shoot_compare() {  # suffix locale key-of-the-anti-alias-mode
   wait "$pid" 2>/dev/null || true
 }
 
+# The windows enlarged: the main dialog to the whole screen, as a maximised
+# window is (docs/satin-large.png), and the WaterProof view taller and
+# wider, at its top and scrolled down to its 72-point line with End (side
+# by side in docs/waterproof-large.png).
+shoot_large() {
+  satin_in C.UTF-8 "$work/option.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  xdotool windowmove --sync "$main" 0 0
+  xdotool windowsize --sync "$main" 1600 1200
+  xdotool windowfocus --sync "$main" key alt+p
+  xdotool mousemove --window "$main" "$tx" "$ty"
+  sleep 1
+  import -window "$main" docs/satin-large.png
+  xdotool mousemove --window "$main" "$cx" "$cy" sleep 0.3 click --repeat 2 --delay 80 1
+  local proof
+  proof=$(other_window "$pid" "$main")
+  if [[ -z "$proof" ]]; then
+    echo "the WaterProof view did not open" >&2
+    kill "$pid"
+    return 1
+  fi
+  xdotool windowmove --sync "$proof" 0 0
+  xdotool windowsize --sync "$proof" 760 1000
+  sleep 1
+  import -window "$proof" "$work/proof-top.png"
+  # A click gives the waterfall the keys; End scrolls to its last line.
+  xdotool mousemove --window "$proof" 300 300 click 1 sleep 0.3 key End
+  sleep 2
+  import -window "$proof" "$work/proof-end.png"
+  convert "$work/proof-top.png" "$work/proof-end.png" -background '#d8d8d8' -splice 16x0 +append \
+    -chop 16x0 docs/waterproof-large.png
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
 for shot in "${shots[@]}"; do
   case $shot in
     main) shoot 1 "" C.UTF-8 alt+p && shoot 2 "@2x" C.UTF-8 alt+p ;;
     english) shoot 1 "-en" en_US.UTF-8 alt+a && shoot 2 "-en@2x" en_US.UTF-8 alt+a ;;
     font-file) font_file ;;
     compare) shoot_compare "" C.UTF-8 alt+p && shoot_compare "-en" en_US.UTF-8 alt+a ;;
+    large) shoot_large ;;
     *) echo "no such screenshot: $shot" >&2; exit 2 ;;
   esac
 done

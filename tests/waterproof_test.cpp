@@ -545,6 +545,65 @@ TEST(ProofLine, Factor64At72PointsIsDrawn) {
   }
 }
 
+// The waterfall scrolls down to its 72-point line: ContentHeight is the
+// height of a window that shows every size, and a window scrolled down by
+// k pixels shows that window's rows from k on (the lines above it measured,
+// not drawn). Where a filter reads beyond the window's top edge, and at the
+// bottom, where a shorter window stops drawing, the rows may differ.
+TEST(Waterfall, ScrolledWindowShowsTheWholeWaterfallsRows) {
+  const auto glyphs = BoxGlyphs();
+  ASSERT_TRUE(glyphs);
+  struct Case {
+    bool stroke;
+    int start, mode, path, overType;
+  } cases[] = {{false, 60, 0, 0, 2},  {false, 60, 3, 0, 2}, {false, 60, 3, 1, 4}, {false, 200, 1, 1, 2},
+               {false, 60, 2, 0, 1},  {false, 120, 99, 1, 2}, {false, 60, 7, 0, 2}, {true, 60, 3, 0, 2},
+               {true, 60, 0, 1, 2}};
+  for (const Case& c : cases) {
+    const std::string name = std::string(c.stroke ? "stroke" : "TrueType") + " start " + std::to_string(c.start) +
+                             " mode " + std::to_string(c.mode) + " path " + std::to_string(c.path);
+    auto set = [&](Proof& p) {
+      if (c.stroke) {
+        p.m_strokeFont.Attach(*glyphs);
+        p.SetDrawFont(kStrokeFontFace, c.start);
+      } else {
+        p.SetDrawFont(kFace, c.start);
+      }
+      p.m_nAntiType = c.mode;
+      p.m_nWinOptimize = c.path;
+      p.m_nOverType = c.overType;
+    };
+    Proof measure;
+    set(measure);
+    const int content = measure.ContentHeight();
+    ASSERT_GT(content, kH) << name;
+    Proof whole(kW, content);
+    set(whole);
+    EXPECT_EQ(whole.ContentHeight(), content) << name;
+    EXPECT_EQ(whole.Paint(), (730 - c.start) / 10) << name;  // every size to 72 points
+    const int margin = 3;
+    EXPECT_FALSE(whole.Ink(0, content - margin, kW, content)) << name;  // the margin below the last line
+    if (!c.stroke && (c.mode == 3 || c.mode == 0)) {
+      EXPECT_TRUE(whole.Ink(0, content - 40, kW, content)) << name;  // the 72-point line
+    }
+    // The filters and the stroke font's rasteriser treat the window's top
+    // edge as an edge of their image.
+    const int top = c.stroke || c.mode == 1 || c.mode == 2 ? 4 : 0;
+    const int bottom = kH - 2 * margin - 6;
+    for (const int k : {0, 37, 211, content - kH}) {
+      if (k > content - kH) continue;
+      Proof part;
+      set(part);
+      part.m_nScrollY = k;
+      part.Paint();
+      int differing = 0;
+      for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < kW; ++x) differing += part.At(x, y) != whole.At(x, y + k);
+      EXPECT_EQ(differing, 0) << name << " scrolled by " << k;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Settings from a record
 

@@ -27,6 +27,15 @@ int Px(int pixels) { return ClampToInt((std::int64_t{pixels} * plat::ScreenDpiY(
 // v / 2 rounded toward minus infinity.
 int FloorHalf(std::int64_t v) { return ClampToInt(v >= 0 ? v / 2 : -((-v + 1) / 2)); }
 
+// Whether a line at y of height h, with its label at labelY of height
+// labelH, lies wholly above the window. A line's ink may reach beyond its
+// height (an oversampled line's last partial row, a glyph beyond the
+// font's ascent or descent): a line counts as above only when its height
+// twice over, and its label's, end above the top.
+bool Above(std::int64_t y, std::int64_t h, std::int64_t labelY, std::int64_t labelH) {
+  return y + 2 * h + 2 <= 0 && labelY + 2 * labelH + 2 <= 0;
+}
+
 // A line's size label: "%02d" of its size in whole points.
 std::string SizeLabel(int points) {
   char text[16];
@@ -102,11 +111,19 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
   m_strokeFont.m_bMultiLine = true;
   m_strokeFont.m_nPenDivisor = m_nStrokePenDivisor;
   // Each step moves y down by at least the gap, so the loop ends at the
-  // bottom whatever the start size.
-  std::int64_t y = rc.top;
+  // bottom whatever the start size. Scrolled, the lines above the window
+  // are measured, not drawn.
+  std::int64_t y = std::int64_t{rc.top} - m_nScrollY;
   int lines = 0;
   for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep, ++lines) {
     const int pt = static_cast<int>(s / 10);
+    if (y < 0) {
+      const int h = StrokeLineHeight(pt, f);
+      if (Above(y, h, y + FloorHalf(std::int64_t{h} - labelH) - Px(1), labelH)) {
+        y += std::int64_t{h} + Px(kStrokeGap);
+        continue;
+      }
+    }
     const int line = ClampToInt(y);
     const int h = DrawStrokeLines(m_strokeFont, pDC, tx, line, rc.Width() - tx, rc.bottom,
                                   m_strText, pt, f);
@@ -116,6 +133,54 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
     y += std::int64_t{h} + Px(kStrokeGap);
   }
   return lines;
+}
+
+int CWaveProof::StrokeLineHeight(int points, int factor) const {
+  // As DrawStrokeLines answers for one line: the height of its layout.
+  CStrokeFont::LineLayout layout;
+  if (!m_strokeFont.Layout(m_strText, points, factor, false, &layout)) return 0;
+  return layout.Height();
+}
+
+int CWaveProof::TrueTypeLineHeight(int size, int factor, int previous) const {
+  switch (m_nAntiType) {
+    case kModePlain:
+    case kModeOff:
+    case kModeTypeI:
+    case kModeTypeII: {
+      // The platform's text at its own size: the text's extent.
+      plat::Font font;
+      font.CreatePointFont(size, m_strFontFace);
+      plat::MemoryDC dc;
+      dc.SelectFont(font);
+      return dc.GetTextExtent(m_strText).cy;
+    }
+    case kModeTypeIII: {
+      plat::Font large;
+      plat::SIZE ext;
+      // What DrawProofLine answers for one line: nothing without ink.
+      if (!ProofExtent(size, m_strFontFace, factor, m_strText, large, ext) || ext.cx <= 0 || ext.cy <= 0) return 0;
+      return ext.cy / factor;
+    }
+    default:
+      return previous;  // a mode that draws nothing keeps the previous line's height
+  }
+}
+
+int CWaveProof::ContentHeight() {
+  const int factor = OversamplingFactor();
+  std::int64_t height = 2 * std::int64_t{Px(kMargin)};
+  int h = 0;
+  for (std::int64_t s = m_nFontSize; s < kSizeEnd; s += kSizeStep) {
+    if (m_bStrokeFont) {
+      const int f = (m_nAntiType == kModePlain || m_nAntiType == kModeOff) ? 1 : factor;
+      height += std::int64_t{StrokeLineHeight(static_cast<int>(s / 10), f)} + Px(kStrokeGap);
+    } else {
+      h = TrueTypeLineHeight(static_cast<int>(s), factor, h);
+      height += std::int64_t{h} + Px(kTrueTypeGap);
+    }
+  }
+  return ClampToInt(height);
 }
 
 int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
@@ -135,12 +200,21 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
   const int tx = rc.left + Px(offscreen ? kLabelColumn : kLabelColumnDirect);
   if (offscreen) m_picture.Fill(SwapRedBlue(m_clrBack));
 
-  std::int64_t y = rc.top;
+  // Scrolled, the lines above the window are measured, not drawn.
+  std::int64_t y = std::int64_t{rc.top} - m_nScrollY;
   int h = 0;  // a mode that draws nothing keeps the previous line's height
   int lines = 0;
   plat::Font font;
   for (std::int64_t s = m_nFontSize; s < kSizeEnd && y < rc.bottom; s += kSizeStep, ++lines) {
     const int size = static_cast<int>(s);
+    if (y < 0) {
+      const int above = TrueTypeLineHeight(size, factor, h);
+      if (Above(y, above, y + FloorHalf(std::int64_t{above} - labelH) + Px(1), labelH)) {
+        h = above;
+        y += std::int64_t{h} + Px(kTrueTypeGap);
+        continue;
+      }
+    }
     const int line = ClampToInt(y);
     font.DeleteObject();
     font.CreatePointFont(size, m_strFontFace);
@@ -203,6 +277,20 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
   return lines;
 }
 
+bool CWaveProof::ProofExtent(int size, std::string_view face, int factor, std::string_view text,
+                             plat::Font& large, plat::SIZE& ext) {
+  if (factor < 1) return false;
+  // Text beyond the largest size the platform rasterises would come out
+  // smaller than asked: that large image cannot be made.
+  const std::int64_t tenths = std::int64_t{size} * factor;
+  if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return false;
+  if (!large.CreatePointFont(ClampToInt(tenths), face) || !large.instance()) return false;
+  plat::MemoryDC scratch;
+  scratch.SelectFont(large);
+  ext = scratch.GetTextExtent(text);
+  return true;
+}
+
 // Coordinates: (x, y) and (ox, oy) are output pixels; i and j index blocks
 // of the large image, whose samples are (i * factor .., j * factor ..).
 template <class Target>
@@ -214,13 +302,8 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
   plat::MemoryDC scratch;
   if (!scratch.CreateCompatibleDC(pDC)) return 0;
   plat::Font large;
-  // Text beyond the largest size the platform rasterises would come out
-  // smaller than asked: that large image cannot be made.
-  const std::int64_t tenths = std::int64_t{size} * factor;
-  if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return 0;
-  if (!large.CreatePointFont(ClampToInt(tenths), face) || !large.instance()) return 0;
-  scratch.SelectFont(large);
-  const plat::SIZE ext = scratch.GetTextExtent(text);
+  plat::SIZE ext;
+  if (!ProofExtent(size, face, factor, text, large, ext)) return 0;
   // The large image: lines line heights tall; the device-context form
   // makes it lines times taller still and reduces only the first part.
   const std::int64_t walked = lines * ext.cy;

@@ -77,12 +77,31 @@ class CWaveProof : public plat::Window, public CDisplaySettings {
                                int y, int xLimit, int yLimit, std::string_view text,
                                COLORREF clrBack, COLORREF clrText);
 
+  // The waterfall is drawn scrolled up by this many pixels: its lines
+  // above the window are measured, not drawn. 0 draws its top.
+  int m_nScrollY = 0;
+  // The height of the whole waterfall, every size from the start size to
+  // 72 points with its gap, and the margin above and below: what a window
+  // as tall shows whole.
+  int ContentHeight();
+
   // The label size in tenths of a point: the start size, at most 8 points.
   int LabelSize() const;
   // The waterfall's area: the client rectangle less the margin.
   plat::RECT WaterfallRect() const;
 
  private:
+  // A line's height as drawing it would answer, without drawing: the
+  // stroke font's at a size in points and a factor; the TrueType line's at
+  // a size in tenths of a point in the current mode (a mode that draws
+  // nothing keeps the previous height).
+  int StrokeLineHeight(int points, int factor) const;
+  int TrueTypeLineHeight(int size, int factor, int previous) const;
+  // The large font of an oversampled line and the text's extent in it;
+  // false where that font cannot be made.
+  static bool ProofExtent(int size, std::string_view face, int factor, std::string_view text,
+                          plat::Font& large, plat::SIZE& ext);
+
   template <class Target>
   int ProofLine(int size, plat::DC* pDC, std::string_view face, int factor, int x, int y,
                 int xLimit, int yLimit, std::string_view text, COLORREF clrBack,

@@ -1,6 +1,8 @@
 #include "waterproof/zelk_demo_dlg.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -8,6 +10,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QtMath>
 #include <vector>
 
@@ -171,12 +176,25 @@ void CZelkDemoDlg::CreateControls() {
   const QSize proofSize = m_proofWidget->DeviceSize();
   m_wndProof.SetClientSize(proofSize.width(), proofSize.height());
 
-  // The template's size is the smallest; room beyond it goes to the
-  // waterfall, which then shows more lines.
-  const QRect client =
-      DialogUnitsToPixels(0, 0, res::kWaterProofDialogWidth, res::kWaterProofDialogHeight);
-  setMinimumSize(client.size());
-  resize(client.size());
+  // The scroll bar stands right of the waterfall, which keeps the
+  // template's width: the window and its picture are as much wider, the
+  // picture's panel reaching under the bar.
+  m_scrollBar = new QScrollBar(Qt::Vertical, this);
+  m_scrollBar->setFocusPolicy(Qt::NoFocus);
+  m_scrollBar->setAccessibleName(tr("WaterProof のスクロール"));
+  const int bar = m_scrollBar->sizeHint().width();
+  const QRect proof = m_proofWidget->geometry();
+  m_scrollBar->setGeometry(proof.right() + 1, proof.top(), bar, proof.height());
+  m_picture->resize(m_picture->width() + bar, m_picture->height());
+  m_btnClose->move(m_btnClose->x() + bar, m_btnClose->y());
+  m_proofWidget->SetScrollBar(m_scrollBar);
+
+  // That size is the smallest; room beyond it goes to the waterfall,
+  // which then shows more lines.
+  const QSize client =
+      DialogUnitsToPixels(0, 0, res::kWaterProofDialogWidth, res::kWaterProofDialogHeight).size() + QSize(bar, 0);
+  setMinimumSize(client);
+  resize(client);
   m_stretch.Capture(this, m_proofWidget->geometry());
   // The close button stays in the corner.
   m_stretch.KeepRight(m_btnClose);
@@ -205,17 +223,39 @@ void CZelkDemoDlg::OnInitDialog() {
   } else {
     setWindowTitle(QStringLiteral("WaterProof (%1 View)").arg(FromCp932(m_option.m_strFontFace)));
   }
+  FitTitle();
   for (int n = 6; n <= 72; ++n) m_cmbStartSize->addItem(StartSizeItem(n));
   const int found = m_cmbStartSize->findText(StartSizeItem(m_nStartSize / 10), Qt::MatchStartsWith);
   if (found != -1) m_cmbStartSize->setCurrentIndex(found);
-  m_wndProof.Show(WaterProofValues(m_option, m_nStartSize));
+  ShowWaterfall();
   m_cmbStartSize->setFocus();
+}
+
+void CZelkDemoDlg::FitTitle() {
+  // The window manager writes the title in a bold face beside its buttons:
+  // as wide as the title with room to spare and those buttons, within the
+  // screen.
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const int title = QFontMetrics(bold).horizontalAdvance(windowTitle());
+  const int buttons = 5 * style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+  int want = title + title / 10 + buttons;
+  if (const QScreen* room = screen())
+    want = std::min(want, room->availableGeometry().width() - (frameGeometry().width() - width()));
+  if (want > width()) resize(want, height());
+}
+
+void CZelkDemoDlg::ShowWaterfall() {
+  // A new waterfall starts at its top.
+  m_wndProof.m_nScrollY = 0;
+  m_wndProof.Show(WaterProofValues(m_option, m_nStartSize));
+  m_proofWidget->FitScrollBar();
 }
 
 void CZelkDemoDlg::OnSelEndOkStartSize() {
   const int i = m_cmbStartSize->currentIndex();
   m_nStartSize = i * 10 + 60;
-  m_wndProof.Show(WaterProofValues(m_option, m_nStartSize));
+  ShowWaterfall();
 }
 
 void CZelkDemoDlg::OnStartSizeEnter() {
@@ -226,7 +266,7 @@ void CZelkDemoDlg::OnStartSizeEnter() {
   if (found != -1) {
     m_cmbStartSize->setCurrentIndex(found);
     m_nStartSize = n * 10;
-    m_wndProof.Show(WaterProofValues(m_option, m_nStartSize));
+    ShowWaterfall();
     return;
   }
   showMessage(tr("指定されたフォントサイズが範囲を超えています"), tr("Error Info"));

@@ -16,6 +16,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollBar;
 class CDialogTemplate;
 class CPictureMenu;
 class CWaveProofWidget;
@@ -72,9 +73,14 @@ class CZelkDemoDlg : public QDialog {
  private:
   void CreateControls();
   void OnInitDialog();
+  // The waterfall of m_option from the start size, at its top.
+  void ShowWaterfall();
+  // Widens the window, within the screen, where its title would be cut.
+  void FitTitle();
   bool PreTranslateKey(QObject* receiver, int key);
 
   CWaveProofWidget* m_proofWidget = nullptr;
+  QScrollBar* m_scrollBar = nullptr;
   QPushButton* m_btnClose = nullptr;
   QWidget* m_picture = nullptr;
   CPictureMenu* m_pictureMenu = nullptr;

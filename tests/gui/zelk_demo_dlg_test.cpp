@@ -9,14 +9,19 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QWheelEvent>
 #include <map>
 
 #include "app/aa_static_widget.h"
 #include "app/velour_dlg.h"
 #include "platform/cp932.h"
 #include "res/waterproof_dialog.h"
+#include "settings/apply_option.h"
 #include "waterproof/wave_proof_widget.h"
 #include "waterproof/zelk_demo_dlg.h"
 #include "picture_menu_util.h"
@@ -108,6 +113,79 @@ class ZelkDemoDlgTest : public QObject {
     QFETCH(QString, title);
     Fixture f(Settings(face.toStdString()));
     QCOMPARE(f.dlg->windowTitle(), title);
+    // The window opens wide enough for its title in a bold face (its title
+    // was cut at the size it opened), within the screen.
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY(f.dlg->width() >= QFontMetrics(bold).horizontalAdvance(title));
+    QVERIFY(f.dlg->frameGeometry().width() <= f.dlg->screen()->availableGeometry().width());
+  }
+
+  // The waterfall scrolls down to its 72-point line (it showed only the
+  // sizes that fit): by the scroll bar beside it, the wheel over it, and
+  // Up, Down, PageUp, PageDown, Home and End once a click has given it the
+  // focus. At its top it is the waterfall as it was; scrolled, it shows
+  // the rows of a waterfall tall enough for every size; a new start size
+  // starts at the top again.
+  void scrollsToTheLastLine() {
+    Fixture f;
+    CWaveProof& proof = f.dlg->Proof();
+    QScrollBar* bar = f.dlg->ProofWidget()->ScrollBar();
+    const int height = proof.GetClientRect().Height(), width = proof.GetClientRect().Width();
+    const int content = proof.ContentHeight();
+    QVERIFY(content > height);
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), content - height);
+    QCOMPARE(bar->pageStep(), height);
+    QVERIFY(bar->isEnabled());
+    const std::vector<plat::Pixel> top = Shown(*f.dlg);
+    CWaveProof at;  // the waterfall as drawn before it scrolled
+    at.SetClientSize(width, height);
+    at.Show(WaterProofValues(f.dlg->m_option, f.dlg->StartSize()));
+    QVERIFY(std::equal(top.begin(), top.end(), at.backing()->bits()));
+    CWaveProof whole;
+    whole.SetClientSize(width, content);
+    whole.Show(WaterProofValues(f.dlg->m_option, f.dlg->StartSize()));
+    auto showsWholeFrom = [&](int k) {
+      const plat::Bitmap& shown = *proof.backing();
+      for (int y = 0; y < height - 12; ++y)
+        if (!std::equal(shown.row(y), shown.row(y) + width, whole.backing()->row(y + k))) return false;
+      return true;
+    };
+
+    QWheelEvent wheel(f.OverProof(), f.Window()->mapToGlobal(f.OverProof()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(f.Window(), &wheel);
+    QVERIFY(bar->value() > 0);
+    QCOMPARE(proof.m_nScrollY, bar->value());
+    QVERIFY(showsWholeFrom(bar->value()));
+
+    QTest::mouseClick(f.Window(), Qt::LeftButton, {}, f.OverProof());
+    QCOMPARE(QApplication::focusWidget(), f.dlg->ProofWidget());
+    f.Key(Qt::Key_End);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(showsWholeFrom(bar->maximum()));
+    f.Key(Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    QVERIFY(Shown(*f.dlg) == top);
+    f.Key(Qt::Key_PageDown);
+    QCOMPARE(bar->value(), height);
+    f.Key(Qt::Key_Up);
+    QCOMPARE(bar->value(), height - bar->singleStep());
+    QVERIFY(showsWholeFrom(bar->value()));
+
+    // Another start size, chosen from the list: its waterfall from the top.
+    f.Key(Qt::Key_L, Qt::AltModifier);
+    QVERIFY(f.ListHasFocus());
+    f.Key(Qt::Key_Down, Qt::AltModifier);  // opens the list
+    QTRY_VERIFY(f.List()->view()->isVisible());
+    for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!f.List()->view()->isVisible());
+    QCOMPARE(f.dlg->StartSize(), 100);
+    QCOMPARE(bar->value(), 0);
+    QCOMPARE(proof.m_nScrollY, 0);
+    QCOMPARE(bar->maximum(), std::max(0, proof.ContentHeight() - height));
   }
 
   void startsAtSixPointsWithTheList() {
@@ -126,13 +204,18 @@ class ZelkDemoDlgTest : public QObject {
     QCOMPARE(label->text(), QString("表示開始フォントサイズ(&L)"));
     QCOMPARE(label->buddy(), list);
     QCOMPARE(qobject_cast<QPushButton*>(f.dlg->Control(1))->text(), QString("閉じる(&C)"));
-    // Laid out in dialog units of the dialog font, at the template's size,
-    // its smallest; the waterfall shows its window one to one, already
-    // painted.
-    QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 224, 191).size());
+    // Laid out in dialog units of the dialog font, at the template's size
+    // and the scroll bar's width beside the waterfall, its smallest; the
+    // waterfall has the template's place and shows its window one to one,
+    // already painted.
+    QScrollBar* bar = f.dlg->ProofWidget()->ScrollBar();
+    QVERIFY(bar);
+    QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 224, 191).size() + QSize(bar->width(), 0));
     QCOMPARE(f.dlg->minimumSize(), f.dlg->size());
     QCOMPARE(f.dlg->ProofWidget()->geometry(), f.dlg->DialogUnitsToPixels(8, 22, 209, 113));
-    QCOMPARE(f.dlg->Control(-1)->geometry(), f.dlg->DialogUnitsToPixels(0, 1, 224, 156));
+    QCOMPARE(bar->geometry(), QRect(f.dlg->ProofWidget()->geometry().topRight() + QPoint(1, 0),
+                                    QSize(bar->width(), f.dlg->ProofWidget()->height())));
+    QCOMPARE(f.dlg->Control(-1)->geometry(), f.dlg->DialogUnitsToPixels(0, 1, 224, 156).adjusted(0, 0, bar->width(), 0));
     const plat::RECT client = f.dlg->Proof().GetClientRect();
     QCOMPARE(client.Width(), f.dlg->ProofWidget()->width());
     QCOMPARE(client.Height(), f.dlg->ProofWidget()->height());
