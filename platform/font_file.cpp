@@ -182,24 +182,6 @@ bool LooksLikeCp932(const FT_SfntName& name) {
   return high * 2 > name.string_len - high;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // UTF-16 big-endian to UTF-8; nothing when a surrogate is unpaired or a
 // byte is left over.
 std::optional<std::string> FromUtf16(const FT_Byte* bytes, FT_UInt length) {
@@ -216,7 +198,7 @@ std::optional<std::string> FromUtf16(const FT_Byte* bytes, FT_UInt length) {
     } else if (c >= 0xDC00 && c < 0xE000) {
       return std::nullopt;
     }
-    AppendUtf8(out, c);
+    cp932::AppendUtf8(out, c);
   }
   return out;
 }

@@ -152,6 +152,19 @@ class VelourDlgTest : public QObject {
     QStringList RightClickMenu(QPoint at, Qt::Key key) {
       return InMenu([&] { QTest::mouseClick(Window(), Qt::RightButton, {}, at); }, key);
     }
+    // Whether the magnified view shows the 8 x 20 display pixels from `p`
+    // on (display pixels), stretched over it, inside its frame.
+    bool Magnifies(QPoint p) const {
+      const plat::Bitmap& z = *dlg->Zoom()->Surface().backing();
+      const plat::Bitmap& src = *Display().backing();
+      for (int y = 1; y < z.height() - 1; ++y)
+        for (int x = 1; x < z.width() - 1; ++x) {
+          const int sx = p.x() + (2 * x + 1) * 8 / (2 * z.width());
+          const int sy = p.y() + (2 * y + 1) * 20 / (2 * z.height());
+          if (z.row(y)[x] != src.row(sy)[sx]) return false;
+        }
+      return true;
+    }
     // Text in the display, and the mouse over it where the magnified view
     // shows the text's first pixels. Returns that point of the window.
     QPoint ShowTextMagnified() {
@@ -1275,17 +1288,7 @@ class VelourDlgTest : public QObject {
     const QPoint over = f.ShowTextMagnified();
     const QPoint p = f.dlg->DisplayWidget()->mapFrom(f.dlg.get(), over);
     const plat::Bitmap& z = *f.dlg->Zoom()->Surface().backing();
-    const plat::Bitmap& src = *f.Display().backing();
-    // 8 x 20 display pixels from the mouse on, stretched over the view.
-    auto shown = [&] {
-      for (int y = 1; y < z.height() - 1; ++y)
-        for (int x = 1; x < z.width() - 1; ++x) {
-          const int sx = p.x() + (2 * x + 1) * 8 / (2 * z.width());
-          const int sy = p.y() + (2 * y + 1) * 20 / (2 * z.height());
-          if (z.row(y)[x] != src.row(sy)[sx]) return false;
-        }
-      return true;
-    };
+    auto shown = [&] { return f.Magnifies(p); };
     QVERIFY(shown());
     const std::vector<plat::Pixel> before = Pixels(z);
     f.Key(Qt::Key_P, Qt::AltModifier);  // anti-aliasing on: TYPE III
@@ -1331,16 +1334,7 @@ class VelourDlgTest : public QObject {
     const QPoint over = f.ShowTextMagnified();
     const QPoint p = f.dlg->DisplayWidget()->mapFrom(f.dlg.get(), over);
     const plat::Bitmap& z = *f.dlg->Zoom()->Surface().backing();
-    const plat::Bitmap& src = *f.Display().backing();
-    auto shown = [&] {
-      for (int y = 1; y < z.height() - 1; ++y)
-        for (int x = 1; x < z.width() - 1; ++x) {
-          const int sx = p.x() + (2 * x + 1) * 8 / (2 * z.width());
-          const int sy = p.y() + (2 * y + 1) * 20 / (2 * z.height());
-          if (z.row(y)[x] != src.row(sy)[sx]) return false;
-        }
-      return true;
-    };
+    auto shown = [&] { return f.Magnifies(p); };
     QVERIFY(shown());
     const std::vector<plat::Pixel> before = Pixels(z);
     QTest::mouseMove(f.Window(), f.At(1015));  // away from the display
