@@ -10,13 +10,15 @@
 #include <fontconfig/fontconfig.h>
 #include <fontconfig/fcfreetype.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <tuple>
 
-#include "platform/font.h"
+#include "platform/cp932.h"
 #include "platform/face_name.h"
+#include "platform/font.h"
 #include "tests/font_files.h"
 
 namespace {
@@ -265,6 +267,15 @@ TEST_F(FontFile, FontBytesAreSharedUntilForgotten) {
   EXPECT_EQ(plat::LoadFontBytes(dir_.string()), nullptr);
 }
 
+// One-byte text read two bytes at a time as UTF-16 (big-endian), in UTF-8.
+std::string ReadAsUtf16(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    plat::cp932::AppendUtf8(out, static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+                                                       static_cast<unsigned char>(bytes[i + 1])));
+  return out;
+}
+
 // A file's faces are described from their own tables as fontconfig
 // describes the installed fonts: every family name in fontconfig's order,
 // the name the font list shows (the Japanese one where there is one), the
@@ -296,6 +307,15 @@ TEST_F(FontFile, FacesAreDescribedAsFontconfigDescribesThem) {
       FcChar8* name = nullptr;
       for (int k = 0; FcPatternGetString(described, FC_FAMILY, k, &name) == FcResultMatch; ++k)
         names.emplace_back(reinterpret_cast<const char*>(name));
+      // fontconfig 2.15 (Debian 13) also reads a record of one-byte text
+      // in a font's UTF-16 name table as UTF-16 (IPA P Gothic's "IPAPGothic"
+      // as "䥐䅐䝯瑨楣"); satin, as fontconfig before it, reads it as the
+      // one-byte name it is, and lists it once.
+      std::erase_if(names, [&](const std::string& n) {
+        return std::any_of(names.begin(), names.end(), [&](const std::string& other) {
+          return &other != &n && other.size() % 2 == 0 && !other.empty() && ReadAsUtf16(other) == n;
+        });
+      });
       int weight = -1, slant = -1;
       FcPatternGetInteger(described, FC_WEIGHT, 0, &weight);
       FcPatternGetInteger(described, FC_SLANT, 0, &slant);
