@@ -258,7 +258,7 @@ TEST(Waterfall, UnknownModeDrawsNothingAndStepsByTheGap) {
     int mode, start, height, steps;
   } cases[] = {
       {7, 60, kH, 41},   // y = 3, 7, ... 163: 41 steps above the bottom at 167
-      {4, 60, 60, 14},   // y = 3 .. 55 below 57
+      {6, 60, 60, 14},   // y = 3 .. 55 below 57
       {-1, 720, kH, 1},  // one size only
       {100, 650, 1000, 8},
   };
