@@ -140,7 +140,7 @@ class FreeTypePanelTest : public QObject {
     for (const Step& s : steps) {
       const std::vector<plat::Pixel> before = f.Shown();
       f.Key(s.mnemonic, Qt::AltModifier);
-      if (s.mnemonic == Qt::Key_J) QTest::qWaitFor([&] { return s.done(f.Display()); });
+      if (s.mnemonic == Qt::Key_J) QVERIFY(QTest::qWaitFor([&] { return s.done(f.Display()); }));
       if (s.mnemonic == Qt::Key_G) f.Key(Qt::Key_A, Qt::ControlModifier);  // over the spin box's text
       for (Qt::Key k : s.keys) f.Key(k);
       QVERIFY2(s.done(f.Display()), s.what);
@@ -150,6 +150,7 @@ class FreeTypePanelTest : public QObject {
     f.Key(Qt::Key_Escape);
     QTRY_VERIFY(!p->isVisible());
     // Shown again, the controls keep the record's values.
+    f.dlg->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
     QVERIFY(f.OpenPanel());
     QCOMPARE(p->Gamma()->value(), 220);
