@@ -1,4 +1,5 @@
-// A redraw of the default display in every mode and on both paths, against
+// A redraw of the default display in every mode (FreeType's two included)
+// and on both paths, against
 // FreeType rendering the same text anti-aliased into a buffer of the same
 // size, in the same run.
 #include <benchmark/benchmark.h>
@@ -107,6 +108,8 @@ const char* ModeName(std::int64_t mode) {
     case 1: return "TYPE_I";
     case 2: return "TYPE_II";
     case 3: return "TYPE_III";
+    case 4: return "FreeType_gray";
+    case 5: return "FreeType_LCD";
     default: return "plain";
   }
 }
@@ -115,7 +118,7 @@ void RegisterRedraws() {
   struct Mode {
     int mode, overType, size;
   } modes[] = {{99, 2, 200}, {1, 2, 200}, {2, 2, 200}, {3, 2, 200}, {3, 3, 200},
-               {3, 5, 200},  {3, 5, 720}};
+               {3, 5, 200},  {3, 5, 720}, {4, 2, 200}, {5, 2, 200}};
   for (const Mode& m : modes)
     for (int path : {0, 1}) {
       std::string name = std::string("Redraw/") + ModeName(m.mode);

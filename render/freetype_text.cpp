@@ -116,9 +116,15 @@ int DrawIntoMemory(Pixel* bits, std::ptrdiff_t stride, const plat::RECT& clip, c
           if (const unsigned a = cov[col]) out[col] = a == 255 ? ink : BlendGrayCoverage(curve, out[col], ink, a);
         continue;
       }
+      // LCD: the three subpixels side by side, or a row apart.
+      const bool wide = g.format == Target::kLcd;
+      const std::ptrdiff_t step = wide ? 1 : g.pitch;
+      const std::uint8_t* sub = g.bits + static_cast<std::ptrdiff_t>(row) * g.pitch * (wide ? 1 : 3);
       for (int col = in.left; col < in.right; ++col) {
-        const Coverage c = CoverageAt(g, col, row);
-        if (c.first | c.middle | c.last) out[col] = BlendAt(curve, out[col], ink, c, style.blueFirst);
+        const std::uint8_t* p = sub + (wide ? 3 * col : col);
+        const unsigned first = p[0], middle = p[step], last = p[2 * step];
+        if (first | middle | last)
+          out[col] = BlendLcdCoverage(curve, out[col], ink, first, middle, last, style.blueFirst);
       }
     }
     if (touched)
