@@ -416,20 +416,20 @@
         <translation>Co&amp;mpare Modes...</translation>
     </message>
     <message>
-        <source>FreeType グレースケール</source>
-        <translation>FreeType grayscale</translation>
-    </message>
-    <message>
-        <source>FreeType LCD サブピクセル</source>
-        <translation>FreeType LCD subpixel</translation>
-    </message>
-    <message>
         <source>FreeType のヒンティング、ガンマ、LCD の設定: Ctrl+T</source>
         <translation>FreeType&apos;s hinting, gamma and LCD settings: Ctrl+T</translation>
     </message>
     <message>
         <source>FreeType の設定...</source>
         <translation>FreeType Settings...</translation>
+    </message>
+    <message>
+        <source>FreeType グレー</source>
+        <translation>FreeType gray</translation>
+    </message>
+    <message>
+        <source>FreeType LCD</source>
+        <translation>FreeType LCD</translation>
     </message>
 </context>
 <context>

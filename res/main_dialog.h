@@ -100,8 +100,8 @@ struct ListItems {
 
 inline constexpr ListItems kMainDialogLists[] = {
     {1010,
-     {"TYPE I", "TYPE II", "TYPE III", SATIN_TRANSLATE_NOOP("CVelourDlg", "FreeType グレースケール"),
-      SATIN_TRANSLATE_NOOP("CVelourDlg", "FreeType LCD サブピクセル")},
+     {"TYPE I", "TYPE II", "TYPE III", SATIN_TRANSLATE_NOOP("CVelourDlg", "FreeType グレー"),
+      SATIN_TRANSLATE_NOOP("CVelourDlg", "FreeType LCD")},
      5},
     {1012, {"2x2", "3x3", "5x5"}, 3},
     {1022,
