@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/font.h"
@@ -30,6 +32,7 @@
 #include "settings/option_file.h"
 #include "strokefont/glyph_set.h"
 #include "test_util.h"
+#include "waterproof/wave_proof.h"
 
 namespace {
 
@@ -535,6 +538,46 @@ TEST(FreeTypeText, AGlyphTooLargeToDrawWholeIsRenderedWhereItShows) {
         for (int x = 0; x < g.width; ++x)
           wrong += CoverageAt(g, x, y) != OracleCoverage(o, x + in.left - o.left, y + in.top + o.top);
       EXPECT_EQ(wrong, 0);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The WaterProof view in FreeType's modes: every size's line at the plain
+// text's place and height (the same steps down the view), drawn with
+// FreeType's coverage, on both paths.
+TEST(FreeTypeText, WaterfallLinesAreFreeTypesText) {
+  for (int path : {0, 1}) {
+    auto proof = [&](int mode, int order) {
+      auto p = std::make_unique<CWaveProof>();
+      EXPECT_TRUE(p->SetClientSize(300, 400));
+      COptionItem o;
+      o.m_strCaption = testutil::Sjis("いろは Satin");
+      o.m_strFontFace = "IPAPGothic";
+      o.m_nTtfAntion = mode == kModeOff ? 0 : 1;
+      o.m_nAntiType = mode;
+      o.m_nWinOptimize = path;
+      o.m_nLcdOrder = order;
+      plat::ClientDC dc(p.get());
+      p->m_bMultiLine = false;
+      p->SetValues(WaterProofValues(o, 80));
+      const int steps = p->DrawWaterfall(&dc);
+      return std::make_pair(steps, std::vector<plat::Pixel>(p->backing()->bits(), p->backing()->bits() + 300 * 400));
+    };
+    const auto plain = proof(kModeOff, 0);
+    for (const auto& [mode, order] : {std::pair{kModeFreeTypeGray, 0}, {kModeFreeTypeLcd, 0}, {kModeFreeTypeLcd, 2}}) {
+      SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(order) + " path " + std::to_string(path));
+      const auto ft = proof(mode, order);
+      EXPECT_EQ(ft.first, plain.first);
+      EXPECT_NE(ft.second, plain.second);
+      // Coverage in between: pixels neither the background nor the text.
+      const int partial = static_cast<int>(std::count_if(ft.second.begin(), ft.second.end(), [](plat::Pixel p) {
+        return p != SwapRedBlue(COptionItem().m_clrBack) && p != 0;
+      }));
+      EXPECT_GT(partial, 500);
     }
   }
 }
