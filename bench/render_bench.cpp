@@ -57,6 +57,23 @@ void BM_Redraw(benchmark::State& state) {
   }
 }
 
+// A redraw blending in light: mode, win-optimize and gamma (20 points, 8x).
+void BM_RedrawGamma(benchmark::State& state) {
+  CAAStatic display;
+  const plat::SIZE size = DisplaySize();
+  display.PreSubclassWindow(size.cx, size.cy);
+  display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), 200);
+  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.m_nAntiType = static_cast<int>(state.range(0));
+  display.m_nWinOptimize = static_cast<int>(state.range(1));
+  display.m_nGamma = static_cast<int>(state.range(2));
+  display.m_nAfterDraw = 1;
+  for (auto _ : state) {
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+
 // The first redraw after a change of face, size or factor: nothing made by
 // earlier redraws is there to reuse.
 void BM_FirstRedraw(benchmark::State& state) {
@@ -138,6 +155,13 @@ void RegisterRedraws() {
             ->Unit(benchmark::kMillisecond);
       }
     }
+  for (int mode : {1, 3, 4, 5})
+    for (int path : {0, 1})
+      benchmark::RegisterBenchmark((std::string("Redraw/") + ModeName(mode) + "_gamma220/20pt" +
+                                    (path ? "/offscreen" : "/direct")).c_str(),
+                                   BM_RedrawGamma)
+          ->Args({mode, path, 220})
+          ->Unit(benchmark::kMillisecond);
   for (int overType : {2, 5})
     for (int path : {0, 1}) {
       for (int first : {0, 1}) {

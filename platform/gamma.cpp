@@ -1,6 +1,7 @@
 #include "platform/gamma.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -83,27 +84,39 @@ std::uint32_t GammaCurve::PowerOfLevel(unsigned x, int num, int den) {
 
 GammaCurve::GammaCurve(int gamma) : gamma_(gamma) {
   for (unsigned v = 0; v < 256; ++v) decode_[v] = PowerOfLevel(v, gamma, 100);
+  // The last level at or below each step's start: Encode's first guess.
+  unsigned v = 0;
+  for (std::size_t i = 0; i < below_.size(); ++i) {
+    const std::uint64_t start = std::uint64_t{i} << kStepBits;
+    while (v < 255 && decode_[v + 1] <= start) ++v;
+    below_[i] = static_cast<std::uint8_t>(v);
+  }
 }
 
 const GammaCurve* GammaCurve::For(int gamma) {
   gamma = ClampGamma(gamma);
   if (gamma == kLinearGamma) return nullptr;
+  // Made once and kept for the process: read without the lock once there.
+  static std::array<std::atomic<const GammaCurve*>, kMaxGamma - kMinGamma + 1> curves{};
+  std::atomic<const GammaCurve*>& slot = curves[static_cast<std::size_t>(gamma - kMinGamma)];
+  if (const GammaCurve* made = slot.load(std::memory_order_acquire)) return made;
   static std::mutex lock;
-  static std::array<std::unique_ptr<const GammaCurve>, kMaxGamma - kMinGamma + 1> curves;
   const std::lock_guard hold(lock);
-  auto& curve = curves[static_cast<std::size_t>(gamma - kMinGamma)];
-  if (!curve) curve.reset(new GammaCurve(gamma));
-  return curve.get();
+  if (const GammaCurve* made = slot.load(std::memory_order_relaxed)) return made;
+  const GammaCurve* curve = new GammaCurve(gamma);  // kept until the process ends
+  slot.store(curve, std::memory_order_release);
+  return curve;
 }
 
 unsigned GammaCurve::Encode(std::uint32_t light) const {
-  // The first level decoding above `light`, and the one before it.
-  const auto above = std::upper_bound(decode_.begin(), decode_.end(), light);
-  if (above == decode_.begin()) return 0;
-  if (above == decode_.end()) return 255;
-  const auto below = above - 1;
-  const std::uint32_t down = light - *below, up = *above - light;
-  return static_cast<unsigned>((up < down ? above : below) - decode_.begin());
+  // The last level decoding at or below `light`, from the step's guess on,
+  // and the one after it: the nearer of the two, the lower on a tie.
+  const std::size_t step = std::min<std::size_t>(light >> kStepBits, below_.size() - 1);
+  unsigned below = below_[step];
+  while (below < 255 && decode_[below + 1] <= light) ++below;
+  if (below == 255) return 255;
+  const std::uint32_t down = light - decode_[below], up = decode_[below + 1] - light;
+  return up < down ? below + 1 : below;
 }
 
 unsigned GammaCurve::MixChannel(unsigned from, unsigned to, unsigned a) const {

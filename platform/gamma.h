@@ -54,8 +54,12 @@ class GammaCurve {
 
  private:
   explicit GammaCurve(int gamma);
+  // Light values in steps of 2^kStepBits, each with the last level at or
+  // below its start.
+  static constexpr int kStepBits = 12;
   int gamma_;
   std::array<std::uint32_t, 256> decode_{};
+  std::array<std::uint8_t, (1u << (24 - kStepBits)) + 1> below_{};
 };
 
 // The coverage blend of text over what lies below it at a gamma: `from`

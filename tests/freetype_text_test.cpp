@@ -277,6 +277,22 @@ TEST(Gamma, CurvesAreThePowerLaw) {
     EXPECT_EQ(curve->Mix(0xFFFFFF, 0, 0), 0xFFFFFFu);
     EXPECT_EQ(curve->Mix(0xFFFFFF, 0x123456, 255), 0x123456u);
   }
+  // Encoding is the nearest level (the lower one on a tie), found by
+  // looking at every level, over light values all across the range.
+  for (int gamma : {50, 300, 220}) {
+    const plat::GammaCurve* curve = plat::GammaCurve::For(gamma);
+    for (std::uint32_t light = 0; light <= (1u << 24); light += light < 70000 ? 1 : 997) {
+      unsigned nearest = 0;
+      for (unsigned v = 1; v < 256; ++v) {
+        const auto d = [&](unsigned level) {
+          const std::int64_t diff = std::int64_t{curve->Decode(level)} - light;
+          return diff < 0 ? -diff : diff;
+        };
+        if (d(v) < d(nearest)) nearest = v;
+      }
+      ASSERT_EQ(curve->Encode(light), nearest) << gamma << " " << light;
+    }
+  }
   EXPECT_EQ(plat::GammaCurve::For(100), nullptr);
   EXPECT_EQ(plat::GammaCurve::For(20), plat::GammaCurve::For(50));  // clamped
   const plat::GammaCurve* g22 = plat::GammaCurve::For(220);
