@@ -21,6 +21,7 @@
 #include "app/aa_static_widget.h"
 #include "app/compare_view.h"
 #include "app/font_file_opener.h"
+#include "app/freetype_panel.h"
 #include "app/startup.h"
 #include "controls/accessible.h"
 #include "controls/banner_static.h"
@@ -131,6 +132,7 @@ CVelourDlg::~CVelourDlg() {
   // first.
   delete m_compareView;
   delete m_aaStatic;
+  delete m_freetype;
 }
 
 QRect CVelourDlg::DialogUnitsToPixels(int x, int y, int w, int h) const {
@@ -215,6 +217,16 @@ void CVelourDlg::CreateControls() {
   compare->setShortcutContext(Qt::WindowShortcut);
   connect(compare, &QAction::triggered, this, &CVelourDlg::OnCompareView);
   m_aaStatic->addAction(compare);
+  // The FreeType settings, in a window of their own: Ctrl+T anywhere in
+  // the dialog (the type list's tip says so).
+  m_freetype = new CFreeTypePanel;
+  connect(m_freetype, &CFreeTypePanel::changed, this, &CVelourDlg::Apply);
+  auto* freetype = new QAction(tr("FreeType の設定..."), this);
+  freetype->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+  freetype->setShortcutContext(Qt::WindowShortcut);
+  connect(freetype, &QAction::triggered, this, &CVelourDlg::OnFreeTypePanel);
+  addAction(freetype);
+  m_cmbAntiType->setToolTip(tr("FreeType のヒンティング、ガンマ、LCD の設定: Ctrl+T"));
 
   // The template's size is the smallest; room beyond it goes to the display.
   const QRect client = DialogUnitsToPixels(0, 0, res::kMainDialogWidth, res::kMainDialogHeight);
@@ -437,15 +449,20 @@ void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   if (int s = Selection(m_cmbOverType); s != -1) o.m_nOverType = s;
   o.m_nTtfAntion = m_chkAntiMode->isChecked() ? 1 : 0;
   if (int s = Selection(m_cmbLineLevel); s != -1) o.m_nLineLevel = ParseDecimal(ToCp932(m_cmbLineLevel->itemText(s)));
+  m_freetype->GetValues(o);
 }
 
 void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
   const bool typeIII = type == 2;
+  // The filters' settings for TYPE I and II; FreeType's modes (rows 3 and
+  // 4) use neither theirs nor TYPE III's.
+  const bool filter = !typeIII && type != 3 && type != 4;
   m_cmbAntiType->setEnabled(ttfAntion);
-  m_cmbSikiiLevel->setEnabled(ttfAntion && !typeIII);
-  m_cmbRangeType->setEnabled(ttfAntion && !typeIII);
-  m_sldBlend->setEnabled(ttfAntion && !typeIII);
+  m_cmbSikiiLevel->setEnabled(ttfAntion && filter);
+  m_cmbRangeType->setEnabled(ttfAntion && filter);
+  m_sldBlend->setEnabled(ttfAntion && filter);
   m_cmbOverType->setEnabled(ttfAntion && typeIII);
+  m_freetype->EnableFor(ToCp932(m_cmbFont->CurrentFace()) == kStrokeFontFace, ttfAntion, type);
 }
 
 void CVelourDlg::SetOptionToControls(COptionItem o) {
@@ -467,6 +484,7 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
   if (line != -1) m_cmbLineLevel->setCurrentIndex(line);
   Select(m_cmbWinOptimize, o.m_nWinOptimize);
   Select(m_cmbAntiType, std::int64_t{o.m_nAntiType} - 1);
+  m_freetype->SetValues(o);
   EnableAntialiasControls(o.m_nTtfAntion != 0, Selection(m_cmbAntiType));
   m_cmbLineLevel->setEnabled(o.m_strFontFace == kStrokeFontFace);
   Select(m_cmbRangeType, o.m_nRangeType);
@@ -641,6 +659,17 @@ void CVelourDlg::OnCompareView() {
 }
 
 CCompareView* CVelourDlg::CompareView() const { return m_compareView; }
+
+void CVelourDlg::OnFreeTypePanel() {
+  if (!m_freetype->isVisible()) {
+    // Beside the dialog, on its right, the first time and whenever it was closed.
+    m_freetype->adjustSize();
+    m_freetype->move(frameGeometry().topRight() + QPoint(8, 0));
+  }
+  m_freetype->show();
+  m_freetype->raise();
+  m_freetype->activateWindow();
+}
 
 void CVelourDlg::ShowSheetCell(const SheetRow& row, int points) {
   COptionItem rec;

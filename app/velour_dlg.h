@@ -31,6 +31,7 @@ class CCompareView;
 class CDialogTemplate;
 class CFontCombo;
 class CFontFileOpener;
+class CFreeTypePanel;
 class CPictureMenu;
 class CSliderCtrlEx;
 class CWindowWidget;
@@ -75,6 +76,9 @@ class CVelourDlg : public QDialog {
   CPictureMenu* PictureMenu() const { return m_pictureMenu; }
   // Opens the comparison view, made the first time.
   void OnCompareView();
+  // Shows the FreeType settings beside the dialog.
+  void OnFreeTypePanel();
+  CFreeTypePanel* FreeTypePanel() const { return m_freetype; }
   CCompareView* CompareView() const;
   // A cell of the comparison view's sheet chosen: its mode, factor (or the
   // stroke font) and size are set in the controls and shown, as choosing a
@@ -202,4 +206,5 @@ class CVelourDlg : public QDialog {
   CDialogStretch m_stretch;
   QPointer<CCompareView> m_compareView;
   CFontFileOpener* m_fontFiles = nullptr;
+  CFreeTypePanel* m_freetype = nullptr;  // hinting, gamma, LCD and stem darkening
 };

@@ -1,4 +1,5 @@
-// A redraw of the default display in every mode and on both paths, against
+// A redraw of the default display in every mode (FreeType's two included)
+// and on both paths, against
 // FreeType rendering the same text anti-aliased into a buffer of the same
 // size, in the same run.
 #include <benchmark/benchmark.h>
@@ -56,6 +57,23 @@ void BM_Redraw(benchmark::State& state) {
   }
 }
 
+// A redraw blending in light: mode, win-optimize and gamma (20 points, 8x).
+void BM_RedrawGamma(benchmark::State& state) {
+  CAAStatic display;
+  const plat::SIZE size = DisplaySize();
+  display.PreSubclassWindow(size.cx, size.cy);
+  display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), 200);
+  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.m_nAntiType = static_cast<int>(state.range(0));
+  display.m_nWinOptimize = static_cast<int>(state.range(1));
+  display.m_nGamma = static_cast<int>(state.range(2));
+  display.m_nAfterDraw = 1;
+  for (auto _ : state) {
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+
 // The first redraw after a change of face, size or factor: nothing made by
 // earlier redraws is there to reuse.
 void BM_FirstRedraw(benchmark::State& state) {
@@ -107,6 +125,8 @@ const char* ModeName(std::int64_t mode) {
     case 1: return "TYPE_I";
     case 2: return "TYPE_II";
     case 3: return "TYPE_III";
+    case 4: return "FreeType_gray";
+    case 5: return "FreeType_LCD";
     default: return "plain";
   }
 }
@@ -115,7 +135,7 @@ void RegisterRedraws() {
   struct Mode {
     int mode, overType, size;
   } modes[] = {{99, 2, 200}, {1, 2, 200}, {2, 2, 200}, {3, 2, 200}, {3, 3, 200},
-               {3, 5, 200},  {3, 5, 720}};
+               {3, 5, 200},  {3, 5, 720}, {4, 2, 200}, {5, 2, 200}};
   for (const Mode& m : modes)
     for (int path : {0, 1}) {
       std::string name = std::string("Redraw/") + ModeName(m.mode);
@@ -135,6 +155,13 @@ void RegisterRedraws() {
             ->Unit(benchmark::kMillisecond);
       }
     }
+  for (int mode : {1, 3, 4, 5})
+    for (int path : {0, 1})
+      benchmark::RegisterBenchmark((std::string("Redraw/") + ModeName(mode) + "_gamma220/20pt" +
+                                    (path ? "/offscreen" : "/direct")).c_str(),
+                                   BM_RedrawGamma)
+          ->Args({mode, path, 220})
+          ->Unit(benchmark::kMillisecond);
   for (int overType : {2, 5})
     for (int path : {0, 1}) {
       for (int first : {0, 1}) {

@@ -125,6 +125,10 @@ std::string ModeKey(const SheetRow& row) {
       return "type2";
     case kModeTypeIII:
       return "type3-" + factor;
+    case kModeFreeTypeGray:
+      return "freetype-gray";
+    case kModeFreeTypeLcd:
+      return "freetype-lcd";
     default:
       return "plain";
   }

@@ -29,6 +29,9 @@ constexpr Key kKeys[] = {
     {"abst-range", Kind::kInteger},  {"after-draw", Kind::kInteger},
     {"over-type", Kind::kInteger},   {"sf-antion", Kind::kInteger},
     {"ttf-antion", Kind::kInteger},  {"line-level", Kind::kInteger},
+    {"hinting", Kind::kInteger},     {"gamma", Kind::kInteger},
+    {"lcd-order", Kind::kInteger},   {"lcd-filter", Kind::kInteger},
+    {"stem-darkening", Kind::kInteger},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
@@ -382,6 +385,16 @@ void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r,
       r.m_nTtfAntion = v;
     else if (name == "line-level")
       r.m_nLineLevel = v;
+    else if (name == "hinting")
+      r.m_nHinting = v;
+    else if (name == "gamma")
+      r.m_nGamma = v;
+    else if (name == "lcd-order")
+      r.m_nLcdOrder = v;
+    else if (name == "lcd-filter")
+      r.m_nLcdFilter = v;
+    else if (name == "stem-darkening")
+      r.m_nStemDarkening = v;
   }
 }
 
@@ -460,7 +473,9 @@ void PrintRenderUsage(std::FILE* out) {
       "                          bilevel text (default 0, as satin starts; a file's\n"
       "                          value is not used, as satin's start-up ignores it)\n"
       "  anti-type=N             the algorithm: 1 TYPE I and 2 TYPE II, filters over\n"
-      "                          the drawn text; 3 TYPE III, oversampling (default 3)\n"
+      "                          the drawn text; 3 TYPE III, oversampling (default 3);\n"
+      "                          4 FreeType's grayscale and 5 FreeType's LCD\n"
+      "                          subpixel anti-aliasing, at the plain text's size\n"
       "  over-type=N             TYPE III's oversampling factor 2^(N+1): 0 2x, 1 4x,\n"
       "                          2 8x, 3 16x, 4 32x, 5 64x (default 2)\n"
       "  sikii-level=N           TYPE I and II: the threshold of the edge test\n"
@@ -478,6 +493,23 @@ void PrintRenderUsage(std::FILE* out) {
       "                          surface copied in one block (default 0)\n"
       "  line-level=N            the stroke font's line level, 1 to 32 (default 20)\n"
       "  sf-antion=N             kept in the record; not used (default 1)\n"
+      "  hinting=N               how the glyphs are hinted: 0 each mode's own way\n"
+      "                          (default), 1 none, 2 light, 3 the font's own\n"
+      "                          hinter, 4 FreeType's auto-hinter. For the plain\n"
+      "                          text, TYPE I and II, TYPE III's large text and the\n"
+      "                          FreeType modes; never for the ideal text\n"
+      "  gamma=N                 blending in light, in hundredths, 50 to 300: both\n"
+      "                          colours decoded with v^(N/100), mixed by the\n"
+      "                          coverage, encoded back; in every mode and the\n"
+      "                          ideal text. 100 (default) blends as before\n"
+      "  lcd-order=N             anti-type 5: the subpixels, 0 RGB, 1 BGR, 2 vertical\n"
+      "                          RGB, 3 vertical BGR (default 0)\n"
+      "  lcd-filter=N            anti-type 5: FreeType's LCD filter, 0 its default,\n"
+      "                          1 light, 2 legacy, 3 none (default 0)\n"
+      "  stem-darkening=N        anti-types 4 and 5: 1 FreeType's stem darkening,\n"
+      "                          where its hinter applies it (CFF faces under\n"
+      "                          their own hinter, and the auto-hinter), 0 none\n"
+      "                          (default 0)\n"
       "\n"
       "Score:\n"
       "The ideal text is each pixel's exact share covered by the glyphs' outlines\n"
@@ -498,11 +530,13 @@ void PrintRenderUsage(std::FILE* out) {
       "  pixels=N                the pixels in the box\n"
       "  box=X,Y,W,H             the box: left, top, width, height\n"
       "With --sheet there is a line for each cell, starting with mode=MODE\n"
-      "(plain, type1, type2, type3-2x to type3-64x, stroke-Nx) and size=POINTS.\n"
+      "(plain, type1, type2, type3-2x to type3-64x, freetype-gray, freetype-lcd,\n"
+      "stroke-Nx) and size=POINTS.\n"
       "\n"
       "Contact sheet:\n"
       "Rows: plain text, TYPE I, TYPE II, TYPE III at 2x, 4x, 8x, 16x, 32x and\n"
-      "64x, and, when the stroke font has a glyph set, the stroke font\n"
+      "64x, FreeType's grayscale and LCD text (with the hinting, gamma and LCD\n"
+      "settings given), and, when the stroke font has a glyph set, the stroke font\n"
       "anti-aliased at over-type's factor (with fontface=*ストロークフォント* every\n"
       "row draws with the stroke font). The heading names the face as satin's font\n"
       "list does, in satin's language under the same locale (LANGUAGE, LC_ALL,\n"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/font.h"
+#include "platform/gamma.h"
 #include "render/antialias.h"
 #include "render/display_settings.h"
 
@@ -76,8 +77,8 @@ std::vector<std::string> UnusualValueWarnings(const COptionItem& r, WarnedKeys k
   };
   if (keys.size && (r.m_nFontSize < 60 || r.m_nFontSize > 720 || r.m_nFontSize % 10 != 0))
     warn("font-size", r.m_nFontSize, "60 to 720 in steps of 10", FontSizeEffect(r));
-  if (keys.type && (r.m_nAntiType < 1 || r.m_nAntiType > 3))
-    warn("anti-type", r.m_nAntiType, "1 to 3", AntiTypeEffect(r));
+  if (keys.type && (r.m_nAntiType < 1 || r.m_nAntiType > 5))
+    warn("anti-type", r.m_nAntiType, "1 to 5", AntiTypeEffect(r));
   if (!IsOfferedThreshold(r.m_nSikiiLevel))
     warn("sikii-level", r.m_nSikiiLevel, "1, or 0x1000 to 0x48000 in steps of 0x1000",
          "TYPE I and II test edges against it as it is");
@@ -108,5 +109,16 @@ std::vector<std::string> UnusualValueWarnings(const COptionItem& r, WarnedKeys k
          "the stroke font's pen divisor is 40 - " + std::to_string(r.m_nLineLevel) + " = " +
              std::to_string(divisor) + pen);
   }
+  if (r.m_nHinting < 0 || r.m_nHinting > 4)
+    warn("hinting", r.m_nHinting, "0 to 4", "taken as 0: each mode hints its own way");
+  if (r.m_nGamma < plat::kMinGamma || r.m_nGamma > plat::kMaxGamma)
+    warn("gamma", r.m_nGamma, "50 to 300",
+         "taken as " + std::to_string(plat::ClampGamma(r.m_nGamma)) + ", the nearest the blend takes");
+  if (r.m_nLcdOrder < 0 || r.m_nLcdOrder > 3)
+    warn("lcd-order", r.m_nLcdOrder, "0 to 3", "taken as 0: RGB in rows");
+  if (r.m_nLcdFilter < 0 || r.m_nLcdFilter > 3)
+    warn("lcd-filter", r.m_nLcdFilter, "0 to 3", "taken as 0: FreeType's default filter");
+  if (r.m_nStemDarkening != 0 && r.m_nStemDarkening != 1)
+    warn("stem-darkening", r.m_nStemDarkening, "0 or 1", "taken as 1: stems are darkened");
   return out;
 }

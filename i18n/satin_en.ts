@@ -153,6 +153,77 @@
     </message>
 </context>
 <context>
+    <name>CFreeTypePanel</name>
+    <message>
+        <source>FreeType の設定</source>
+        <translation>FreeType Settings</translation>
+    </message>
+    <message>
+        <source>各モードの既定</source>
+        <translation>Each mode&apos;s own</translation>
+    </message>
+    <message>
+        <source>なし</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>ライト</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>フォントのヒンター</source>
+        <translation>The font&apos;s own hinter</translation>
+    </message>
+    <message>
+        <source>オートヒンター</source>
+        <translation>Auto-hinter</translation>
+    </message>
+    <message>
+        <source>RGB</source>
+        <translation>RGB</translation>
+    </message>
+    <message>
+        <source>BGR</source>
+        <translation>BGR</translation>
+    </message>
+    <message>
+        <source>縦 RGB</source>
+        <translation>Vertical RGB</translation>
+    </message>
+    <message>
+        <source>縦 BGR</source>
+        <translation>Vertical BGR</translation>
+    </message>
+    <message>
+        <source>既定</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>レガシー</source>
+        <translation>Legacy</translation>
+    </message>
+    <message>
+        <source>ガンマ (1/100)(&amp;G)</source>
+        <translation>&amp;Gamma (hundredths)</translation>
+    </message>
+    <message>
+        <source>ステムダークニング(&amp;J)</source>
+        <translation>Stem darkenin&amp;g</translation>
+    </message>
+    <message>
+        <source>ヒンティング(&amp;I)</source>
+        <translation>Hi&amp;nting</translation>
+    </message>
+    <message>
+        <source>LCD の並び(&amp;X)</source>
+        <translation>Subpi&amp;xel order (LCD)</translation>
+    </message>
+    <message>
+        <source>LCD フィルター(&amp;U)</source>
+        <translation>LCD f&amp;ilter</translation>
+    </message>
+</context>
+<context>
     <name>CPictureMenu</name>
     <message>
         <source>コピー(&amp;C)</source>
@@ -343,6 +414,22 @@
     <message>
         <source>比較表示...(&amp;H)</source>
         <translation>Co&amp;mpare Modes...</translation>
+    </message>
+    <message>
+        <source>FreeType のヒンティング、ガンマ、LCD の設定: Ctrl+T</source>
+        <translation>FreeType&apos;s hinting, gamma and LCD settings: Ctrl+T</translation>
+    </message>
+    <message>
+        <source>FreeType の設定...</source>
+        <translation>FreeType Settings...</translation>
+    </message>
+    <message>
+        <source>FreeType グレー</source>
+        <translation>FreeType gray</translation>
+    </message>
+    <message>
+        <source>FreeType LCD</source>
+        <translation>FreeType LCD</translation>
     </message>
 </context>
 <context>

@@ -452,7 +452,8 @@ void DC::DrawTextLine(std::string_view line, int x, int top, const RECT& clip) {
     };
     const FontInstance::Glyph g = f->RenderWithin(
         c, RECT{from(clip.left, pen), from(clip.top, baseline), from(clip.right, pen), from(clip.bottom, baseline)});
-    if (!g.bits) return;
+    // Bilevel glyphs only: coverage is blended by the renderers above.
+    if (!g.bits || g.format != GlyphRendering::Target::kMono) return;
     const std::int64_t gx = pen + g.left;
     const int gy = baseline - g.top;
     const int x0 = static_cast<int>(std::max<std::int64_t>(gx, clip.left));

@@ -105,7 +105,10 @@ class DC {
   bool PolyBezierTo(const POINT* points, int count);
   POINT GetCurrentPosition() const { return position_; }
 
-  // Text in the selected font; text is code page 932.
+  // Text in the selected font; text is code page 932. A font of bilevel
+  // glyphs (GlyphRendering's kMono, every font's by default) sets the
+  // pixels its glyphs cover; the glyphs of a grayscale or LCD font are not
+  // drawn here (render/freetype_text.h blends them).
   SIZE GetTextExtent(std::string_view text) const;
   bool GetTextMetrics(TEXTMETRIC* tm) const;
   // Lines break at line feeds only (format 0); DT_SINGLELINE keeps one line,

@@ -5,6 +5,7 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
+#include FT_PARAMETER_TAGS_H
 
 #include <algorithm>
 #include <atomic>
@@ -46,6 +47,69 @@ std::mutex& FaceLock() { return FreeTypeFaceLock(); }
 
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
+}
+
+using Target = GlyphRendering::Target;
+
+// FT_Load_Glyph's flags for a rendering (normalised).
+FT_Int32 LoadFlags(const GlyphRendering& r) {
+  FT_Int32 own = FT_LOAD_TARGET_MONO;
+  switch (r.target) {
+    case Target::kMono: own = FT_LOAD_TARGET_MONO; break;
+    case Target::kGray: own = FT_LOAD_TARGET_NORMAL; break;
+    case Target::kLcd: own = FT_LOAD_TARGET_LCD; break;
+    case Target::kLcdV: own = FT_LOAD_TARGET_LCD_V; break;
+  }
+  // Coverage comes from outlines: a face's embedded bitmaps are bilevel.
+  const FT_Int32 outlines = r.target == Target::kMono ? 0 : FT_LOAD_NO_BITMAP;
+  switch (r.hinting) {
+    case GlyphRendering::kHintNone: return own | FT_LOAD_NO_HINTING | outlines;
+    case GlyphRendering::kHintLight: return FT_LOAD_TARGET_LIGHT | outlines;
+    case GlyphRendering::kHintNative:
+      return (r.target == Target::kMono ? FT_LOAD_TARGET_NORMAL : own) | outlines;
+    case GlyphRendering::kHintAuto: return own | FT_LOAD_FORCE_AUTOHINT | outlines;
+    default: return own | outlines;
+  }
+}
+
+FT_Render_Mode RenderMode(Target t) {
+  switch (t) {
+    case Target::kGray: return FT_RENDER_MODE_NORMAL;
+    case Target::kLcd: return FT_RENDER_MODE_LCD;
+    case Target::kLcdV: return FT_RENDER_MODE_LCD_V;
+    default: return FT_RENDER_MODE_MONO;
+  }
+}
+
+FT_Pixel_Mode PixelMode(Target t) {
+  switch (t) {
+    case Target::kGray: return FT_PIXEL_MODE_GRAY;
+    case Target::kLcd: return FT_PIXEL_MODE_LCD;
+    case Target::kLcdV: return FT_PIXEL_MODE_LCD_V;
+    default: return FT_PIXEL_MODE_MONO;
+  }
+}
+
+// FreeType's five-tap LCD filters, as FT_Library_SetLcdFilter sets them:
+// default and light. The legacy filter is FreeType's own code; parts of
+// large glyphs take the default one's taps for it.
+constexpr std::uint8_t kDefaultTaps[5] = {0x08, 0x4D, 0x56, 0x4D, 0x08};
+constexpr std::uint8_t kLightTaps[5] = {0x00, 0x55, 0x56, 0x55, 0x00};
+
+// FreeType's FIR filter over `count` subpixels `step` bytes apart, in
+// place: each becomes the taps' weighted sum of it and its two neighbours
+// each way, / 256, at most 255.
+void FilterSubpixels(std::uint8_t* line, int count, std::ptrdiff_t step, const std::uint8_t* taps) {
+  std::vector<std::uint8_t> in(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) in[static_cast<std::size_t>(i)] = line[i * step];
+  for (int i = 0; i < count; ++i) {
+    unsigned sum = 0;
+    for (int k = -2; k <= 2; ++k) {
+      const int j = i + k;
+      if (j >= 0 && j < count) sum += unsigned{taps[2 - k]} * in[static_cast<std::size_t>(j)];
+    }
+    line[i * step] = static_cast<std::uint8_t>(std::min(sum >> 8, 255u));
+  }
 }
 
 // A hinted glyph outline and the bitmap FreeType renders it into, for
@@ -118,18 +182,27 @@ class FreeTypeOutline final : public OutlineGlyph {
 class FreeTypeInstance;
 // The default Japanese font at a size: where characters that a face lacks are
 // taken from, as the platform links fonts.
-std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem);
+std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem, const GlyphRendering& rendering);
 
 class FreeTypeInstance final : public FontInstance {
  public:
-  static std::shared_ptr<FreeTypeInstance> Open(const FaceMatch& match, int ppem) {
+  static std::shared_ptr<FreeTypeInstance> Open(const FaceMatch& match, int ppem, const GlyphRendering& rendering) {
     auto file = LoadFontBytes(match.path);
-    if (!file || !Library()) return nullptr;
+    const bool lcd = rendering.target == Target::kLcd || rendering.target == Target::kLcdV;
+    const FT_Library library = lcd ? LcdFilterFreeTypeLibrary(rendering.lcdFilter) : Library();
+    if (!file || !library) return nullptr;
     FT_Face face = nullptr;
     {
       const std::lock_guard hold(FaceLock());
-      if (FT_New_Memory_Face(Library(), file->data(), static_cast<FT_Long>(file->size()), match.index, &face) != 0)
+      if (FT_New_Memory_Face(library, file->data(), static_cast<FT_Long>(file->size()), match.index, &face) != 0)
         return nullptr;
+    }
+    if (rendering.target != Target::kMono) {
+      // Stem darkening as asked, whatever the drivers' default (FreeType
+      // leaves it off for CFF; FREETYPE_PROPERTIES may turn it on).
+      FT_Bool darken = rendering.stemDarkening ? 1 : 0;
+      FT_Parameter property{FT_PARAM_TAG_STEM_DARKENING, &darken};
+      FT_Face_Properties(face, 1, &property);
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
       const std::lock_guard hold(FaceLock());
@@ -138,6 +211,8 @@ class FreeTypeInstance final : public FontInstance {
     }
     auto inst = std::shared_ptr<FreeTypeInstance>(new FreeTypeInstance(std::move(file), face));
     inst->ppem_ = ppem;
+    inst->rendering_ = rendering;
+    inst->loadFlags_ = LoadFlags(rendering);
     inst->family_ = match.family;
     inst->path_ = match.path;
     inst->ComputeMetrics();
@@ -158,7 +233,7 @@ class FreeTypeInstance final : public FontInstance {
       return advance;
     }
     int advance = 0;
-    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) == 0)
+    if (FT_Load_Glyph(face_, GlyphIndex(c), loadFlags_) == 0)
       advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
     advances_.emplace(c, advance);
     return advance;
@@ -192,11 +267,11 @@ class FreeTypeInstance final : public FontInstance {
 
   std::unique_ptr<OutlineGlyph> RenderOutline(char32_t c) const override {
     // Glyphs Render keeps are not worth another way.
-    if (IsControl(c) || ppem_ <= kCacheLimit) return nullptr;
+    if (IsControl(c) || ppem_ <= kCacheLimit || rendering_.target != Target::kMono) return nullptr;
     if (const FreeTypeInstance* other = FallbackFor(c)) return other->RenderOutline(c);
     // Loaded as Render loads it, without rendering: FreeType still places
     // and sizes the bitmap.
-    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) != 0) return nullptr;
+    if (FT_Load_Glyph(face_, GlyphIndex(c), loadFlags_) != 0) return nullptr;
     if (!DrawnWhole(Placement(face_->glyph), ppem_)) return nullptr;
     return FreeTypeOutline::From(face_->glyph);
   }
@@ -224,26 +299,27 @@ class FreeTypeInstance final : public FontInstance {
     Stored stored;
     // Loaded without rendering first, FreeType places and sizes the bitmap;
     // rendering it then is what FT_LOAD_RENDER does.
-    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_TARGET_MONO) == 0) {
+    if (FT_Load_Glyph(face_, GlyphIndex(c), loadFlags_) == 0) {
       const FT_GlyphSlot slot = face_->glyph;
       const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
       const Glyph placed = Placement(slot);
       if (outline && !BitmapInRange(placed)) {
         // FreeType refuses to render it: no glyph, as when FT_LOAD_RENDER fails.
       } else if (outline && !DrawnWhole(placed, ppem_)) {
-        return Part(placed, window);
-      } else if (!outline || FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) == 0) {
+        return rendering_.target == Target::kMono ? Part(placed, window) : CoveragePart(placed, window);
+      } else if (!outline || FT_Render_Glyph(slot, RenderMode(rendering_.target)) == 0) {
         const FT_Bitmap& bm = slot->bitmap;
-        if (ppem_ > kCacheLimit && bm.pixel_mode == FT_PIXEL_MODE_MONO && bm.buffer && bm.rows > 0 &&
+        if (ppem_ > kCacheLimit && bm.pixel_mode == PixelMode(rendering_.target) && bm.buffer && bm.rows > 0 &&
             bm.pitch > 0) {
           // A large glyph is not kept: FreeType's own bitmap serves until the
           // next call, without a copy of its megabytes.
           scratch_ = Stored{};
           scratch_.glyph = Placement(slot);
+          scratch_.glyph.format = rendering_.target;
           scratch_.glyph.bits = bm.buffer;
           return scratch_.glyph;
         }
-        stored = Copy(slot);
+        stored = Copy(slot, rendering_.target);
       }
     }
     const std::size_t bytes = stored.bits.size();
@@ -256,13 +332,16 @@ class FreeTypeInstance final : public FontInstance {
     return it->second.view();
   }
 
-  // The loaded glyph's bitmap as FreeType places and sizes it; no bits.
+  // The loaded glyph's bitmap as FreeType places and sizes it, in pixels
+  // (an LCD bitmap's three subpixels make one); no bits.
   static Glyph Placement(FT_GlyphSlot slot) {
     Glyph g;
     g.left = slot->bitmap_left;
     g.top = slot->bitmap_top;
-    g.width = static_cast<int>(slot->bitmap.width);
-    g.rows = static_cast<int>(slot->bitmap.rows);
+    const bool wide = slot->bitmap.pixel_mode == FT_PIXEL_MODE_LCD;
+    const bool tall = slot->bitmap.pixel_mode == FT_PIXEL_MODE_LCD_V;
+    g.width = static_cast<int>(slot->bitmap.width / (wide ? 3 : 1));
+    g.rows = static_cast<int>(slot->bitmap.rows / (tall ? 3 : 1));
     g.pitch = std::abs(slot->bitmap.pitch);
     g.advance = static_cast<int>((slot->advance.x + 32) >> 6);
     return g;
@@ -276,13 +355,14 @@ class FreeTypeInstance final : public FontInstance {
   }
 
   // The slot's bitmap with its bits copied, with a positive pitch whatever
-  // FreeType's sign; without pixels when it is not one bit deep.
-  static Stored Copy(FT_GlyphSlot slot) {
+  // FreeType's sign; without pixels when it is not of the target's kind.
+  static Stored Copy(FT_GlyphSlot slot, Target target) {
     Stored stored;
     const FT_Bitmap& bm = slot->bitmap;
     stored.glyph = Placement(slot);
+    stored.glyph.format = target;
     stored.glyph.pitch = 0;
-    if (bm.pixel_mode != FT_PIXEL_MODE_MONO || !bm.buffer || bm.rows == 0) {
+    if (bm.pixel_mode != PixelMode(target) || !bm.buffer || bm.rows == 0) {
       stored.glyph.width = stored.glyph.rows = 0;
       return stored;
     }
@@ -373,6 +453,79 @@ class FreeTypeInstance final : public FontInstance {
     return g;
   }
 
+  // The part of the loaded outline glyph `placed` within the window, for a
+  // grayscale or LCD font, into scratch_: the part and a margin round it
+  // rendered with the anti-aliasing rasteriser, whose coverage of a pixel
+  // does not depend on the bitmap round it, then the part copied out. An
+  // LCD part is rendered three times as wide (or high) and filtered with
+  // FreeType's taps (the legacy filter's parts take the default taps).
+  Glyph CoveragePart(const Glyph& placed, const RECT* window) const {
+    scratch_ = Stored{};
+    Glyph& g = scratch_.glyph;
+    g.advance = placed.advance;
+    g.part = true;
+    g.format = rendering_.target;
+    if (!window) return g;
+    auto clampInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+    const RECT want = RECT{clampInt(std::int64_t{window->left} - placed.left),
+                           clampInt(std::int64_t{window->top} + placed.top),
+                           clampInt(std::int64_t{window->right} - placed.left),
+                           clampInt(std::int64_t{window->bottom} + placed.top)}
+                          .Intersect(RECT{0, 0, placed.width, placed.rows});
+    if (want.IsEmpty()) return g;
+    const RECT drawn = RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin,
+                            want.bottom + kPartMargin}
+                           .Intersect(RECT{0, 0, placed.width, placed.rows});
+    const bool wide = rendering_.target == Target::kLcd, tall = rendering_.target == Target::kLcdV;
+    const int xs = wide ? 3 : 1, ys = tall ? 3 : 1;
+    const int width = drawn.Width() * xs, rows = drawn.Height() * ys;
+    std::vector<std::uint8_t> raster;
+    try {
+      raster.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), 0);
+    } catch (const std::bad_alloc&) {
+      return g;
+    }
+    FT_Outline& o = face_->glyph->outline;
+    const FT_Pos dx = -static_cast<FT_Pos>(std::int64_t{placed.left} + drawn.left) * 64;
+    const FT_Pos dy = static_cast<FT_Pos>(std::int64_t{drawn.bottom} - placed.top) * 64;
+    FT_Outline_Translate(&o, dx, dy);
+    const FT_Matrix stretch{static_cast<FT_Fixed>(xs) << 16, 0, 0, static_cast<FT_Fixed>(ys) << 16};
+    if (xs != 1 || ys != 1) FT_Outline_Transform(&o, &stretch);
+    FT_Bitmap target{};
+    target.rows = static_cast<unsigned>(rows);
+    target.width = static_cast<unsigned>(width);
+    target.pitch = width;
+    target.buffer = raster.data();
+    target.num_grays = 256;
+    target.pixel_mode = FT_PIXEL_MODE_GRAY;
+    // The slot's outline stays moved: every use loads the glyph again.
+    if (FT_Outline_Get_Bitmap(Library(), &o, &target) != 0) return g;
+    if (wide || tall) {
+      const std::uint8_t* taps = rendering_.lcdFilter == GlyphRendering::kLcdFilterLight ? kLightTaps : kDefaultTaps;
+      if (rendering_.lcdFilter != GlyphRendering::kLcdFilterNone) {
+        if (wide)
+          for (int r = 0; r < rows; ++r) FilterSubpixels(raster.data() + static_cast<std::size_t>(r) * width, width, 1, taps);
+        else
+          for (int c = 0; c < width; ++c) FilterSubpixels(raster.data() + c, rows, width, taps);
+      }
+    }
+    const int pitch = want.Width() * xs;
+    const int partRows = want.Height() * ys;
+    scratch_.bits.assign(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(partRows), 0);
+    for (int r = 0; r < partRows; ++r) {
+      const std::uint8_t* from = raster.data() + static_cast<std::size_t>(r + (want.top - drawn.top) * ys) * width +
+                                 (want.left - drawn.left) * xs;
+      std::memcpy(scratch_.bits.data() + static_cast<std::size_t>(r) * pitch, from, static_cast<std::size_t>(pitch));
+    }
+    g.left = placed.left + want.left;
+    g.top = placed.top - want.top;
+    g.width = want.Width();
+    g.rows = want.Height();
+    g.pitch = pitch;
+    g.bits = scratch_.bits.data();
+    return g;
+  }
+
   FreeTypeInstance(std::shared_ptr<const FontBytes> file, FT_Face face)
       : file_(std::move(file)), face_(face) {}
 
@@ -384,7 +537,7 @@ class FreeTypeInstance final : public FontInstance {
     if (c == cp932::kInvalid || FT_Get_Char_Index(face_, c) != 0) return nullptr;
     if (!fallbackLooked_) {
       fallbackLooked_ = true;
-      fallback_ = FallbackInstance(ppem_);
+      fallback_ = FallbackInstance(ppem_, rendering_);
       if (fallback_ && fallback_->path_ == path_) fallback_.reset();
     }
     if (!fallback_ || FT_Get_Char_Index(fallback_->face_, c) == 0) return nullptr;
@@ -431,6 +584,7 @@ class FreeTypeInstance final : public FontInstance {
 
   std::shared_ptr<const FontBytes> file_;  // what face_ reads
   FT_Face face_;
+  FT_Int32 loadFlags_ = FT_LOAD_TARGET_MONO;
   DesignMetrics design_;
   mutable std::unordered_map<char32_t, int> advances_;
   mutable std::unordered_map<char32_t, Stored> glyphs_;
@@ -446,16 +600,17 @@ class InstanceCache {
  public:
   static constexpr std::size_t kKeep = 64;
 
-  std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem) {
+  std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem, const GlyphRendering& rendering = {}) {
     CatchUp();
-    const Key key{match.path, match.index, ppem};
+    const Key key{match.path, match.index, ppem, static_cast<int>(rendering.target), rendering.hinting,
+                  rendering.lcdFilter, rendering.stemDarkening};
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
       if (it->first == key) {
         recent_.splice(recent_.begin(), recent_, it);
         return it->second;
       }
     }
-    auto inst = FreeTypeInstance::Open(match, ppem);
+    auto inst = FreeTypeInstance::Open(match, ppem, rendering);
     if (!inst) return nullptr;
     recent_.emplace_front(key, inst);
     if (recent_.size() > kKeep) recent_.pop_back();
@@ -473,7 +628,7 @@ class InstanceCache {
   }
 
   std::size_t seen_ = 0;  // the forgotten paths caught up with
-  using Key = std::tuple<std::string, int, int>;
+  using Key = std::tuple<std::string, int, int, int, int, int, bool>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
 
@@ -489,8 +644,8 @@ FaceMatch MatchFace(std::string_view face);
 
 namespace {
 
-std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem) {
-  return Instances().Get(MatchFace(""), ppem);
+std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem, const GlyphRendering& rendering) {
+  return Instances().Get(MatchFace(""), ppem, rendering);
 }
 
 }  // namespace
@@ -716,23 +871,34 @@ FaceMatch MatchFace(std::string_view face) {
 
 struct Font::Impl {
   LOGFONT lf;
+  GlyphRendering rendering;
   std::shared_ptr<FreeTypeInstance> instance;
 };
+
+GlyphRendering GlyphRendering::Normalized() const {
+  GlyphRendering r = *this;
+  if (r.hinting < kHintDefault || r.hinting > kHintAuto) r.hinting = kHintDefault;
+  const bool lcd = r.target == Target::kLcd || r.target == Target::kLcdV;
+  if (!lcd || r.lcdFilter < kLcdFilterDefault || r.lcdFilter > kLcdFilterNone) r.lcdFilter = kLcdFilterDefault;
+  if (r.target == Target::kMono) r.stemDarkening = false;
+  return r;
+}
 
 std::int64_t PointFontCharHeight(std::int64_t tenths) {
   return RoundDiv(std::abs(tenths) * ScreenDpiY(), 720);
 }
 
-bool Font::CreatePointFont(int tenths, std::string_view face) {
+bool Font::CreatePointFont(int tenths, std::string_view face, const GlyphRendering& rendering) {
   const std::int64_t height = PointFontCharHeight(tenths);
   LOGFONT lf;
   lf.lfHeight = -static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxCharHeight));
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.SetFaceName(face);
-  return CreateFontIndirect(lf);
+  return CreateFontIndirect(lf, rendering);
 }
 
-bool Font::CreateFontIndirect(const LOGFONT& lf) {
+bool Font::CreateFontIndirect(const LOGFONT& lf, const GlyphRendering& asked) {
+  const GlyphRendering rendering = asked.Normalized();
   impl_.reset();
   const std::string_view face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
   const FaceMatch match = MatchFace(face);
@@ -753,10 +919,11 @@ bool Font::CreateFontIndirect(const LOGFONT& lf) {
   }
   ppem = std::clamp<std::int64_t>(ppem, 1, kMaxCharHeight);
 
-  auto instance = Instances().Get(match, static_cast<int>(ppem));
+  auto instance = Instances().Get(match, static_cast<int>(ppem), rendering);
   if (!instance) return false;
   auto impl = std::make_shared<Impl>();
   impl->lf = lf;
+  impl->rendering = rendering;
   impl->lf.lfFaceName[LF_FACESIZE - 1] = '\0';
   impl->instance = std::move(instance);
   impl_ = std::move(impl);
@@ -768,6 +935,8 @@ bool Font::GetLogFont(LOGFONT* lf) const {
   *lf = impl_->lf;
   return true;
 }
+
+GlyphRendering Font::rendering() const { return impl_ ? impl_->rendering : GlyphRendering{}; }
 
 const FontInstance* Font::instance() const {
   return impl_ ? impl_->instance.get() : nullptr;

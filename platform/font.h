@@ -1,6 +1,8 @@
 // TrueType fonts: faces matched by name with fontconfig, glyphs rasterised
 // bilevel and hinted with FreeType (the platform's text without smoothing,
-// so a covered pixel is exactly the text colour).
+// so a covered pixel is exactly the text colour), or, for a font made with
+// another GlyphRendering, hinted and rasterised another way: grayscale or
+// LCD subpixel coverage, under another hinting mode.
 #pragma once
 
 #include <cstddef>
@@ -71,6 +73,38 @@ constexpr int kDefaultCharHeight = 16;
 class FontInstance;
 class OutlineGlyph;
 
+// How a font's glyphs are hinted and rasterised. The default is the
+// platform's text: the font's own hinter for bilevel output
+// (FT_LOAD_TARGET_MONO), rendered bilevel.
+struct GlyphRendering {
+  enum class Target : std::uint8_t {
+    kMono,  // one bit a pixel (FT_RENDER_MODE_MONO)
+    kGray,  // a coverage byte a pixel (FT_RENDER_MODE_NORMAL)
+    kLcd,   // three coverage bytes a pixel, left to right (FT_RENDER_MODE_LCD)
+    kLcdV,  // three a pixel, top to bottom (FT_RENDER_MODE_LCD_V)
+  };
+  // The hinting modes: the target's own (mono: FT_LOAD_TARGET_MONO, gray:
+  // FT_LOAD_TARGET_NORMAL, LCD: FT_LOAD_TARGET_LCD or _LCD_V), none
+  // (FT_LOAD_NO_HINTING), light (FT_LOAD_TARGET_LIGHT), the font's own
+  // hinter for the target's kind of output (mono: FT_LOAD_TARGET_NORMAL,
+  // gray: the same, LCD: FT_LOAD_TARGET_LCD or _LCD_V) and FreeType's
+  // auto-hinter (FT_LOAD_FORCE_AUTOHINT with the target's own).
+  static constexpr int kHintDefault = 0, kHintNone = 1, kHintLight = 2, kHintNative = 3, kHintAuto = 4;
+  // LCD filters: FreeType's default, light, legacy, none.
+  static constexpr int kLcdFilterDefault = 0, kLcdFilterLight = 1, kLcdFilterLegacy = 2, kLcdFilterNone = 3;
+
+  Target target = Target::kMono;
+  int hinting = kHintDefault;   // 0..4; others are taken as 0
+  int lcdFilter = kLcdFilterDefault;  // 0..3, LCD targets only; others are taken as 0
+  bool stemDarkening = false;   // FreeType's stem darkening, where its hinter applies it
+
+  // Values outside their ranges brought to the defaults, and settings the
+  // target does not use (the filter outside LCD) too: renderings that draw
+  // the same compare equal.
+  GlyphRendering Normalized() const;
+  friend bool operator==(const GlyphRendering&, const GlyphRendering&) = default;
+};
+
 // A glyph as its face designs it: no hinting, no scaling. Points are in
 // font units, x to the right and y up from the pen position on the
 // baseline; contour k ends at point contourEnds[k]. A tag's bit 0 marks a
@@ -108,8 +142,8 @@ class Font {
 
   // A font of `tenths` tenths of a point at the screen's resolution: the
   // character height is |tenths| * dpi / 720 pixels, rounded.
-  bool CreatePointFont(int tenths, std::string_view face);
-  bool CreateFontIndirect(const LOGFONT& lf);
+  bool CreatePointFont(int tenths, std::string_view face, const GlyphRendering& rendering = {});
+  bool CreateFontIndirect(const LOGFONT& lf, const GlyphRendering& rendering = {});
   void DeleteObject() { impl_.reset(); }
 
   bool IsNull() const { return impl_ == nullptr; }
@@ -117,6 +151,9 @@ class Font {
 
   // The description the font was created from (GetObject).
   bool GetLogFont(LOGFONT* lf) const;
+  // How its glyphs are hinted and rasterised (normalised); the default for
+  // an empty handle.
+  GlyphRendering rendering() const;
 
   // What the device context draws with; null for an empty handle.
   const FontInstance* instance() const;
@@ -137,13 +174,20 @@ class FontInstance {
     int left = 0;     // offset of the bitmap's left edge from the pen position
     int top = 0;      // rows of the bitmap above the baseline
     int width = 0;    // bitmap width in pixels
-    int rows = 0;
-    int pitch = 0;    // bytes per bitmap row, one bit per pixel, MSB first
+    int rows = 0;     // bitmap height in pixels
+    // Bytes per bitmap row. A bilevel glyph has one bit per pixel, MSB
+    // first; a grayscale one a coverage byte per pixel (0 none .. 255
+    // whole); an LCD one three bytes per pixel, its left, middle and right
+    // subpixel's coverage; a vertical LCD one three rows per pixel row,
+    // its top, middle and bottom subpixel's.
+    int pitch = 0;
     int advance = 0;  // pen advance in pixels
     const std::uint8_t* bits = nullptr;
     // Only the part of the glyph within the window RenderWithin was given:
     // left, top, width and rows are that part's. Never kept by a cache.
     bool part = false;
+    // The bitmap's kind: the font's rendering target.
+    GlyphRendering::Target format = GlyphRendering::Target::kMono;
   };
 
   virtual ~FontInstance() = default;
@@ -152,6 +196,8 @@ class FontInstance {
   // caches of what is made from its glyphs.
   std::uint64_t id() const { return id_; }
   int pixelHeight() const { return ppem_; }
+  // How the glyphs are hinted and rasterised (normalised).
+  const GlyphRendering& rendering() const { return rendering_; }
   const TEXTMETRIC& metrics() const { return metrics_; }
   const std::string& familyName() const { return family_; }  // UTF-8
   const std::string& filePath() const { return path_; }
@@ -189,7 +235,8 @@ class FontInstance {
   virtual DesignMetrics Design() const { return DesignMetrics{}; }
   // The glyph Render draws, as an outline that renders on any thread (and
   // on several at once) to exactly the bits Render gives: for large glyphs,
-  // whose bitmaps are megabytes. Null for a glyph Render keeps (a font of at
+  // whose bitmaps are megabytes. Null for a font that is not bilevel
+  // (GlyphRendering::Target::kMono), for a glyph Render keeps (a font of at
   // most kCacheLimit pixels), a character without a glyph, and a glyph that
   // is not an outline; Render draws those. Null too for a glyph that is not
   // drawn whole (DrawnWhole), which RenderWithin draws.
@@ -218,6 +265,7 @@ class FontInstance {
 
   const std::uint64_t id_;
   int ppem_ = 0;
+  GlyphRendering rendering_;
   TEXTMETRIC metrics_;
   std::string family_;
   std::string path_;

@@ -1,6 +1,7 @@
 #include "platform/freetype.h"
 
 #include FT_MODULE_H
+#include FT_LCD_FILTER_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -98,6 +99,33 @@ FT_Library SharedFreeTypeLibrary() {
     return lib;
   }();
   return library;
+}
+
+FT_Library LcdFilterFreeTypeLibrary(int filter) {
+  auto make = [](FT_LcdFilter lcdFilter) {
+    FT_Library lib = nullptr;
+    if (FT_New_Library(RecyclingMemory::Get(), &lib) != 0) return static_cast<FT_Library>(nullptr);
+    FT_Add_Default_Modules(lib);
+    FT_Set_Default_Properties(lib);
+    FT_Library_SetLcdFilter(lib, lcdFilter);
+    return lib;
+  };
+  switch (filter) {
+    case 1: {
+      static const FT_Library light = make(FT_LCD_FILTER_LIGHT);
+      return light;
+    }
+    case 2: {
+      static const FT_Library legacy = make(FT_LCD_FILTER_LEGACY);
+      return legacy;
+    }
+    case 3: {
+      static const FT_Library none = make(FT_LCD_FILTER_NONE);
+      return none;
+    }
+    default:
+      return SharedFreeTypeLibrary();
+  }
 }
 
 FT_Library RasterFreeTypeLibrary() {

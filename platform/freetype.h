@@ -21,4 +21,11 @@ std::mutex& FreeTypeFaceLock();
 // The library outlines are rasterised with apart from their faces (no face
 // is ever made with it, so it needs no lock).
 FT_Library RasterFreeTypeLibrary();
+// The library whose faces render LCD subpixel glyphs with an LCD filter
+// (GlyphRendering's kLcdFilter...): FreeType keeps the filter in the
+// library. The default filter's is the shared library; each other filter
+// has a library of its own, made the first time, whose faces are made and
+// freed under FreeTypeFaceLock() as the shared library's. Null when it
+// cannot be made.
+FT_Library LcdFilterFreeTypeLibrary(int filter);
 }  // namespace plat

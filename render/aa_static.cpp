@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "render/antialias.h"
+#include "render/freetype_text.h"
 #include "res/translatable.h"
 
 const std::string kPictureFailedMessage =
@@ -110,6 +111,11 @@ void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsig
   dc->SetBkMode(plat::TRANSPARENT);
   for (int pass = 0; pass < EffectivePasses(); ++pass) {
     dc->SetTextColor(m_clrText);
+    if (IsFreeTypeMode(m_nAntiType)) {
+      // Blended over what is there: drawn in the first pass only.
+      if (pass == 0) DrawFreeTypeText(dc, m_font, m_strText, rc, format, m_clrText, FreeTypeStyleOf(*this));
+      continue;
+    }
     if (!IsAntialiasMode(m_nAntiType)) {
       dc->DrawText(m_strText, rc, format);
       continue;
@@ -157,10 +163,18 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
     lf.lfCharSet = plat::DEFAULT_CHARSET;
     lf.SetFaceName(m_strFontFace);
     plat::Font font;
-    if (!font.CreateFontIndirect(lf)) return;  // the surface is not copied
+    if (!font.CreateFontIndirect(lf, TextRendering())) return;  // the surface is not copied
     CAntialias::DrawOversampledText(&m_picture, rc.left, rc.top, m_strText, m_clrText, &font,
-                                    OversamplingFactor());
+                                    OversamplingFactor(), m_nGamma);
     font.DeleteObject();
+    BitBltTo(&m_picture, dc, 0, 0, m_picture.Width(), m_picture.Height());
+    return;
+  }
+
+  if (IsFreeTypeMode(m_nAntiType)) {
+    mem.SelectBitmap(oldBitmap);
+    if (!m_strText.empty())
+      DrawFreeTypeText(&m_picture, m_font, m_strText, rc, format, m_clrText, FreeTypeStyleOf(*this));
     BitBltTo(&m_picture, dc, 0, 0, m_picture.Width(), m_picture.Height());
     return;
   }
@@ -206,6 +220,7 @@ void CAAStatic::DrawStroke(plat::DC* dc) {
   DrawFrame(dc, rc);
   rc.Deflate(3);
   m_strokeFont.m_nPenDivisor = m_nStrokePenDivisor;
+  m_strokeFont.m_nGamma = m_nGamma;
   m_strokeFont.m_bMultiLine = m_bMultiLine;
   dc->SetBkMode(plat::OPAQUE);
   dc->SetBkColor(m_clrBack);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "platform/gamma.h"
 #include "render/ink_blocks.h"
 
 using plat::COLORREF;
@@ -27,7 +28,7 @@ int ClampToInt(std::int64_t v) {
 // surface are counted.
 template <class RowCounter>
 int ReduceIntoSurface(CPicture* surface, int x, int y, std::int64_t cx, std::int64_t cy,
-                      int factor, Pixel text, RowCounter&& countRow) {
+                      int factor, Pixel text, const plat::GammaCurve* curve, RowCounter&& countRow) {
   const std::int64_t f = factor;
   const std::int64_t rows = (cy + f - 1) / f, cols = (cx + f - 1) / f;
   const std::int64_t samples = f * f;
@@ -46,7 +47,13 @@ int ReduceIntoSurface(CPicture* surface, int x, int y, std::int64_t cx, std::int
       const auto coverage = static_cast<int>(counts[static_cast<std::size_t>(i - iBegin)] * 100 / samples);
       Pixel& px = row[x + i];
       if (coverage == 0) continue;
-      px = coverage == 100 ? text : CAntialias::BlendPercent(coverage, px, text);
+      if (coverage == 100) {
+        px = text;
+      } else if (curve) {
+        px = curve->Mix(px, text, static_cast<unsigned>(coverage * 255 / 100));
+      } else {
+        px = CAntialias::BlendPercent(coverage, px, text);
+      }
     }
   }
   return static_cast<int>(cy / f);
@@ -57,7 +64,7 @@ int ReduceIntoSurface(CPicture* surface, int x, int y, std::int64_t cx, std::int
 template <class RowCounter>
 int ReduceIntoDC(plat::DC* dc, int x, int y, int width, int height, std::int64_t cx,
                  std::int64_t cy, int factor, COLORREF back, COLORREF text,
-                 RowCounter&& countRow) {
+                 const plat::GammaCurve* curve, RowCounter&& countRow) {
   const std::int64_t f = factor;
   const std::int64_t rows = (cy + f - 1) / f, cols = (cx + f - 1) / f;
   const std::int64_t samples = f * f;
@@ -83,7 +90,9 @@ int ReduceIntoDC(plat::DC* dc, int x, int y, int width, int height, std::int64_t
         c = text;
       } else {
         const int alpha = coverage * 255 / 100;
-        c = alpha < 255 ? CAntialias::BlendColor(back, text, static_cast<std::uint32_t>(alpha)) : text;
+        c = alpha >= 255 ? text
+            : curve      ? curve->Mix(back, text, static_cast<unsigned>(alpha))
+                         : CAntialias::BlendColor(back, text, static_cast<std::uint32_t>(alpha));
       }
       dc->SetPixelV(static_cast<int>(x + i), static_cast<int>(oy), c);
     }
@@ -108,6 +117,10 @@ auto ImageCounter(const CPicture& image, int factor) {
   };
 }
 
+const plat::GammaCurve* GammaOf(const CDisplaySettings* owner) {
+  return plat::GammaCurve::For(owner ? owner->m_nGamma : plat::kLinearGamma);
+}
+
 auto InkCounter(CInkBlocks& ink) {
   return [&ink](std::int64_t j, std::int64_t first, std::vector<std::uint32_t>& counts) {
     ink.CountRow(j, first, counts);
@@ -122,6 +135,7 @@ bool MakeLargeFont(const plat::Font* font, int factor, plat::Font& large) {
     // smaller than asked: that large image cannot be made.
     if (std::llabs(std::int64_t{lf.lfHeight} * factor) > plat::kMaxCharHeight) return false;
     lf.lfHeight = ClampToInt(std::int64_t{lf.lfHeight} * factor);
+    return large.CreateFontIndirect(lf, font->rendering());
   } else {
     lf = plat::LOGFONT{};
     lf.lfHeight = ClampToInt(std::int64_t{CAntialias::PointToPixelHeight(14)} * factor);
@@ -162,7 +176,8 @@ int OversampleLineDC(const CDisplaySettings* owner, plat::DC* dc, int size, std:
   plat::Font large;
   const std::int64_t tenths = std::int64_t{size} * factor;
   if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return 0;  // beyond the platform's largest text
-  if (!large.CreatePointFont(ClampToInt(tenths), face)) return 0;
+  if (!large.CreatePointFont(ClampToInt(tenths), face, owner ? owner->TextRendering() : plat::GlyphRendering{}))
+    return 0;
   const plat::SIZE ext = Measure(large, line);
   if (ext.cx <= 0 || ext.cy <= 0) return 0;
   return reduce(large, ext, std::int64_t{ext.cy} * lines);
@@ -199,7 +214,9 @@ void Average(const Target& t, bool block, int range, const CDisplaySettings* own
     case 2: from = -2, to = 2; break;  // 5x5: x-2 .. x+2
     default: return;
   }
+  const plat::GammaCurve* curve = plat::GammaCurve::For(owner ? owner->m_nGamma : plat::kLinearGamma);
   unsigned sumR = 0, sumG = 0, sumB = 0, n = 0;
+  COLORREF samples[25];
   const int rowFrom = block ? from : 0, rowTo = block ? to : 0;
   for (int dy = rowFrom; dy <= rowTo; ++dy) {
     const std::int64_t r = std::int64_t{y} + dy;
@@ -208,6 +225,7 @@ void Average(const Target& t, bool block, int range, const CDisplaySettings* own
       const std::int64_t c = std::int64_t{x} + dx;
       if (c < 0 || c >= width) continue;  // absolute column against the width
       const COLORREF s = t.Read(static_cast<int>(c), static_cast<int>(r));
+      samples[n] = s;
       sumR += plat::GetRValue(s);
       sumG += plat::GetGValue(s);
       sumB += plat::GetBValue(s);
@@ -216,7 +234,8 @@ void Average(const Target& t, bool block, int range, const CDisplaySettings* own
   }
   if (n == 0) return;
   auto up = [n](unsigned sum) { return std::min(sum / n + (sum % n ? 1u : 0u), 255u); };
-  const COLORREF avg = plat::RGB(up(sumR), up(sumG), up(sumB));
+  // In light at a gamma: the mean of the decoded samples, encoded.
+  const COLORREF avg = curve ? curve->Mean(samples, static_cast<int>(n)) : plat::RGB(up(sumR), up(sumG), up(sumB));
   COLORREF result;
   const std::int64_t percent = std::int64_t{level} * 10;
   if (percent == 100) {
@@ -229,7 +248,8 @@ void Average(const Target& t, bool block, int range, const CDisplaySettings* own
     } else if (alpha <= 0) {
       result = back;  // level 0, or a negative level from a file
     } else {
-      result = CAntialias::BlendColor(back, avg, static_cast<std::uint32_t>(alpha));
+      result = curve ? curve->Mix(back, avg, static_cast<unsigned>(alpha))
+                     : CAntialias::BlendColor(back, avg, static_cast<std::uint32_t>(alpha));
     }
   }
   t.Write(x, y, result);
@@ -430,6 +450,13 @@ void FilterMemory(const MemoryView& v, const CDisplaySettings* owner, int left, 
 // plain filter then changes nothing either).
 bool FilterOnMemory(const MemoryView& v, bool block, const CDisplaySettings* owner, int left,
                     int top, int width, int height, int threshold, int range, int level) {
+  if (owner && plat::GammaCurve::For(owner->m_nGamma)) {
+    // Averages in light: every pixel the plain filter's way, on the memory.
+    if (range < 0 || range > 2) return false;
+    ColumnSums none;
+    Filter(MemTarget{v, none}, block, owner, left, top, width, height, threshold, range, level);
+    return true;
+  }
   switch (range * 2 + (block ? 1 : 0)) {
     case 0: FilterMemory<false, 0, 1>(v, owner, left, top, width, height, threshold, range, level); return true;
     case 1: FilterMemory<true, 0, 1>(v, owner, left, top, width, height, threshold, range, level); return true;
@@ -490,7 +517,7 @@ int CAntialias::PointToPixelHeight(int points) {
 }
 
 int CAntialias::DrawOversampledLine(const plat::Font* font, CPicture* surface, int x, int y,
-                                    std::string_view line, COLORREF colour, int factor) {
+                                    std::string_view line, COLORREF colour, int factor, int gamma) {
   return OversampleLine(font, surface, x, y, line, colour, factor,
                         [&](const plat::Font& large, plat::SIZE ext) {
                           // Blocks right of the surface or below it are never counted.
@@ -498,13 +525,14 @@ int CAntialias::DrawOversampledLine(const plat::Font* font, CPicture* surface, i
                           const std::int64_t rows = std::int64_t{surface->Height()} - y;
                           CInkBlocks ink(*large.instance(), line, ext.cx, ext.cy, factor, columns, rows);
                           return ReduceIntoSurface(surface, x, y, ext.cx, ext.cy, factor,
-                                                   SwapRedBlue(colour), InkCounter(ink));
+                                                   SwapRedBlue(colour), plat::GammaCurve::For(gamma),
+                                                   InkCounter(ink));
                         });
 }
 
 int CAntialias::DrawOversampledLineReference(const plat::Font* font, CPicture* surface, int x,
                                              int y, std::string_view line, COLORREF colour,
-                                             int factor) {
+                                             int factor, int gamma) {
   return OversampleLine(font, surface, x, y, line, colour, factor,
                         [&](const plat::Font& large, plat::SIZE ext) {
                           CPicture image;
@@ -512,12 +540,13 @@ int CAntialias::DrawOversampledLineReference(const plat::Font* font, CPicture* s
                           image.Fill(0xFFFFFF);
                           image.DrawText(&large, 0, 0, line, 0);
                           return ReduceIntoSurface(surface, x, y, ext.cx, ext.cy, factor,
-                                                   SwapRedBlue(colour), ImageCounter(image, factor));
+                                                   SwapRedBlue(colour), plat::GammaCurve::For(gamma),
+                                                   ImageCounter(image, factor));
                         });
 }
 
 int CAntialias::DrawOversampledText(CPicture* surface, int x, int y, std::string_view text,
-                                    COLORREF colour, const plat::Font* font, int factor) {
+                                    COLORREF colour, const plat::Font* font, int factor, int gamma) {
   if (!surface) return 0;
   const int limit = surface->Height();
   plat::MemoryDC dc;
@@ -532,14 +561,14 @@ int CAntialias::DrawOversampledText(CPicture* surface, int x, int y, std::string
     start = static_cast<std::size_t>(k) + 1;
     if (cy >= limit) return ClampToInt(total);
     if (!line.empty() &&
-        DrawOversampledLine(font, surface, x, ClampToInt(cy), line, colour, factor) == -1)
+        DrawOversampledLine(font, surface, x, ClampToInt(cy), line, colour, factor, gamma) == -1)
       return ClampToInt(total);
     total += ah;
     cy += ah;  // empty lines advance too
   }
   if (start < text.size() && y + total < limit) {
     const int h = DrawOversampledLine(font, surface, x, ClampToInt(y + total), text.substr(start),
-                                      colour, factor);
+                                      colour, factor, gamma);
     if (h != -1) total += h;
   }
   return ClampToInt(total);
@@ -556,7 +585,7 @@ int CAntialias::DrawOversampledLineDC(const CDisplaySettings* owner, plat::DC* d
                             CInkBlocks ink(*large.instance(), line, ext.cx, imageHeight, factor,
                                            columns, rows);
                             return ReduceIntoDC(dc, x, y, width, height, ext.cx, ext.cy, factor,
-                                                back, text, InkCounter(ink));
+                                                back, text, GammaOf(owner), InkCounter(ink));
                           });
 }
 
@@ -572,7 +601,7 @@ int CAntialias::DrawOversampledLineDCReference(const CDisplaySettings* owner, pl
                             image.Fill(0xFFFFFF);
                             image.DrawText(&large, 0, 0, line, 0);
                             return ReduceIntoDC(dc, x, y, width, height, ext.cx, ext.cy, factor,
-                                                back, text, ImageCounter(image, factor));
+                                                back, text, GammaOf(owner), ImageCounter(image, factor));
                           });
 }
 

@@ -26,12 +26,15 @@ class CAntialias {
 
   // TYPE III into a surface: one line with its top-left corner at (x, y).
   // Returns the height in display pixels, 0 when nothing could be drawn, -1
-  // when the drawing reached the bottom of the surface.
+  // when the drawing reached the bottom of the surface. The large font is
+  // hinted as `font` is; partly covered pixels blend at `gamma`.
   static int DrawOversampledLine(const plat::Font* font, CPicture* surface, int x, int y,
-                                 std::string_view line, plat::COLORREF colour, int factor);
+                                 std::string_view line, plat::COLORREF colour, int factor,
+                                 int gamma = 100);
   // Every line of a text, one below the other; returns the height advanced.
   static int DrawOversampledText(CPicture* surface, int x, int y, std::string_view text,
-                                 plat::COLORREF colour, const plat::Font* font, int factor);
+                                 plat::COLORREF colour, const plat::Font* font, int factor,
+                                 int gamma = 100);
   // TYPE III into a device context, pixel by pixel.
   static int DrawOversampledLineDC(const CDisplaySettings* owner, plat::DC* dc, int size,
                                    std::string_view face, int factor, int x, int y, int width,
@@ -42,7 +45,8 @@ class CAntialias {
   // whole line: the reference the bounded-memory forms are tested against.
   // They fail (return 0) where that image cannot be made.
   static int DrawOversampledLineReference(const plat::Font* font, CPicture* surface, int x, int y,
-                                          std::string_view line, plat::COLORREF colour, int factor);
+                                          std::string_view line, plat::COLORREF colour, int factor,
+                                          int gamma = 100);
   static int DrawOversampledLineDCReference(const CDisplaySettings* owner, plat::DC* dc, int size,
                                             std::string_view face, int factor, int x, int y,
                                             int width, int height, std::string_view line,

@@ -89,6 +89,10 @@ std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType) {
   return rows;
 }
 
+std::vector<SheetRow> FreeTypeSheetRows() {
+  return {{"FreeType gray", kModeFreeTypeGray, 2, false}, {"FreeType LCD", kModeFreeTypeLcd, 2, false}};
+}
+
 std::string SheetLabelTitle(const SheetRow& row, int points) {
   return row.label + "  " + std::to_string(points) + "pt";
 }

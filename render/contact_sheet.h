@@ -24,7 +24,7 @@
 
 struct SheetRow {
   std::string label;        // ASCII
-  int antiType = kModeOff;  // the display's mode: kModeOff (plain), 1, 2 or 3
+  int antiType = kModeOff;  // the display's mode: kModeOff (plain), 1, 2, 3, 4 or 5
   int overType = 2;         // the oversampling index (TYPE III and the stroke font)
   bool strokeFont = false;  // drawn with the stroke font instead of the face
 };
@@ -32,6 +32,9 @@ struct SheetRow {
 // plain, TYPE I, TYPE II, TYPE III at 2x, 4x, 8x, 16x, 32x and 64x, and,
 // when withStroke, the stroke font anti-aliased at strokeOverType's factor.
 std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType);
+// FreeType's grayscale and LCD subpixel text, which a sheet of a TrueType
+// face shows after TYPE III ("FreeType gray", "FreeType LCD").
+std::vector<SheetRow> FreeTypeSheetRows();
 
 // The sizes of a sheet's columns when none are given, in points, and the
 // most columns a sheet takes.

@@ -12,6 +12,7 @@
 #include "platform/cp932.h"
 #include "platform/dc.h"
 #include "platform/freetype.h"
+#include "platform/gamma.h"
 #include "platform/text_layout.h"
 #include "strokefont/stroke_font.h"
 
@@ -281,10 +282,12 @@ IdealText IdealImage(CDisplaySettings& settings, int width, int height) {
   dc.Draw3dRect(client, kFrameColour, kFrameColour);
   dc.SelectBitmap(nullptr);
   const plat::Pixel text = plat::SwapRedBlue(settings.m_clrText) & 0xFFFFFF;
+  // At a gamma other than 100 the blend is in light, as the display's is.
+  const plat::GammaCurve* curve = plat::GammaCurve::For(settings.m_nGamma);
   for (int y = 0; y < height; ++y) {
     plat::Pixel* row = out.image->row(y);
     for (int x = 0; x < width; ++x)
-      if (const unsigned a = out.coverage.At(x, y)) row[x] = BlendLinear(row[x], text, a);
+      if (const unsigned a = out.coverage.At(x, y)) row[x] = curve ? curve->Mix(row[x], text, a) : BlendLinear(row[x], text, a);
   }
 
   plat::RECT box = out.coverage.InkBox();

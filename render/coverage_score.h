@@ -4,7 +4,9 @@
 // The ideal: every pixel's exact share covered by the glyph outlines (as
 // FreeType's anti-aliasing rasteriser computes it, 0 to 255), blended
 // linearly between the background and the text colour:
-//   channel = (back x (255 - a) + text x a + 127) / 255   (integer division).
+//   channel = (back x (255 - a) + text x a + 127) / 255   (integer division),
+// or, at a gamma other than 100 (the display's m_nGamma), the same mix in
+// light (platform/gamma.h), as the display then blends its own pixels.
 //
 // Which outlines, and where:
 // - TrueType text: the lines are the plain text's (DrawText's box and

@@ -39,7 +39,7 @@ bool CDisplaySettings::SetDrawFont(std::string_view face, int size) {
     return true;
   }
   m_bStrokeFont = 0;
-  if (!m_font.CreatePointFont(size, face)) return false;
+  if (!m_font.CreatePointFont(size, face, TextRendering())) return false;
   m_strFontFace = std::string(face);
   m_nFontSize = size;
   return true;
@@ -52,6 +52,25 @@ void CDisplaySettings::SetDrawText(std::string_view text) {
 
 std::string CDisplaySettings::ExpandTabs(std::string_view text) const {
   return plat::cp932::ExpandTabs(text, m_nTabWidth);
+}
+
+plat::GlyphRendering CDisplaySettings::TextRendering() const {
+  plat::GlyphRendering r;
+  r.hinting = m_nHinting;
+  return r.Normalized();
+}
+
+plat::GlyphRendering CDisplaySettings::FreeTypeRendering() const {
+  using Target = plat::GlyphRendering::Target;
+  plat::GlyphRendering r;
+  if (m_nAntiType == kModeFreeTypeLcd)
+    r.target = m_nLcdOrder == kLcdOrderVerticalRgb || m_nLcdOrder == kLcdOrderVerticalBgr ? Target::kLcdV : Target::kLcd;
+  else
+    r.target = Target::kGray;
+  r.hinting = m_nHinting;
+  r.lcdFilter = m_nLcdFilter;
+  r.stemDarkening = m_nStemDarkening != 0;
+  return r.Normalized();
 }
 
 int CDisplaySettings::OversamplingFactor(int overType) {

@@ -18,6 +18,15 @@ constexpr int kModeTypeI = 1;
 constexpr int kModeTypeII = 2;
 constexpr int kModeTypeIII = 3;
 constexpr int kModeOff = 99;  // anti-aliasing switched off
+constexpr int kModeFreeTypeGray = 4;  // FreeType's grayscale anti-aliasing
+constexpr int kModeFreeTypeLcd = 5;   // FreeType's LCD subpixel anti-aliasing
+
+// The LCD subpixels' orders of m_nLcdOrder: red first or blue first, in
+// rows (left to right) or in columns (top to bottom).
+constexpr int kLcdOrderRgb = 0;
+constexpr int kLcdOrderBgr = 1;
+constexpr int kLcdOrderVerticalRgb = 2;
+constexpr int kLcdOrderVerticalBgr = 3;
 
 // The face name that selects the built-in stroke font (code page 932 of
 // "*ストロークフォント*").
@@ -49,6 +58,11 @@ struct DisplayValues {
   int m_nOverType = 2;
   std::string m_strText;        // code page 932; a display holds it with its tabs expanded
   int m_nStrokePenDivisor = 20;
+  int m_nHinting = 0;        // plat::GlyphRendering's hinting modes, 0 each mode's own
+  int m_nGamma = 100;        // blending in light at gamma / 100; 100 the one colour blend
+  int m_nLcdOrder = 0;       // kLcdOrder...
+  int m_nLcdFilter = 0;      // plat::GlyphRendering's LCD filters
+  int m_nStemDarkening = 0;  // 1: FreeType's stem darkening in the FreeType modes
 
   friend bool operator==(const DisplayValues&, const DisplayValues&) = default;
 };
@@ -74,6 +88,17 @@ class CDisplaySettings : public DisplayValues {
   void SetDrawText(std::string_view text);
   std::string ExpandTabs(std::string_view text) const;
   std::string GetFontFace() const { return m_strFontFace; }
+
+  // How the platform's text is hinted (the plain text, the text the
+  // filters work on, TYPE III's large text): bilevel, with m_nHinting.
+  plat::GlyphRendering TextRendering() const;
+  // How the FreeType modes render: grayscale, or LCD in the rows or
+  // columns m_nLcdOrder says, with m_nHinting, m_nLcdFilter and
+  // m_nStemDarkening. Grayscale for any mode but kModeFreeTypeLcd.
+  plat::GlyphRendering FreeTypeRendering() const;
+  // Whether the LCD subpixels are blue first (m_nLcdOrder 1 or 3).
+  bool LcdBlueFirst() const { return m_nLcdOrder == kLcdOrderBgr || m_nLcdOrder == kLcdOrderVerticalBgr; }
+  static bool IsFreeTypeMode(int mode) { return mode == kModeFreeTypeGray || mode == kModeFreeTypeLcd; }
 
   // The oversampling factor 2^(m_nOverType + 1). Indexes outside 0..5 (only
   // an option file makes them) are brought to the nearest factor the

@@ -1,5 +1,6 @@
 // Dialog template 102: the main dialog's window and its 37 controls, in
-// dialog units and in tab order, with the items of its four fixed lists.
+// dialog units and in tab order, with the items of its four fixed lists
+// (the type list ends with FreeType's two modes).
 #pragma once
 
 #include "res/translatable.h"
@@ -98,7 +99,10 @@ struct ListItems {
 };
 
 inline constexpr ListItems kMainDialogLists[] = {
-    {1010, {"TYPE I", "TYPE II", "TYPE III"}, 3},
+    {1010,
+     {"TYPE I", "TYPE II", "TYPE III", SATIN_TRANSLATE_NOOP("CVelourDlg", "FreeType グレー"),
+      SATIN_TRANSLATE_NOOP("CVelourDlg", "FreeType LCD")},
+     5},
     {1012, {"2x2", "3x3", "5x5"}, 3},
     {1022,
      {SATIN_TRANSLATE_NOOP("CVelourDlg", "２倍"), SATIN_TRANSLATE_NOOP("CVelourDlg", "４倍"),

@@ -14,7 +14,7 @@ packages=(
   qt6-base-dev libgl-dev libxcb1-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libleptonica-dev
-  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
+  fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core fonts-freefont-otf
   xvfb xauth imagemagick xdotool xclip
   "dbus-daemon|dbus" gdb
   clang libclang-rt-dev

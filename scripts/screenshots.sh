@@ -9,9 +9,12 @@
 # files ending in -en). Then docs/font-file.png: a Latin font (DejaVu Serif,
 # copied out of the font folders) opened with --font-file. Then the
 # comparison view, opened with its key, beside the main dialog
-# (docs/compare.png, and docs/compare-en.png in English). Then the windows
-# enlarged (docs/satin-large.png, docs/waterproof-large.png).
-# Usage: scripts/screenshots.sh [main] [english] [font-file] [compare] [large]   (all when
+# (docs/compare.png, and docs/compare-en.png in English). Then, in English,
+# FreeType's LCD text magnified beside its settings window (Ctrl+T), and
+# the comparison view's sheet with FreeType's rows (docs/freetype-lcd.png,
+# docs/compare-freetype.png). Then the windows enlarged
+# (docs/satin-large.png, docs/waterproof-large.png).
+# Usage: scripts/screenshots.sh [main] [english] [font-file] [compare] [freetype] [large]   (all when
 # none is named; builds satin first; needs Xvfb, xdotool and ImageMagick,
 # which scripts/install-deps.sh installs)
 set -euo pipefail
@@ -24,7 +27,7 @@ if [[ "${1:-}" != --inner ]]; then
 fi
 shift
 shots=("$@")
-((${#shots[@]})) || shots=(main english font-file compare large)
+((${#shots[@]})) || shots=(main english font-file compare freetype large)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -160,6 +163,77 @@ shoot_compare() {  # suffix locale key-of-the-anti-alias-mode
   wait "$pid" 2>/dev/null || true
 }
 
+# The windows given, cut from the screen together on a grey ground as
+# large as their box: into $1.
+composite_windows() {
+  local out=$1
+  shift
+  local geometry=() l=999999 t=999999 r=0 b=0 x y w h
+  for win in "$@"; do
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    x=$X y=$Y w=$WIDTH h=$HEIGHT
+    geometry+=("$win $x $y")
+    (( x < l )) && l=$x
+    (( y < t )) && t=$y
+    (( x + w > r )) && r=$((x + w))
+    (( y + h > b )) && b=$((y + h))
+    import -window "$win" "$work/window-$win.png"
+  done
+  local args=(-size "$((r - l))x$((b - t))" xc:'#d8d8d8')
+  for g in "${geometry[@]}"; do
+    read -r win x y <<<"$g"
+    args+=("$work/window-$win.png" -geometry "+$((x - l))+$((y - t))" -composite)
+  done
+  convert "${args[@]}" "$out"
+}
+
+# FreeType's LCD text, in English: the dialog with the magnified view on
+# the text and the FreeType settings beside it, then the comparison view's
+# sheet, whose FreeType rows follow TYPE III's.
+shoot_freetype() {
+  printf '%s\r\n' '<caption>="いろはにほへと Satin"' '<fontface>="IPAPGothic"' '<font-size>="240"' \
+    '<anti-type>="5"' '<text-color>="0"' '<back-color>="16777215"' |
+    iconv -f UTF-8 -t CP932 >"$work/freetype.dat"
+  satin_in en_US.UTF-8 "$work/freetype.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  xdotool windowmove --sync "$main" 0 0
+  xdotool windowfocus --sync "$main" key alt+a
+  sleep 0.5
+  xdotool mousemove --window "$main" $((tx + 40)) "$ty"
+  sleep 0.5
+  xdotool key ctrl+t
+  local panel
+  panel=$(other_window "$pid" "$main")
+  if [[ -z "$panel" ]]; then
+    echo "the FreeType settings did not open" >&2
+    kill "$pid"
+    return 1
+  fi
+  sleep 1
+  composite_windows docs/freetype-lcd.png "$main" "$panel"
+  xdotool key Escape
+  sleep 0.5
+  xdotool windowfocus --sync "$main" key ctrl+h
+  local view
+  view=$(other_window "$pid" "$main")
+  if [[ -z "$view" ]]; then
+    echo "the comparison view did not open" >&2
+    kill "$pid"
+    return 1
+  fi
+  sleep 1
+  xdotool windowfocus --sync "$view" key alt+s ctrl+a type '9, 12, 16'
+  xdotool key Return
+  sleep 4
+  import -window "$view" docs/compare-freetype.png
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
+
 # The windows enlarged: the main dialog to the whole screen, as a maximised
 # window is (docs/satin-large.png), and the WaterProof view taller and
 # wider, at its top and scrolled down to its 72-point line with End (side
@@ -198,12 +272,14 @@ shoot_large() {
   wait "$pid" 2>/dev/null || true
 }
 
+
 for shot in "${shots[@]}"; do
   case $shot in
     main) shoot 1 "" C.UTF-8 alt+p && shoot 2 "@2x" C.UTF-8 alt+p ;;
     english) shoot 1 "-en" en_US.UTF-8 alt+a && shoot 2 "-en@2x" en_US.UTF-8 alt+a ;;
     font-file) font_file ;;
     compare) shoot_compare "" C.UTF-8 alt+p && shoot_compare "-en" en_US.UTF-8 alt+a ;;
+    freetype) shoot_freetype ;;
     large) shoot_large ;;
     *) echo "no such screenshot: $shot" >&2; exit 2 ;;
   esac

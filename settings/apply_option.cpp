@@ -30,6 +30,11 @@ DisplayValues DisplayValuesOf(const COptionItem& option) {
   v.m_nSikiiLevel = option.m_nSikiiLevel;
   v.m_nOverType = option.m_nOverType;
   v.m_nStrokePenDivisor = FortyLess(option.m_nLineLevel);
+  v.m_nHinting = option.m_nHinting;
+  v.m_nGamma = option.m_nGamma;
+  v.m_nLcdOrder = option.m_nLcdOrder;
+  v.m_nLcdFilter = option.m_nLcdFilter;
+  v.m_nStemDarkening = option.m_nStemDarkening;
   return v;
 }
 
@@ -50,6 +55,11 @@ COptionItem OptionFromDisplay(const DisplayValues& display) {
   option.m_nSikiiLevel = display.m_nSikiiLevel;
   option.m_nOverType = display.m_nOverType;
   option.m_nLineLevel = FortyLess(display.m_nStrokePenDivisor);
+  option.m_nHinting = display.m_nHinting;
+  option.m_nGamma = display.m_nGamma;
+  option.m_nLcdOrder = display.m_nLcdOrder;
+  option.m_nLcdFilter = display.m_nLcdFilter;
+  option.m_nStemDarkening = display.m_nStemDarkening;
   return option;
 }
 

@@ -22,12 +22,16 @@ enum class Field {
   kCaption, kFontFace, kFontSize, kTextColor, kBackColor, kAntiType, kSikiiLevel,
   kRangeType, kGraLevel, kWinOptimize, kAbstRange, kAfterDraw, kOverType, kSfAntion,
   kTtfAntion, kLineLevel,
+  kHinting, kGamma, kLcdOrder, kLcdFilter, kStemDarkening,
 };
 
 struct Key {
   const char* name;
   Field field;
   bool written;  // the writer leaves out sf-antion and ttf-antion
+  // Written only when the record's value is not the default's: files with
+  // the defaults stay as they were.
+  bool unlessDefault = false;
 };
 
 constexpr Key kKeys[] = {
@@ -39,6 +43,9 @@ constexpr Key kKeys[] = {
     {"abst-range", Field::kAbstRange, true},     {"after-draw", Field::kAfterDraw, true},
     {"over-type", Field::kOverType, true},       {"sf-antion", Field::kSfAntion, false},
     {"ttf-antion", Field::kTtfAntion, false},    {"line-level", Field::kLineLevel, true},
+    {"hinting", Field::kHinting, true, true},       {"gamma", Field::kGamma, true, true},
+    {"lcd-order", Field::kLcdOrder, true, true},    {"lcd-filter", Field::kLcdFilter, true, true},
+    {"stem-darkening", Field::kStemDarkening, true, true},
 };
 
 // The integer field of a key, for a record that may be const.
@@ -57,6 +64,11 @@ auto IntegerField(Record& r, Field f) -> decltype(&r.m_nFontSize) {
     case Field::kSfAntion: return &r.m_nSfAntion;
     case Field::kTtfAntion: return &r.m_nTtfAntion;
     case Field::kLineLevel: return &r.m_nLineLevel;
+    case Field::kHinting: return &r.m_nHinting;
+    case Field::kGamma: return &r.m_nGamma;
+    case Field::kLcdOrder: return &r.m_nLcdOrder;
+    case Field::kLcdFilter: return &r.m_nLcdFilter;
+    case Field::kStemDarkening: return &r.m_nStemDarkening;
     default: return nullptr;
   }
 }
@@ -379,8 +391,10 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record, std::str
   // The bytes of the file: every line feed of the formatted lines becomes
   // CR LF, as a text-mode stream writes it.
   std::string text;
+  const COptionItem defaults;
   for (const Key& key : kKeys) {
     if (!key.written) continue;
+    if (key.unlessDefault && *IntegerField(record, key.field) == *IntegerField(defaults, key.field)) continue;
     std::string line;
     switch (key.field) {
       case Field::kCaption: line = FormatOptionLine(key.name, record.m_strCaption); break;

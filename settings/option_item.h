@@ -35,4 +35,9 @@ class COptionItem {
   std::int32_t m_nSfAntion = 1;          // carried, never used
   std::int32_t m_nTtfAntion = 1;         // 0: no anti-aliasing of our own
   std::int32_t m_nLineLevel = 20;        // stroke font line level 1..32
+  std::int32_t m_nHinting = 0;           // 0 each mode's own, 1 none, 2 light, 3 the font's, 4 auto-hinter
+  std::int32_t m_nGamma = 100;           // blending in light at gamma / 100, 50..300
+  std::int32_t m_nLcdOrder = 0;          // 0 RGB, 1 BGR, 2 vertical RGB, 3 vertical BGR
+  std::int32_t m_nLcdFilter = 0;         // 0 FreeType's default, 1 light, 2 legacy, 3 none
+  std::int32_t m_nStemDarkening = 0;     // 1: FreeType's stem darkening
 };

@@ -1,5 +1,7 @@
 #include "settings/sheet_option.h"
 
+#include <algorithm>
+
 #include "platform/cp932.h"
 #include "platform/font.h"
 #include "settings/apply_option.h"
@@ -12,6 +14,12 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
   content.sizes = sizes;
   const bool strokeFace = content.face == kStrokeFontFace;
   content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
+  if (!strokeFace) {
+    // FreeType's rows after TYPE III's, before the stroke font's.
+    const std::vector<SheetRow> freetype = FreeTypeSheetRows();
+    const auto stroke = std::find_if(content.rows.begin(), content.rows.end(), [](const SheetRow& r) { return r.strokeFont; });
+    content.rows.insert(stroke, freetype.begin(), freetype.end());
+  }
   // The heading names the face as the font list does, in the interface's
   // language; a face that is not installed, by the installed family drawn
   // in its place.
@@ -65,6 +73,15 @@ COptionItem SheetCellKey(const COptionItem& cell) {
     key.m_nAfterDraw = defaults.m_nAfterDraw;
   }
   if (!stroke) key.m_nLineLevel = defaults.m_nLineLevel;
+  // Hinting for the face's glyphs; the LCD settings for LCD text; stem
+  // darkening for FreeType's text. The gamma counts everywhere.
+  const bool freetype = !stroke && (mode == kModeFreeTypeGray || mode == kModeFreeTypeLcd);
+  if (stroke) key.m_nHinting = defaults.m_nHinting;
+  if (stroke || mode != kModeFreeTypeLcd) {
+    key.m_nLcdOrder = defaults.m_nLcdOrder;
+    key.m_nLcdFilter = defaults.m_nLcdFilter;
+  }
+  if (!freetype) key.m_nStemDarkening = defaults.m_nStemDarkening;
   const bool factor = stroke ? mode != kModePlain && mode != kModeOff : mode == kModeTypeIII;
   if (!factor) key.m_nOverType = defaults.m_nOverType;
   return key;

@@ -29,5 +29,7 @@ ApplySheetCell SheetCellApplier(const COptionItem& option, const std::string& te
 // the default: two cells with the same key look the same, pixel for pixel.
 // The filters' settings count for TYPE I and II of a TrueType face, the line
 // level for the stroke font, the factor for TYPE III and for the stroke font
-// in any mode but plain.
+// in any mode but plain, the hinting for a TrueType face, the LCD order and
+// filter for FreeType's LCD text, stem darkening for FreeType's modes, the
+// gamma everywhere.
 COptionItem SheetCellKey(const COptionItem& cell);

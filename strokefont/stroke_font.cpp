@@ -10,6 +10,7 @@
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
 #include "platform/font.h"
+#include "platform/gamma.h"
 #include "platform/parallel_for.h"
 #include "platform/pen.h"
 #include "strokefont/glyph_set.h"
@@ -677,6 +678,7 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
   };
   // The colour of a block; false leaves the output pixel as it is.
   const std::int64_t samples = std::int64_t{scale} * scale;
+  const plat::GammaCurve* curve = plat::GammaCurve::For(m_nGamma);
   auto colourOf = [&](std::uint32_t count, COLORREF& c) {
     const std::int64_t g = std::int64_t{count} * 100 / samples;
     if (g == 0) {
@@ -688,7 +690,9 @@ int CStrokeFont::Draw(plat::DC* pDC, int x, int y, int width, int height, std::s
       return true;
     }
     const std::int64_t alpha = g * 255 / 100;
-    c = alpha >= 255 ? text : plat::BlendColor(back, text, static_cast<std::uint32_t>(alpha));
+    c = alpha >= 255 ? text
+        : curve      ? curve->Mix(back, text, static_cast<unsigned>(alpha))
+                     : plat::BlendColor(back, text, static_cast<std::uint32_t>(alpha));
     return true;
   };
 

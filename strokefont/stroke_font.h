@@ -140,6 +140,8 @@ class CStrokeFont {
   std::int32_t m_nDefaultSize = 10;
   std::int32_t m_bBorrowedData = 0;
   std::int32_t m_nPenDivisor = 20;
+  // Anti-aliased pixels blend at this gamma, in hundredths (platform/gamma.h).
+  std::int32_t m_nGamma = 100;
   bool m_bMultiLine = true;
   std::int32_t m_nTabWidth = 8;
 

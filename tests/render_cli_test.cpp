@@ -145,7 +145,7 @@ TEST_F(RenderCli, HostileInput) {
       // anti-type 0 is no type of the dialog's: said so, and drawn plain.
       // The file's passes are those satin starts with, one, unless given.
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set abst-range=2147483647", 0,
-       "anti-type=0 is not a value the dialog offers (1 to 3): the text is drawn plain"},
+       "anti-type=0 is not a value the dialog offers (1 to 5): the text is drawn plain"},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=3 --set abst-range=2147483647", 0, ""},
       {"--option " + Path("passes.dat") + " --set ttf-antion=1 --set anti-type=1 --set win-optimize=1"
        " --set abst-range=2147483647", 0, ""},
@@ -366,8 +366,8 @@ TEST_F(RenderCli, Warnings) {
       {"--fontface='ＭＳ Ｐゴシック'", "the font 'ＭＳ Ｐゴシック' is not installed; 'IPAPGothic' is used instead"},
       {"--fontface='*ストロークフォント*'", ""},  // the build makes a glyph set
       {"--waterfall 6 --fontface='No Such Face'", "is not installed"},
-      {"--ttf-antion=1 --anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain"},
-      {"--anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 3): unused while ttf-antion is 0"},
+      {"--ttf-antion=1 --anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 5): the text is drawn plain"},
+      {"--anti-type=7", "anti-type=7 is not a value the dialog offers (1 to 5): unused while ttf-antion is 0"},
       {"--ttf-antion=1 --over-type=9 --font-size=5000",
        "font-size=5000 is not a value the dialog offers (60 to 720 in steps of 10): TYPE III would draw it "
        "from a font too large to be made\nsatin-render: over-type=9 is not a value the dialog offers (0 to 5): "
@@ -455,6 +455,9 @@ TEST_F(RenderCli, SheetOfTheFirstLine) {
   content.face = "IPAGothic";
   content.sizes = {9, 14};
   content.rows = ContactSheetRows(true, 2);
+  // FreeType's rows come before the stroke font's.
+  const std::vector<SheetRow> freetype = FreeTypeSheetRows();
+  content.rows.insert(content.rows.end() - 1, freetype.begin(), freetype.end());
   const ContactSheetLayout layout = LayoutContactSheet(content);
 
   for (const char* caption : {"いろはAbc", "いろはAbc\nA second line, longer than the first, is left out"}) {
@@ -475,7 +478,7 @@ TEST_F(RenderCli, SheetOfTheFirstLine) {
     }
     std::vector<std::string> expected;
     for (const char* mode : {"plain", "type1", "type2", "type3-2x", "type3-4x", "type3-8x", "type3-16x",
-                             "type3-32x", "type3-64x", "stroke-8x"})
+                             "type3-32x", "type3-64x", "freetype-gray", "freetype-lcd", "stroke-8x"})
       for (const char* size : {"9", "14"}) expected.push_back(std::string(mode) + "@" + size);
     EXPECT_EQ(modes, expected);
   }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -177,7 +179,8 @@ TEST(RenderArguments, SettingsApplyInOrder) {
   const auto r =
       Parse({"--set", "caption=a\nb", "--caption=x\xC3\xBC\xF0\x9F\x98\x80y\nz",
              "--fontface=IPAGothic", "--text-color=0x0000FF", "--back-color=4294967295",
-             "--font-size=-5", "--set", "font-size=250", "--over-type=0x5", "-o", "a.png"});
+             "--font-size=-5", "--set", "font-size=250", "--over-type=0x5", "--hinting=3", "--gamma=220",
+             "--lcd-order=2", "--set", "lcd-filter=1", "--stem-darkening=1", "-o", "a.png"});
   ASSERT_TRUE(std::holds_alternative<RenderOptions>(r)) << Describe(r);
   COptionItem record;
   std::string unheld;
@@ -190,6 +193,8 @@ TEST(RenderArguments, SettingsApplyInOrder) {
   EXPECT_EQ(record.m_nFontSize, 250);
   EXPECT_EQ(record.m_nOverType, 5);
   EXPECT_EQ(record.m_nAntiType, COptionItem().m_nAntiType);  // not given: the default
+  EXPECT_EQ(std::tie(record.m_nHinting, record.m_nGamma, record.m_nLcdOrder, record.m_nLcdFilter, record.m_nStemDarkening),
+            std::make_tuple(3, 220, 2, 1, 1));
 }
 
 }  // namespace
@@ -219,6 +224,17 @@ TEST(ValueWarnings, EveryValueTheDialogGivesPasses) {
     r.m_nLineLevel = v;
     EXPECT_TRUE(UnusualValueWarnings(r).empty()) << v;
   }
+  // FreeType's modes and settings, as the type list and the FreeType
+  // settings window give them.
+  for (int v = 0; v <= 250; ++v) {
+    r.m_nAntiType = 4 + v % 2;
+    r.m_nHinting = v % 5;
+    r.m_nGamma = 50 + v;
+    r.m_nLcdOrder = v % 4;
+    r.m_nLcdFilter = v / 4 % 4;
+    r.m_nStemDarkening = v % 2;
+    EXPECT_TRUE(UnusualValueWarnings(r).empty()) << v;
+  }
 }
 
 TEST(ValueWarnings, NameTheKeyTheValueAndWhatIsDrawn) {
@@ -241,13 +257,13 @@ TEST(ValueWarnings, NameTheKeyTheValueAndWhatIsDrawn) {
       {"a stroke font size below a point", [](COptionItem& r) { r.m_nFontSize = 5; r.m_strFontFace = kStrokeFontFace; },
        "font-size=5 is not a value the dialog offers (60 to 720 in steps of 10): the stroke font draws nothing at 0 points"},
       {"anti-type 7", [](COptionItem& r) { r.m_nAntiType = 7; },
-       "anti-type=7 is not a value the dialog offers (1 to 3): the text is drawn plain, without anti-aliasing"},
+       "anti-type=7 is not a value the dialog offers (1 to 5): the text is drawn plain, without anti-aliasing"},
       {"anti-type 7, stroke font", [](COptionItem& r) { r.m_nAntiType = 7; r.m_strFontFace = kStrokeFontFace; },
-       "anti-type=7 is not a value the dialog offers (1 to 3): the stroke font draws anti-aliased at 8x, as with any type"},
+       "anti-type=7 is not a value the dialog offers (1 to 5): the stroke font draws anti-aliased at 8x, as with any type"},
       {"anti-type 0, stroke font", [](COptionItem& r) { r.m_nAntiType = 0; r.m_strFontFace = kStrokeFontFace; },
        "the stroke font draws without anti-aliasing"},
       {"anti-type while off", [](COptionItem& r) { r.m_nAntiType = -1; r.m_nTtfAntion = 0; },
-       "anti-type=-1 is not a value the dialog offers (1 to 3): unused while ttf-antion is 0"},
+       "anti-type=-1 is not a value the dialog offers (1 to 5): unused while ttf-antion is 0"},
       {"a threshold off the list", [](COptionItem& r) { r.m_nSikiiLevel = 12345; },
        "sikii-level=12345 is not a value the dialog offers (1, or 0x1000 to 0x48000 in steps of 0x1000): TYPE I and II test edges against it as it is"},
       {"range 3", [](COptionItem& r) { r.m_nRangeType = 3; },
@@ -264,6 +280,12 @@ TEST(ValueWarnings, NameTheKeyTheValueAndWhatIsDrawn) {
        "line-level=50 is not a value the dialog offers (1 to 32): the stroke font's pen divisor is 40 - 50 = -10, taken as 1: the widest pen"},
       {"line level 0", [](COptionItem& r) { r.m_nLineLevel = 0; }, "pen divisor is 40 - 0 = 40: a pen narrower than the dialog's narrowest"},
       {"line level 35", [](COptionItem& r) { r.m_nLineLevel = 35; }, "pen divisor is 40 - 35 = 5: a pen wider than the dialog's widest"},
+      {"hinting 5", [](COptionItem& r) { r.m_nHinting = 5; }, "hinting=5 is not a value the dialog offers (0 to 4): taken as 0"},
+      {"gamma 20", [](COptionItem& r) { r.m_nGamma = 20; }, "gamma=20 is not a value the dialog offers (50 to 300): taken as 50"},
+      {"gamma 9999", [](COptionItem& r) { r.m_nGamma = 9999; }, "gamma=9999 is not a value the dialog offers (50 to 300): taken as 300"},
+      {"LCD order 4", [](COptionItem& r) { r.m_nLcdOrder = 4; }, "lcd-order=4 is not a value the dialog offers (0 to 3): taken as 0"},
+      {"LCD filter -1", [](COptionItem& r) { r.m_nLcdFilter = -1; }, "lcd-filter=-1 is not a value the dialog offers (0 to 3)"},
+      {"stem darkening 2", [](COptionItem& r) { r.m_nStemDarkening = 2; }, "stem-darkening=2 is not a value the dialog offers (0 or 1): taken as 1"},
   };
   for (const Case& c : cases) {
     COptionItem r;

@@ -167,7 +167,7 @@ TEST_F(SheetTest, LiveSheetRedrawsOnlyTheCellsAChangeReaches) {
       {"the second line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろAb\r\nother"); }, 0, false},
       // Cells as wide and high as before: the grid stays.
       {"the first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろAbc"); }, -1, false},
-      {"one size", [](CLiveSheet::Request& r) { r.sizes = {10, 14}; }, 10, false},
+      {"one size", [](CLiveSheet::Request& r) { r.sizes = {10, 14}; }, 12, false},
       {"a longer first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろはにほへと ちりぬるを Abc"); }, -1, true},
       {"another size", [](CLiveSheet::Request& r) { r.sizes = {10, 14, 20}; }, -1, true},
       {"stroke font face", [](CLiveSheet::Request& r) { r.option.m_strFontFace = kStrokeFontFace; }, -1, true},
@@ -203,9 +203,9 @@ TEST_F(SheetTest, LiveSheetStoppedBetweenCellsGoesOnFromThere) {
             CLiveSheet::Result::kCancelled);
   EXPECT_EQ(live.CellsDrawn(), 5);
   for (std::size_t i = 0; i < live.Scores().size(); ++i) EXPECT_TRUE(live.Drawn(i)) << i;  // before or now
-  EXPECT_EQ(progress, (std::vector<int>{20, 120, 220, 320, 420, 520}));
+  EXPECT_EQ(progress, (std::vector<int>{24, 124, 224, 324, 424, 524}));
   ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
-  EXPECT_EQ(live.CellsDrawn(), 15);
+  EXPECT_EQ(live.CellsDrawn(), 19);
   EXPECT_TRUE(SamePixels(*live.Sheet(), *Fresh(request).image));
 
   // A new grid stopped: the cells it did not reach are not drawn.
@@ -215,7 +215,7 @@ TEST_F(SheetTest, LiveSheetStoppedBetweenCellsGoesOnFromThere) {
   EXPECT_TRUE(live.Fresh());
   for (std::size_t i = 0; i < live.Scores().size(); ++i) EXPECT_EQ(live.Drawn(i), i < 3) << i;
   ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
-  EXPECT_EQ(live.CellsDrawn(), 27);
+  EXPECT_EQ(live.CellsDrawn(), 33);
   EXPECT_TRUE(SamePixels(*live.Sheet(), *Fresh(request).image));
 }
 

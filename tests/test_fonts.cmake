@@ -4,8 +4,9 @@
 # (Noto CJK, Droid Sans Fallback, the user's own in ~/.local/share/fonts)
 # and rules that put them first. The tests and the programs they start
 # therefore read a fontconfig configuration of their own, written here into
-# the build folder: IPA Gothic, IPA P Gothic, IPA Mincho, IPA P Mincho and
-# DejaVu Sans, Serif and Sans Mono from Debian's packages (installed by
+# the build folder: IPA Gothic, IPA P Gothic, IPA Mincho, IPA P Mincho,
+# DejaVu Sans, Serif and Sans Mono and FreeSans (a CFF face, for FreeType's
+# own CFF hinter and stem darkening) from Debian's packages (installed by
 # scripts/install-deps.sh), Debian's stock rules, and a cache of its own.
 #
 # Sets SATIN_TEST_FONTCONFIG (the configuration file) and
@@ -24,6 +25,7 @@ set(satin_test_font_packages
   "fonts-ipafont-gothic opentype/ipafont-gothic ipag.ttf ipagp.ttf"
   "fonts-ipafont-mincho opentype/ipafont-mincho ipam.ttf ipamp.ttf"
   "fonts-dejavu-core truetype/dejavu DejaVuSans.ttf DejaVuSans-Bold.ttf DejaVuSerif.ttf DejaVuSerif-Bold.ttf DejaVuSansMono.ttf DejaVuSansMono-Bold.ttf"
+  "fonts-freefont-otf opentype/freefont FreeSans.otf"
 )
 set(SATIN_TEST_FONT_DIRS_XML "")
 set(SATIN_TEST_FONT_REJECT_XML "")

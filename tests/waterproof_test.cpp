@@ -258,7 +258,7 @@ TEST(Waterfall, UnknownModeDrawsNothingAndStepsByTheGap) {
     int mode, start, height, steps;
   } cases[] = {
       {7, 60, kH, 41},   // y = 3, 7, ... 163: 41 steps above the bottom at 167
-      {4, 60, 60, 14},   // y = 3 .. 55 below 57
+      {6, 60, 60, 14},   // y = 3 .. 55 below 57
       {-1, 720, kH, 1},  // one size only
       {100, 650, 1000, 8},
   };
@@ -557,8 +557,8 @@ TEST(Waterfall, ScrolledWindowShowsTheWholeWaterfallsRows) {
     bool stroke;
     int start, mode, path, overType;
   } cases[] = {{false, 60, 0, 0, 2},  {false, 60, 3, 0, 2}, {false, 60, 3, 1, 4}, {false, 200, 1, 1, 2},
-               {false, 60, 2, 0, 1},  {false, 120, 99, 1, 2}, {false, 60, 7, 0, 2}, {true, 60, 3, 0, 2},
-               {true, 60, 0, 1, 2}};
+               {false, 60, 2, 0, 1},  {false, 120, 99, 1, 2}, {false, 60, 7, 0, 2}, {false, 60, 4, 0, 2},
+               {false, 90, 5, 1, 2},  {true, 60, 3, 0, 2},    {true, 60, 0, 1, 2}};
   for (const Case& c : cases) {
     const std::string name = std::string(c.stroke ? "stroke" : "TrueType") + " start " + std::to_string(c.start) +
                              " mode " + std::to_string(c.mode) + " path " + std::to_string(c.path);
@@ -583,7 +583,7 @@ TEST(Waterfall, ScrolledWindowShowsTheWholeWaterfallsRows) {
     EXPECT_EQ(whole.Paint(), (730 - c.start) / 10) << name;  // every size to 72 points
     const int margin = 3;
     EXPECT_FALSE(whole.Ink(0, content - margin, kW, content)) << name;  // the margin below the last line
-    if (!c.stroke && (c.mode == 3 || c.mode == 0)) {
+    if (!c.stroke && c.mode != 99 && c.mode < 6) {
       EXPECT_TRUE(whole.Ink(0, content - 40, kW, content)) << name;  // the 72-point line
     }
     // The filters and the stroke font's rasteriser treat the window's top

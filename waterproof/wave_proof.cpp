@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/gamma.h"
 #include "render/antialias.h"
+#include "render/freetype_text.h"
 #include "render/ink_blocks.h"
 
 using plat::COLORREF;
@@ -46,7 +48,7 @@ std::string SizeLabel(int points) {
 // The colour of a block with `count` ink samples of `samples`; false when
 // the block has no ink.
 bool BlockColour(std::uint32_t count, std::int64_t samples, COLORREF back, COLORREF text,
-                 COLORREF& colour) {
+                 const plat::GammaCurve* curve, COLORREF& colour) {
   const std::int64_t g = std::int64_t{count} * 100 / samples;
   if (g == 0) return false;
   if (g >= 100) {
@@ -54,7 +56,9 @@ bool BlockColour(std::uint32_t count, std::int64_t samples, COLORREF back, COLOR
     return true;
   }
   const std::int64_t alpha = g * 255 / 100;
-  colour = alpha >= 255 ? text : plat::BlendColor(back, text, static_cast<std::uint32_t>(alpha));
+  colour = alpha >= 255 ? text
+           : curve      ? curve->Mix(back, text, static_cast<unsigned>(alpha))
+                        : plat::BlendColor(back, text, static_cast<std::uint32_t>(alpha));
   return true;
 }
 
@@ -110,6 +114,7 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
   const int tx = rc.left + Px(kLabelColumn);
   m_strokeFont.m_bMultiLine = true;
   m_strokeFont.m_nPenDivisor = m_nStrokePenDivisor;
+  m_strokeFont.m_nGamma = m_nGamma;
   // Each step moves y down by at least the gap, so the loop ends at the
   // bottom whatever the start size. Scrolled, the lines above the window
   // are measured, not drawn.
@@ -147,10 +152,12 @@ int CWaveProof::TrueTypeLineHeight(int size, int factor, int previous) const {
     case kModePlain:
     case kModeOff:
     case kModeTypeI:
-    case kModeTypeII: {
+    case kModeTypeII:
+    case kModeFreeTypeGray:
+    case kModeFreeTypeLcd: {
       // The platform's text at its own size: the text's extent.
       plat::Font font;
-      font.CreatePointFont(size, m_strFontFace);
+      font.CreatePointFont(size, m_strFontFace, TextRendering());
       plat::MemoryDC dc;
       dc.SelectFont(font);
       return dc.GetTextExtent(m_strText).cy;
@@ -159,7 +166,9 @@ int CWaveProof::TrueTypeLineHeight(int size, int factor, int previous) const {
       plat::Font large;
       plat::SIZE ext;
       // What DrawProofLine answers for one line: nothing without ink.
-      if (!ProofExtent(size, m_strFontFace, factor, m_strText, large, ext) || ext.cx <= 0 || ext.cy <= 0) return 0;
+      if (!ProofExtent(size, m_strFontFace, factor, m_strText, TextRendering(), large, ext) || ext.cx <= 0 ||
+          ext.cy <= 0)
+        return 0;
       return ext.cy / factor;
     }
     default:
@@ -217,7 +226,7 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
     }
     const int line = ClampToInt(y);
     font.DeleteObject();
-    font.CreatePointFont(size, m_strFontFace);
+    font.CreatePointFont(size, m_strFontFace, TextRendering());
     const std::string label = SizeLabel(size / 10);
     const bool plain = m_nAntiType == kModePlain || m_nAntiType == kModeOff;
     const bool filter = m_nAntiType == kModeTypeI || m_nAntiType == kModeTypeII;
@@ -249,6 +258,19 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
                                    m_nRangeType, m_nGraLevel);
         }
       }
+    } else if (IsFreeTypeMode(m_nAntiType)) {
+      // FreeType's text at the platform font's size, as the plain text is
+      // placed; the line is as high as the text's extent.
+      const plat::RECT box{tx, line, client.right, client.bottom};
+      const unsigned format = plat::DT_SINGLELINE;
+      if (offscreen) {
+        DrawFreeTypeText(&m_picture, font, m_strText, box, format, m_clrText, FreeTypeStyleOf(*this));
+      } else {
+        DrawFreeTypeText(pDC, font, m_strText, box, format, m_clrText, FreeTypeStyleOf(*this));
+      }
+      const plat::Font old = pDC->SelectFont(font);
+      h = pDC->GetTextExtent(m_strText).cy;
+      pDC->SelectFont(old);
     } else if (m_nAntiType == kModeTypeIII) {
       h = offscreen ? DrawProofLine(size, pDC, &m_picture, m_strFontFace, factor, tx, line,
                                     rc.Width(), rc.Height(), m_strText, m_clrBack, m_clrText)
@@ -278,13 +300,13 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
 }
 
 bool CWaveProof::ProofExtent(int size, std::string_view face, int factor, std::string_view text,
-                             plat::Font& large, plat::SIZE& ext) {
+                             const plat::GlyphRendering& rendering, plat::Font& large, plat::SIZE& ext) {
   if (factor < 1) return false;
   // Text beyond the largest size the platform rasterises would come out
   // smaller than asked: that large image cannot be made.
   const std::int64_t tenths = std::int64_t{size} * factor;
   if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return false;
-  if (!large.CreatePointFont(ClampToInt(tenths), face) || !large.instance()) return false;
+  if (!large.CreatePointFont(ClampToInt(tenths), face, rendering) || !large.instance()) return false;
   plat::MemoryDC scratch;
   scratch.SelectFont(large);
   ext = scratch.GetTextExtent(text);
@@ -303,7 +325,8 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
   if (!scratch.CreateCompatibleDC(pDC)) return 0;
   plat::Font large;
   plat::SIZE ext;
-  if (!ProofExtent(size, face, factor, text, large, ext)) return 0;
+  if (!ProofExtent(size, face, factor, text, TextRendering(), large, ext)) return 0;
+  scratch.SelectFont(large);
   // The large image: lines line heights tall; the device-context form
   // makes it lines times taller still and reduces only the first part.
   const std::int64_t walked = lines * ext.cy;
@@ -313,6 +336,7 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
 
   const std::int64_t f = factor;
   const std::int64_t samples = f * f;
+  const plat::GammaCurve* curve = plat::GammaCurve::For(m_nGamma);
   const std::int64_t rows = (walked + f - 1) / f, cols = (std::int64_t{ext.cx} + f - 1) / f;
 
   // Ink samples of blocks (first .. first + counts.size() - 1, j).
@@ -358,7 +382,7 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
     for (std::int64_t i = iBegin; i < iEnd; ++i) {
       COLORREF colour = clrBack;
       const bool covered = BlockColour(counts[static_cast<std::size_t>(i - iBegin)], samples,
-                                       clrBack, clrText, colour);
+                                       clrBack, clrText, curve, colour);
       if (covered || opaque) write(static_cast<int>(x + i), static_cast<int>(oy), colour);
     }
   }

@@ -1,5 +1,6 @@
-// libFuzzer target: captions. The first bytes choose the mode, path, factor,
-// size and passes; the rest is the caption, once as UTF-8 through the code
+// libFuzzer target: captions. The first bytes choose the mode (FreeType's
+// two too, with a hinting mode, an LCD order and filter and a gamma),
+// path, factor, size and passes; the rest is the caption, once as UTF-8 through the code
 // page conversion (as typed text arrives) and once as raw code page 932
 // bytes (as an option file holds it), drawn on the display.
 #include <cstddef>
@@ -12,10 +13,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
-  static constexpr int kModes[] = {0, 1, 2, 3, 99, 7};
-  const int mode = kModes[data[0] % 6];
-  const int path = data[0] / 6 % 2;
+  static constexpr int kModes[] = {0, 1, 2, 3, 99, 7, 4, 5};
+  const int mode = kModes[data[0] % 8];
+  const int path = data[0] / 8 % 2;
   const int overType = data[1] % 6;
+  const int hinting = data[1] / 6 % 5;
+  const int lcd = data[0] / 16 % 4;
   const int tenths = 60 + data[2] % 67 * 10;
   const int passes = data[3] % 4;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 4), size - 4);
@@ -31,6 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display.m_nWinOptimize = path;
   display.m_nOverType = overType;
   display.m_nAbstRange = passes;
+  display.m_nLcdOrder = lcd;
+  display.m_nLcdFilter = lcd;
+  display.m_nGamma = data[3] / 4 % 2 ? 220 : 100;
+  display.m_nStemDarkening = data[3] / 8 % 2;
+  display.m_nHinting = hinting;
+  display.SetDrawFont("IPAGothic", tenths);  // hinted as asked
   for (const std::string& caption : {fromUtf8, std::string(bytes)}) {
     display.SetDrawText(caption);
     display.m_bMultiLine = true;

@@ -42,9 +42,21 @@ void Draw(const std::string& face) {
   option.m_nOverType = 1;
   CAAStatic display;
   if (!display.PreSubclassWindow(48, 24)) return;
-  for (int type : {1, 2, 3}) {
+  for (int type : {1, 2, 3, 4, 5}) {
     option.m_nAntiType = type;
     ApplyOptionToDisplay(option, display);
+  }
+  // FreeType's other ways: every hinting mode, vertical LCD, light filter,
+  // stem darkening, blending in light.
+  COptionItem other = option;
+  other.m_nLcdOrder = 3;
+  other.m_nLcdFilter = 1;
+  other.m_nStemDarkening = 1;
+  other.m_nGamma = 180;
+  for (int hinting = 1; hinting <= 4; ++hinting) {
+    other.m_nHinting = hinting;
+    other.m_nAntiType = hinting % 2 ? 5 : 4;
+    ApplyOptionToDisplay(other, display);
   }
   option.m_nTtfAntion = 0;
   ApplyOptionToDisplay(option, display);

@@ -904,9 +904,11 @@ QString Session::CheckControls() const {
   auto enabled = [this](int id) { return Control(id)->isEnabled(); };
   // The anti-aliasing controls follow the check box and the type.
   const bool typeIII = type == 2;
+  // Rows 3 and 4, FreeType's modes, use neither the filters' settings nor TYPE III's.
+  const bool filter = !typeIII && type != 3 && type != 4;
   if (enabled(1010) != checked) return QStringLiteral("type list enabled %1, check box %2").arg(enabled(1010)).arg(checked);
   for (int id : {1011, 1012, 1016})
-    if (enabled(id) != (checked && !typeIII))
+    if (enabled(id) != (checked && filter))
       return QStringLiteral("control %1 enabled %2 with check box %3, type %4").arg(id).arg(enabled(id)).arg(checked).arg(type);
   if (enabled(1022) != (checked && typeIII))
     return QStringLiteral("oversampling list enabled %1 with check box %2, type %3").arg(enabled(1022)).arg(checked).arg(type);
@@ -916,7 +918,7 @@ QString Session::CheckControls() const {
   // The lists keep their items; a selection is one of them or none.
   // The list holds the families of the font files opened too.
   const int fonts = fontCount_ + static_cast<int>(plat::AddedFontFamilies().size());
-  const std::pair<int, int> counts[] = {{1006, fonts}, {1007, 67}, {1010, 3}, {1011, 73},
+  const std::pair<int, int> counts[] = {{1006, fonts}, {1007, 67}, {1010, 5}, {1011, 73},
                                         {1012, 3},          {1022, 6},  {1025, 32}, {1017, 2}};
   for (const auto& [id, count] : counts) {
     if (combo(id)->count() != count) return QStringLiteral("list %1 holds %2 items").arg(id).arg(combo(id)->count());
