@@ -410,8 +410,12 @@ TEST_F(RenderCli, ScoreLine) {
   EXPECT_EQ(file.err, "");
   const std::string line = ReadAll(Path("score.txt"));
   EXPECT_TRUE(std::regex_match(line, std::regex("mae=[0-9]+\\.[0-9]{3} off10=[01]\\.[0-9]{4} "
-                                                "pixels=[0-9]+ box=[0-9]+,[0-9]+,[0-9]+,[0-9]+\n")))
+                                                "pixels=[0-9]+ box=[0-9]+,[0-9]+,[0-9]+,[0-9]+ "
+                                                "em=[0-9]+\\.[0-9]{3} em-error=-?[0-9]+\\.[0-9]{4}\n")))
       << line;
+  // TYPE III at 16x draws 12 points with a font of 256 pixels (16 at 96
+  // dpi, the size asked for).
+  EXPECT_NE(line.find(" em=16.000 em-error=0.0000\n"), std::string::npos) << line;
 
   const Outcome piped = Render(args + " -o - >" + Path("s2.png"));
   ASSERT_EQ(piped.status, 0) << piped.err;
@@ -469,7 +473,7 @@ TEST_F(RenderCli, SheetOfTheFirstLine) {
     for (std::string line; std::getline(lines, line);) {
       std::smatch m;
       ASSERT_TRUE(std::regex_match(line, m, std::regex("mode=([a-z0-9-]+) size=([0-9]+) mae=[0-9.]+ off10=[0-9.]+ "
-                                                       "pixels=[0-9]+ box=[0-9,]+")))
+                                                       "pixels=[0-9]+ box=[0-9,]+ em=[0-9.]+ em-error=-?[0-9.]+")))
           << line;
       modes.push_back(m[1].str() + "@" + m[2].str());
     }
