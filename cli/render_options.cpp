@@ -11,6 +11,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
+#include "render/magnify.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ enum : int {
   kVersion,
   kScore,
   kSheet,
+  kZoom,
+  kDifference,
   kFirstKey,
 };
 
@@ -86,6 +89,8 @@ struct LongOptions {
     // After the keys, so that an abbreviation of them ("--font") is named
     // as it was before --font-file came.
     add("font-file", required_argument, kFontFile);
+    add("zoom", required_argument, kZoom);
+    add("difference", no_argument, kDifference);
     list[n] = option{nullptr, 0, nullptr, 0};
   }
 };
@@ -253,6 +258,17 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
       case kSheet:
         o.sheet = true;
         break;
+      case kZoom: {
+        const auto n = ParseNumber(value, kMinZoom, kMaxZoom);
+        if (!n)
+          return bad("--zoom wants a whole number from " + std::to_string(kMinZoom) + " to " +
+                     std::to_string(kMaxZoom) + ", not '" + value + "'");
+        o.zoom = static_cast<int>(*n);
+        break;
+      }
+      case kDifference:
+        o.difference = true;
+        break;
 
       case kDpi: {
         const auto n = ParseNumber(value, 1, 9600);
@@ -317,6 +333,7 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
 
   if (o.waterfall != 0 && (o.sheet || o.score))
     return bad(std::string(o.sheet ? "--sheet" : "--score") + " does not go with --waterfall");
+  if (o.waterfall != 0 && o.difference) return bad("--difference does not go with --waterfall");
   if (sizesGiven && !o.sheet) return bad("--sizes needs --sheet");
   if (sizeGiven && o.sheet)
     return bad("--size does not go with --sheet: the sheet's cells fit the text");
@@ -436,6 +453,16 @@ void PrintRenderUsage(std::FILE* out) {
       "                          family names, before installed fonts; may be\n"
       "                          given more than once. A file that is not a usable\n"
       "                          font ends the run (exit status 2)\n"
+      "      --zoom=N            magnify the image N times, 1 to 16: each pixel a\n"
+      "                          square of N x N, with a grid between them from 6 on;\n"
+      "                          with --sheet the cells' displays, not their labels\n"
+      "                          (default 1)\n"
+      "      --difference        write the difference from the ideal text instead of\n"
+      "                          the rendering (with --sheet, each cell's): each\n"
+      "                          channel the absolute difference, 0 where equal, so\n"
+      "                          that its mean over the score's box is the mae; grey\n"
+      "                          levels, the largest channel difference, where text\n"
+      "                          and background are greys (as black on white)\n"
       "  -h, --help              show this help and exit\n"
       "      --version           show the version and exit\n"
       "\n"

@@ -282,15 +282,21 @@ EmSize RequestedEm(const CDisplaySettings& settings) {
   return EmSize{std::llabs(std::int64_t{settings.m_nFontSize}) * plat::ScreenDpiY(), 720};
 }
 
-std::string EmErrorText(const EmSize& drawn, const EmSize& asked) {
-  if (drawn.num <= 0 || asked.num <= 0 || drawn.den <= 0 || asked.den <= 0) return {};
-  // drawn / asked - 1 = (dn ad - an dd) / (an dd), in 1/10000, rounded half
-  // away from zero.
+std::optional<std::int64_t> EmError(const EmSize& drawn, const EmSize& asked) {
+  if (drawn.num <= 0 || asked.num <= 0 || drawn.den <= 0 || asked.den <= 0) return std::nullopt;
+  // drawn / asked - 1 = (dn ad - an dd) / (an dd).
   const std::int64_t n = drawn.num * asked.den - asked.num * drawn.den;
   const std::int64_t d = asked.num * drawn.den;
   const std::int64_t q = RoundDiv((n < 0 ? -n : n) * 10000, d);
+  return n < 0 ? -q : q;
+}
+
+std::string EmErrorText(const EmSize& drawn, const EmSize& asked) {
+  const std::optional<std::int64_t> e = EmError(drawn, asked);
+  if (!e) return {};
+  const std::int64_t q = *e < 0 ? -*e : *e;
   char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%s%lld.%04lld", n < 0 && q > 0 ? "-" : "",
+  std::snprintf(buffer, sizeof buffer, "%s%lld.%04lld", *e < 0 ? "-" : "",
                 static_cast<long long>(q / 10000), static_cast<long long>(q % 10000));
   return buffer;
 }

@@ -62,6 +62,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,11 @@ struct EmSize {
 EmSize DrawnEm(const CDisplaySettings& settings);
 // The em asked for: |points| x dpi / 72 pixels.
 EmSize RequestedEm(const CDisplaySettings& settings);
-// drawn / asked - 1, signed, 4 decimals, rounded half away from zero:
-// "0.0031", "-0.0250"; empty when either is unknown.
+// drawn / asked - 1 in ten-thousandths, rounded half away from zero; none
+// when either is unknown.
+std::optional<std::int64_t> EmError(const EmSize& drawn, const EmSize& asked);
+// The same with 4 decimals: "0.0031", "-0.0250" (no sign for 0); empty
+// when either is unknown.
 std::string EmErrorText(const EmSize& drawn, const EmSize& asked);
 
 // The ideal image of what a display of this client size shows with these

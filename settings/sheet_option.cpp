@@ -11,7 +11,8 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
   content.face = option.m_strFontFace;
   content.sizes = sizes;
   const bool strokeFace = content.face == kStrokeFontFace;
-  content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
+  content.rows = strokeFace ? StrokeSheetRows()
+                            : ContactSheetRows(DefaultGlyphSet() != nullptr, option.m_nOverType);
   if (strokeFace) {
     content.title = content.face;
   } else {
