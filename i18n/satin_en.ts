@@ -344,6 +344,22 @@
         <source>比較表示...(&amp;H)</source>
         <translation>Co&amp;mpare Modes...</translation>
     </message>
+    <message>
+        <source>標準</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>拡大表示の倍率。標準は 8 x 20 ピクセルを拡大表示いっぱいに引き伸ばします。Ctrl+ホイール、Ctrl++ / Ctrl+- でも変わります。</source>
+        <translation>The magnified view&apos;s zoom. Fit stretches 8 x 20 pixels over the whole view. Ctrl+wheel and Ctrl++ / Ctrl+- change it too.</translation>
+    </message>
+    <message>
+        <source>拡大(&amp;Z)</source>
+        <translation>Ma&amp;gnify</translation>
+    </message>
+    <message>
+        <source>輪郭(&amp;U)</source>
+        <translation>Outl&amp;ine</translation>
+    </message>
 </context>
 <context>
     <name>CZelkDemoDlg</name>
@@ -366,6 +382,13 @@
     <message>
         <source>Error Info</source>
         <translation>Error</translation>
+    </message>
+</context>
+<context>
+    <name>CZoomBox</name>
+    <message>
+        <source>倍</source>
+        <translation>x</translation>
     </message>
 </context>
 <context>

@@ -411,7 +411,7 @@ class LanguageTest : public QObject {
 
     // Every cell: its mode, its size and its score.
     static const QRegularExpression cellName(QStringLiteral(
-        "^(plain|TYPE I|TYPE II|TYPE III \\d+x|stroke font \\d+x) (9|12)pt, mae [0-9.]+ +off10 [0-9.]+$"));
+        "^(plain|TYPE I|TYPE II|TYPE III \\d+x|stroke font (\\d+x|plain)) (9|12)pt, mae [0-9.]+ +off10 [0-9.]+$"));
     const std::vector<CSheetCell*>& cells = view->Sheet()->Cells();
     QCOMPARE(cells.size(), view->Sheet()->Content().rows.size() * 2);
     for (CSheetCell* cell : cells) {

@@ -471,6 +471,10 @@ class VelourDlgTest : public QObject {
         expected.setSize(r.size() + QSize(displayShare, extra.height()));
       } else if (w == f.dlg->Control(1005)) {
         expected = QRect(r.x() + displayShare, r.y(), r.width() + zoomShare, r.height() + extra.height());
+      } else if (r.top() > zoom.bottom() && r.left() >= zoom.left() && r.bottom() <= display.bottom()) {
+        // Under the magnified view, its zoom level and outline switch: they
+        // move with its left edge and its bottom.
+        expected.translate(displayShare, extra.height());
       } else if (w == f.dlg->Control(1023)) {
         expected.setSize(r.size() + extra);
       } else if (r.top() > display.bottom()) {
