@@ -100,10 +100,11 @@ plat::Pixel HeatPixel(plat::Pixel rendering, plat::Pixel reference) {
   for (int shift = 0; shift <= 16; shift += 8)
     sum += Channel(rendering, shift) - Channel(reference, shift);
   const plat::Pixel colour = sum < 0 ? kTooDark : kTooLight;
+  const int a = std::min(255, 3 * d);
   plat::Pixel out = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
     const int c = Channel(colour, shift);
-    out |= static_cast<plat::Pixel>((255 * (255 - d) + c * d + 127) / 255) << shift;
+    out |= static_cast<plat::Pixel>((255 * (255 - a) + c * a + 127) / 255) << shift;
   }
   return out;
 }

@@ -55,8 +55,9 @@ std::unique_ptr<plat::Bitmap> DifferenceImage(const plat::Bitmap& a, const plat:
 // A pixel of the heat map of a rendering against a reference: white where
 // they are equal; toward red (kTooDark) where the rendering is darker (the
 // sum of its channels lower), toward blue (kTooLight) where it is lighter,
-// by the largest channel difference d: each channel
-//   (255 x (255 - d) + colour x d + 127) / 255.
+// by three times the largest channel difference d, so that small errors
+// show (a = min(255, 3 d): the whole colour from a third of the range on):
+// each channel (255 x (255 - a) + colour x a + 127) / 255.
 inline constexpr plat::Pixel kTooDark = 0xD01010;   // 0x00RRGGBB
 inline constexpr plat::Pixel kTooLight = 0x1040E0;
 plat::Pixel HeatPixel(plat::Pixel rendering, plat::Pixel reference);

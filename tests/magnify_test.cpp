@@ -74,21 +74,24 @@ TEST(Magnify, SquaresGridAndOutside) {
   EXPECT_EQ(GridPixel(0x000000), 0x1F1F1Fu);
 }
 
-TEST(HeatMap, TooDarkRedTooLightBlueByTheLargestDifference) {
+TEST(HeatMap, TooDarkRedTooLightBlueByThreeTimesTheLargestDifference) {
+  // White moved toward a colour by a of 255.
+  const auto toward = [](plat::Pixel colour, int a) {
+    plat::Pixel out = 0;
+    for (int shift = 0; shift <= 16; shift += 8)
+      out |= static_cast<plat::Pixel>((255 * (255 - a) + static_cast<int>((colour >> shift) & 0xFF) * a + 127) / 255) << shift;
+    return out;
+  };
   struct Case {
     plat::Pixel rendering, reference, heat;
   } cases[] = {
       {0x808080, 0x808080, 0xFFFFFF},  // equal: white
       {0x000000, 0xFFFFFF, kTooDark},  // as dark as it can be
       {0xFFFFFF, 0x000000, kTooLight},
-      // 51 darker in red alone: a fifth of the way to the dark colour.
-      {0x4D8080, 0x808080, (((255 * 204 + 0xD0 * 51 + 127) / 255) << 16) |
-                               (((255 * 204 + 0x10 * 51 + 127) / 255) << 8) |
-                               ((255 * 204 + 0x10 * 51 + 127) / 255)},
-      // Red 10 up, blue 30 down: darker in all, by 30 at most.
-      {0x8A8062, 0x808080, (((255 * 225 + 0xD0 * 30 + 127) / 255) << 16) |
-                               (((255 * 225 + 0x10 * 30 + 127) / 255) << 8) |
-                               ((255 * 225 + 0x10 * 30 + 127) / 255)},
+      {0x4D8080, 0x808080, kTooDark},  // 51 darker in red alone: beyond a third, the whole colour
+      {0x8A8062, 0x808080, toward(kTooDark, 90)},  // red 10 up, blue 30 down: darker, by 30
+      {0x808085, 0x808080, toward(kTooLight, 15)},  // blue 5 up: a little lighter
+      {0x7F8081, 0x808080, toward(kTooLight, 3)},   // red down, blue up by one: no darker, so lighter
   };
   for (const Case& c : cases) EXPECT_EQ(HeatPixel(c.rendering, c.reference), c.heat) << std::hex << c.rendering;
 }

@@ -19,6 +19,7 @@ class QPushButton;
 class CDialogTemplate;
 class CPictureMenu;
 class CWaveProofWidget;
+class CZoomBox;
 
 class CZelkDemoDlg : public QDialog {
   Q_OBJECT
@@ -76,6 +77,7 @@ class CZelkDemoDlg : public QDialog {
 
   CWaveProofWidget* m_proofWidget = nullptr;
   QPushButton* m_btnClose = nullptr;
+  CZoomBox* m_zoomLevel = nullptr;
   QWidget* m_picture = nullptr;
   CPictureMenu* m_pictureMenu = nullptr;
   bool m_initialised = false;

@@ -421,11 +421,16 @@ class LanguageTest : public QObject {
       QVERIFY2(cellName.match(name).hasMatch(), qPrintable(name));
     }
 
-    // One mnemonic in the window, its own.
+    // The window's mnemonics, each its own: the sizes, and how the sheet is
+    // shown (zoom, picture, reference row, outlines, times).
     QStringList mnemonics;
     for (QLabel* label : view->findChildren<QLabel*>())
       if (const QKeySequence key = QKeySequence::mnemonic(label->text()); !key.isEmpty()) mnemonics << key.toString();
-    QCOMPARE(mnemonics, QStringList{QStringLiteral("Alt+S")});
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+      if (const QKeySequence key = QKeySequence::mnemonic(button->text()); !key.isEmpty()) mnemonics << key.toString();
+    mnemonics.sort();
+    QCOMPARE(mnemonics, (QStringList{QStringLiteral("Alt+O"), QStringLiteral("Alt+P"), QStringLiteral("Alt+R"),
+                                     QStringLiteral("Alt+S"), QStringLiteral("Alt+T"), QStringLiteral("Alt+Z")}));
 
     QVERIFY(TypeSizes(view, QStringLiteral("5")));
     QCOMPARE(view->Status()->text(),
