@@ -20,6 +20,7 @@
 #include <QCursor>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtMath>
 #include <utility>
 
@@ -173,6 +174,18 @@ QString CSheetWidget::AccessibleDescription() const {
 
 void CSheetWidget::SizeWindow(QSize) {}
 
+bool CSheetWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched != this &&
+      (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    QWheelEvent here(mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                     wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+    QCoreApplication::sendEvent(this, &here);
+    if (here.isAccepted()) return true;
+  }
+  return CWindowWidget::eventFilter(watched, event);
+}
+
 SheetPictures CSheetWidget::Pictures() const {
   return SheetPictures{m_window.backing(), m_ideals.get(), &m_layout, &m_drawn};
 }
@@ -204,6 +217,8 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
             const int lastColumn = static_cast<int>(m_content.sizes.size()) - 1;
             MakeCurrent(std::clamp(m_currentRow + dr, 0, lastRow), std::clamp(m_currentColumn + dc, 0, lastColumn), true);
           });
+          // Ctrl and the wheel over a cell reach the sheet, as the zoom's.
+          cell->installEventFilter(this);
           connect(cell, &CSheetCell::hovered, this, [this, cell](int, int, QPointF at) {
             if (const auto spot = SpotAt(QPointF(cell->pos()) + at)) emit spotHovered(*spot);
           });

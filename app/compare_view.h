@@ -124,6 +124,8 @@ class CSheetWidget : public CWindowWidget {
   // The sheet keeps its own size: the widget is made as large as it is shown.
   void SizeWindow(QSize deviceSize) override;
   void paintEvent(QPaintEvent* event) override;
+  // Ctrl and the wheel over a cell, passed on to the sheet.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void MakeCurrent(int row, int column, bool focus);

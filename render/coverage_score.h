@@ -110,6 +110,7 @@ void AddOutlineCoverage(CoverageMap& map, const plat::GlyphOutline& outline,
 struct PlacedOutline {
   struct Point {
     std::int64_t x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
   };
   std::vector<Point> points;
   std::vector<std::uint8_t> tags;

@@ -88,7 +88,8 @@ TEST(HeatMap, TooDarkRedTooLightBlueByThreeTimesTheLargestDifference) {
       {0x808080, 0x808080, 0xFFFFFF},  // equal: white
       {0x000000, 0xFFFFFF, kTooDark},  // as dark as it can be
       {0xFFFFFF, 0x000000, kTooLight},
-      {0x4D8080, 0x808080, kTooDark},  // 51 darker in red alone: beyond a third, the whole colour
+      {0x4D8080, 0x808080, toward(kTooDark, 153)},  // 51 darker in red alone: three times 51
+      {0x2B8080, 0x808080, kTooDark},               // 85 darker: a third of the range, the whole colour
       {0x8A8062, 0x808080, toward(kTooDark, 90)},  // red 10 up, blue 30 down: darker, by 30
       {0x808085, 0x808080, toward(kTooLight, 15)},  // blue 5 up: a little lighter
       {0x7F8081, 0x808080, toward(kTooLight, 3)},   // red down, blue up by one: no darker, so lighter
