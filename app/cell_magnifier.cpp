@@ -18,7 +18,7 @@ constexpr int kLeastZoom = 8;
 
 QString PixelWords(plat::Pixel pixel, plat::Pixel back, plat::Pixel text) {
   const int coverage = CoverageOf(pixel, back, text);
-  return QStringLiteral("#%1  %2%").arg(pixel & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper().arg((coverage * 100 + 127) / 255);
+  return QStringLiteral("#%1 %2%").arg(pixel & 0xFFFFFF, 6, 16, QLatin1Char('0')).toUpper().arg((coverage * 100 + 127) / 255);
 }
 
 CMagnifierPane::CMagnifierPane(QWidget* parent) : CWindowWidget(nullptr, parent) {
@@ -105,11 +105,11 @@ void CCellMagnifier::MakePanes(int count) {
     auto* value = new QLabel(column);
     for (QLabel* label : {name, value}) {
       label->setTextFormat(Qt::PlainText);
-      label->setFixedWidth(kPaneSide);
+      label->setFixedWidth(kPaneSide + 12);
       label->setAlignment(Qt::AlignHCenter);
     }
     box->addWidget(name);
-    box->addWidget(pane);
+    box->addWidget(pane, 0, Qt::AlignHCenter);
     box->addWidget(value);
     m_row->insertWidget(i, column);
     m_columns.push_back(column);

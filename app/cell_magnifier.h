@@ -93,6 +93,6 @@ class CCellMagnifier : public QWidget {
   int m_zoom = 8;
 };
 
-// The words under a pane: "#1A2B3C  37%" (the colour, and its coverage from
+// The words under a pane: "#1A2B3C 37%" (the colour, and its coverage from
 // the background to the text colour in per cent, rounded half up).
 QString PixelWords(plat::Pixel pixel, plat::Pixel back, plat::Pixel text);

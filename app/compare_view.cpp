@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QRegularExpression>
 #include <QScreen>
@@ -637,6 +638,9 @@ void CCompareView::ApplyView() {
   m_sheet->SetView(view);
   m_sheet->SetOutlines(m_outlineBox->isChecked());
   m_sheet->SetTimes(m_timesBox->isChecked());
+  // Until the user sizes it, the window takes the magnified sheet's size
+  // within the screen, as it takes a new sheet's.
+  if (zoomed && !m_userSized && m_fittedSheet.isValid() && m_sheet->size() != m_fittedSheet) Fit();
   if (zoomed && held) {
     const QPointF now = m_sheet->Where(*held);
     m_scroll->horizontalScrollBar()->setValue(qRound(now.x() - anchor.x()));
@@ -680,21 +684,31 @@ void CCompareView::Fit() {
   want = want.expandedTo(kLeast).expandedTo(minimumSizeHint()).boundedTo(limit);
   m_fittedSize = want;
   resize(want);
-  if (m_placed) return;
-  m_placed = true;
+  // Placed again as its size changes, until the user moves it.
+  if (m_userMoved) return;
   const int width = want.width() + frame.width(), height = want.height() + frame.height();
   // Beside the dialog where the room is: right of it, else left of it; else
-  // the dialog moves to the screen's left edge where both then fit side by
-  // side; else the view lies over the dialog, at the screen's right edge.
+  // (the first time) the dialog moves to the screen's left edge where both
+  // then fit side by side; else the view lies over the dialog, at the
+  // screen's right edge.
   int x = room.right() + 1 - width;
   if (width <= room.right() - dialog.right()) {
     x = dialog.right() + 1;
   } else if (width <= dialog.left() - room.left()) {
     x = dialog.left() - width;
-  } else if (width + dialog.width() <= room.width()) {
+  } else if (!m_placed && width + dialog.width() <= room.width()) {
     m_owner->move(room.left() + (m_owner->x() - dialog.left()), m_owner->y());
     x = room.left() + dialog.width();
   }
+  m_placed = true;
   const int y = std::clamp(dialog.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height));
-  move(std::max(room.left(), x), y);
+  m_placedAt = QPoint(std::max(room.left(), x), y);
+  move(m_placedAt);
+}
+
+void CCompareView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Moved by the user through the window system.
+  if (event->spontaneous() && m_placed && frameGeometry().topLeft() != m_placedAt && pos() != m_placedAt)
+    m_userMoved = true;
 }

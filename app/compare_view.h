@@ -194,6 +194,7 @@ class CCompareView : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -238,4 +239,6 @@ class CCompareView : public QWidget {
   QSize m_fittedSize;
   bool m_userSized = false;
   bool m_placed = false;
+  bool m_userMoved = false;
+  QPoint m_placedAt;  // where the view was last placed
 };

@@ -90,8 +90,8 @@ inline constexpr DialogItem kMainDialog[] = {
     {1003, Kind::kPushButton, 234, 69, 35, 14, kTabStop | kDisabled,
      SATIN_TRANSLATE_NOOP("CVelourDlg", "確認(&V)")},
     // Under the magnified view: its zoom level and its outlines.
-    {-1, Kind::kLabel, 278, 224, 25, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "拡大(&Z)")},
-    {kZoomLevelId, Kind::kSpinBox, 303, 222, 32, 12, kTabStop, ""},
+    {-1, Kind::kLabel, 278, 224, 30, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "拡大(&Z)")},
+    {kZoomLevelId, Kind::kSpinBox, 308, 222, 27, 12, kTabStop, ""},
     {kOutlineId, Kind::kCheckBox, 278, 238, 57, 10, kTabStop,
      SATIN_TRANSLATE_NOOP("CVelourDlg", "輪郭(&U)")},
 };
