@@ -486,7 +486,10 @@ CCompareView::CCompareView(QWidget* owner, CPictureMenu* pictures)
   connect(m_pictureBox, &QComboBox::currentIndexChanged, this, &CCompareView::ApplyView);
   connect(m_rowBox, &QComboBox::currentIndexChanged, this, &CCompareView::ApplyView);
   connect(m_outlineBox, &QCheckBox::toggled, this, &CCompareView::ApplyView);
-  connect(m_timesBox, &QCheckBox::toggled, this, &CCompareView::ApplyView);
+  connect(m_timesBox, &QCheckBox::toggled, this, [this] {
+    ApplyView();
+    Request();
+  });
   ApplyView();
   resize(640, 480);
 }
@@ -536,8 +539,9 @@ void CCompareView::DrawAgain() {
 void CCompareView::Request() {
   // A closed view draws nothing; it looks again when it is shown.
   if (!isVisible()) return;
-  // Timed: the cells show what they cost beside their scores.
-  CLiveSheet::Request request{m_followed, m_sizes, true};
+  // Timed while the times are shown: the cells show what they cost beside
+  // their scores (each is drawn twice for it).
+  CLiveSheet::Request request{m_followed, m_sizes, m_timesBox->isChecked()};
   // Only the first line is drawn.
   request.option.m_strCaption = WaterProofCaption(request.option.m_strCaption);
   const int dpi = plat::ScreenDpiY();
