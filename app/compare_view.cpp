@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -143,6 +144,8 @@ void CSheetCell::mouseReleaseEvent(QMouseEvent* event) {
 void CSheetCell::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   emit focused(m_row, m_column);
+  // From the keyboard: the spot magnified goes to the cell's text.
+  if (event->reason() != Qt::MouseFocusReason) emit keyed(m_row, m_column);
   update();
 }
 
@@ -220,6 +223,15 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
           });
           // Ctrl and the wheel over a cell reach the sheet, as the zoom's.
           cell->installEventFilter(this);
+          connect(cell, &CSheetCell::keyed, this, [this](int row, int column) {
+            // The middle of the cell's scored box (its text), else of its display.
+            const std::size_t i = static_cast<std::size_t>(row) * m_content.sizes.size() + static_cast<std::size_t>(column);
+            const plat::RECT d = m_layout.Display(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+            plat::RECT box = i < m_cellInfo.size() ? m_cellInfo[i].score.box : plat::RECT{};
+            if (box.IsEmpty()) box = plat::RECT{0, 0, d.Width(), d.Height()};
+            emit spotHovered(SheetSpot{static_cast<std::size_t>(row), static_cast<std::size_t>(column),
+                                       (box.left + box.right) / 2, (box.top + box.bottom) / 2});
+          });
           connect(cell, &CSheetCell::hovered, this, [this, cell](int, int, QPointF at) {
             if (const auto spot = SpotAt(QPointF(cell->pos()) + at)) emit spotHovered(*spot);
           });

@@ -52,6 +52,8 @@ class CSheetCell : public QWidget {
   void moveBy(int rows, int columns);
   // The mouse moved over the cell: where, in the cell's logical pixels.
   void hovered(int row, int column, QPointF at);
+  // The focus came to the cell from the keyboard.
+  void keyed(int row, int column);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -117,7 +119,8 @@ class CSheetWidget : public CWindowWidget {
 
  signals:
   void chosen(int row, int column);
-  // The mouse is over a display's pixel.
+  // The mouse is over a display's pixel, or the keyboard on a cell (the
+  // middle of its text).
   void spotHovered(const SheetSpot& spot);
 
  protected:

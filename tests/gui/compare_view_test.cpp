@@ -719,9 +719,14 @@ class CompareViewTest : public QObject {
       QCOMPARE(strip->Value(i), PixelWords(expected, backColour, textColour));
       if (i > 0) QCOMPARE(strip->Name(i), QString::fromStdString(sheet->Content().rows[static_cast<std::size_t>(i - 1)].label));
     }
-    // The colour's coverage: the spot is on the text's edge in some mode.
-    QVERIFY(strip->Value(1) != strip->Value(static_cast<int>(rows)) || strip->Value(1).endsWith(QStringLiteral(" 100%")) ||
-            strip->Value(1).endsWith(QStringLiteral(" 0%")));
+    // From the keyboard: the cell the arrows reach shows the middle of its
+    // text.
+    f.Key(f.ViewWindow(), Qt::Key_S, Qt::AltModifier);
+    f.Key(f.ViewWindow(), Qt::Key_Tab);
+    f.Key(f.ViewWindow(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), sheet->Cell(1, 0));
+    const plat::RECT box = sheet->CellsDrawn()[2].score.box;
+    QCOMPARE(strip->Spot(), std::optional<SheetSpot>(SheetSpot{1, 0, (box.left + box.right) / 2, (box.top + box.bottom) / 2}));
   }
 
   // The outline switch draws the ideal's outlines over the displays (the
