@@ -3,26 +3,38 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QMoveEvent>
 #include <QResizeEvent>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QCursor>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <QtMath>
 #include <utility>
 
+#include "app/cell_magnifier.h"
 #include "controls/accessible.h"
 #include "controls/cp932_text.h"
+#include "controls/outline_painter.h"
 #include "controls/picture_menu.h"
+#include "controls/zoom_box.h"
 #include "platform/font.h"
 #include "render/display_settings.h"
+#include "render/magnify.h"
 #include "settings/apply_option.h"
 
 namespace {
@@ -72,6 +84,12 @@ CSheetCell::CSheetCell(int row, int column, QWidget* parent)
     : QWidget(parent), m_row(row), m_column(column) {
   InstallCellAccessible();
   setFocusPolicy(Qt::ClickFocus);
+  setMouseTracking(true);
+}
+
+void CSheetCell::mouseMoveEvent(QMouseEvent* event) {
+  emit hovered(m_row, m_column, event->position());
+  QWidget::mouseMoveEvent(event);
 }
 
 void CSheetCell::Choose() { emit chosen(m_row, m_column); }
@@ -126,6 +144,8 @@ void CSheetCell::mouseReleaseEvent(QMouseEvent* event) {
 void CSheetCell::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
   emit focused(m_row, m_column);
+  // From the keyboard: the spot magnified goes to the cell's text.
+  if (event->reason() != Qt::MouseFocusReason) emit keyed(m_row, m_column);
   update();
 }
 
@@ -154,15 +174,33 @@ QString CSheetWidget::AccessibleDescription() const { return FromCp932(m_content
 
 void CSheetWidget::SizeWindow(QSize) {}
 
-void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image) {
+bool CSheetWidget::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel && watched != this &&
+      (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    QWheelEvent here(mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(), wheel->pixelDelta(),
+                     wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(), wheel->inverted());
+    QCoreApplication::sendEvent(this, &here);
+    if (here.isAccepted()) return true;
+  }
+  return CWindowWidget::eventFilter(watched, event);
+}
+
+SheetPictures CSheetWidget::Pictures() const {
+  return SheetPictures{m_window.backing(), m_ideals.get(), &m_layout, &m_drawn};
+}
+
+void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image,
+                        std::unique_ptr<plat::Bitmap> ideals) {
   const std::size_t rows = sheet.content.rows.size(), columns = sheet.content.sizes.size();
   const bool newGrid = !(sheet.layout == m_layout) || m_cells.size() != rows * columns || !image;
   m_content = sheet.content;
   m_layout = sheet.layout;
-  const QSize device = image ? QSize(image->width(), image->height()) : QSize(0, 0);
   m_window.SetBacking(std::move(image));
-  const qreal ratio = devicePixelRatio();
-  setFixedSize(qCeil(device.width() / ratio - 1e-6), qCeil(device.height() / ratio - 1e-6));
+  m_ideals = std::move(ideals);
+  m_cellInfo = sheet.cells;
+  m_drawn = sheet.drawn;
+  if (m_view.referenceRow >= rows) m_view.referenceRow = 0;
 
   if (newGrid) {
     const bool hadFocus = Current() && Current()->hasFocus();
@@ -172,7 +210,6 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
       for (std::size_t r = 0; r < rows; ++r)
         for (std::size_t c = 0; c < columns; ++c) {
           auto* cell = new CSheetCell(static_cast<int>(r), static_cast<int>(c), this);
-          cell->setGeometry(Logical(m_layout.Cell(r, c), ratio));
           connect(cell, &CSheetCell::chosen, this, &CSheetWidget::chosen);
           connect(cell, &CSheetCell::focused, this, [this](int row, int column) { MakeCurrent(row, column, false); });
           connect(cell, &CSheetCell::moveBy, this, [this](int dr, int dc) {
@@ -180,13 +217,30 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
             const int lastColumn = static_cast<int>(m_content.sizes.size()) - 1;
             MakeCurrent(std::clamp(m_currentRow + dr, 0, lastRow), std::clamp(m_currentColumn + dc, 0, lastColumn), true);
           });
+          // Ctrl and the wheel over a cell reach the sheet, as the zoom's.
+          cell->installEventFilter(this);
+          connect(cell, &CSheetCell::keyed, this, [this](int row, int column) {
+            // The middle of the cell's scored box (its text), else of its display.
+            const std::size_t i = static_cast<std::size_t>(row) * m_content.sizes.size() + static_cast<std::size_t>(column);
+            const plat::RECT d = m_layout.Display(static_cast<std::size_t>(row), static_cast<std::size_t>(column));
+            plat::RECT box = i < m_cellInfo.size() ? m_cellInfo[i].score.box : plat::RECT{};
+            if (box.IsEmpty()) box = plat::RECT{0, 0, d.Width(), d.Height()};
+            emit spotHovered(SheetSpot{static_cast<std::size_t>(row), static_cast<std::size_t>(column),
+                                       (box.left + box.right) / 2, (box.top + box.bottom) / 2});
+          });
+          connect(cell, &CSheetCell::hovered, this, [this, cell](int, int, QPointF at) {
+            if (const auto spot = SpotAt(QPointF(cell->pos()) + at)) emit spotHovered(*spot);
+          });
           cell->show();
           m_cells.push_back(cell);
         }
     }
+    Place();
     m_currentRow = std::clamp(m_currentRow, 0, std::max(0, static_cast<int>(rows) - 1));
     m_currentColumn = std::clamp(m_currentColumn, 0, std::max(0, static_cast<int>(columns) - 1));
     MakeCurrent(m_currentRow, m_currentColumn, hadFocus);
+  } else {
+    Place();
   }
   for (std::size_t i = 0; i < m_cells.size(); ++i) {
     CSheetCell* cell = m_cells[i];
@@ -197,8 +251,129 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
     const QString score = drawn ? QString::fromStdString(SheetLabelScore(sheet.scores[i])) : QString();
     const QString name = score.isEmpty() ? title : title + QStringLiteral(", ") + score;
     if (cell->accessibleName() != name) cell->setAccessibleName(name);
+    // The em it is drawn at, for screen readers.
+    QString more;
+    if (drawn && i < m_cellInfo.size()) more = QString::fromStdString(SheetLabelEm(m_cellInfo[i].score));
+    if (cell->accessibleDescription() != more) cell->setAccessibleDescription(more);
   }
   update();
+}
+
+void CSheetWidget::Place() {
+  m_shown = ZoomedLayout(m_layout, m_view.zoom);
+  const qreal ratio = devicePixelRatio();
+  const QSize device = m_window.backing() ? QSize(static_cast<int>(std::min<std::int64_t>(m_shown.width, QWIDGETSIZE_MAX)),
+                                                  static_cast<int>(std::min<std::int64_t>(m_shown.height, QWIDGETSIZE_MAX)))
+                                          : QSize(0, 0);
+  setFixedSize(qCeil(device.width() / ratio - 1e-6), qCeil(device.height() / ratio - 1e-6));
+  for (CSheetCell* cell : m_cells)
+    cell->setGeometry(Logical(m_shown.Cell(static_cast<std::size_t>(cell->Row()), static_cast<std::size_t>(cell->Column())), ratio));
+}
+
+void CSheetWidget::SetView(const SheetView& view) {
+  SheetView v = view;
+  v.zoom = std::clamp(v.zoom, kMinZoom, kMaxZoom);
+  if (v == m_view) return;
+  const bool relayout = v.zoom != m_view.zoom;
+  m_view = v;
+  if (relayout) Place();
+  update();
+}
+
+void CSheetWidget::SetOutlines(bool on) {
+  if (on == m_outlines) return;
+  m_outlines = on;
+  update();
+}
+
+void CSheetWidget::SetTimes(bool on) {
+  if (on == m_times) return;
+  m_times = on;
+  update();
+}
+
+std::unique_ptr<plat::Bitmap> CSheetWidget::Region(const plat::RECT& region, bool times) const {
+  auto image = plat::Bitmap::Create(region.Width(), region.Height());
+  if (!image || !m_window.backing()) return image;
+  PresentSheet(Pictures(), m_view, region, *image);
+  if (!times) return image;
+  // The times on the labels' last lines, clear of the em.
+  const std::size_t columns = m_content.sizes.size();
+  for (std::size_t r = 0; r < m_content.rows.size(); ++r)
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t i = r * columns + c;
+      if (i >= m_cellInfo.size() || i >= m_drawn.size() || !m_drawn[i]) continue;
+      plat::RECT line = m_shown.LastLabelLine(r, c);
+      if (line.Intersect(region).IsEmpty()) continue;
+      line = plat::RECT{line.left - region.left, line.top - region.top, line.right - region.left, line.bottom - region.top};
+      const SheetCell& cell = m_cellInfo[i];
+      DrawSheetTimes(*image, line, SheetLabelEm(cell.score), SheetLabelTimes(cell.firstMicros, cell.warmMicros));
+    }
+  return image;
+}
+
+void CSheetWidget::paintEvent(QPaintEvent* event) {
+  QPainter p(this);
+  if (!m_window.backing()) {
+    p.fillRect(event->rect(), palette().color(QPalette::Window));
+    return;
+  }
+  const qreal ratio = devicePixelRatio();
+  // The device pixels under the rectangle to repaint, within the sheet.
+  const QRect r = event->rect();
+  const plat::RECT region = plat::RECT{qFloor(r.left() * ratio), qFloor(r.top() * ratio), qCeil((r.right() + 1) * ratio),
+                                       qCeil((r.bottom() + 1) * ratio)}
+                                .Intersect(plat::RECT{0, 0, static_cast<int>(std::min<std::int64_t>(m_shown.width, INT_MAX)),
+                                                      static_cast<int>(std::min<std::int64_t>(m_shown.height, INT_MAX))});
+  if (region.IsEmpty()) return;
+  const auto image = Region(region, m_times);
+  if (!image) return;
+  QImage shown(reinterpret_cast<const uchar*>(image->bits()), image->width(), image->height(), image->stride(),
+               QImage::Format_RGB32);
+  shown.setDevicePixelRatio(ratio);
+  p.drawImage(QPointF(region.left / ratio, region.top / ratio), shown);
+  if (!m_outlines) return;
+  // The ideal glyphs' outlines over the displays in sight.
+  const std::size_t columns = m_content.sizes.size();
+  const int zoom = m_shown.zoom;
+  for (std::size_t row = 0; row < m_content.rows.size(); ++row)
+    for (std::size_t c = 0; c < columns; ++c) {
+      const std::size_t i = row * columns + c;
+      if (i >= m_cellInfo.size() || m_cellInfo[i].outlines.empty()) continue;
+      const plat::RECT d = m_shown.Display(row, c);
+      if (d.Intersect(region).IsEmpty()) continue;
+      p.save();
+      p.setClipRect(QRectF(d.left / ratio, d.top / ratio, d.Width() / ratio, d.Height() / ratio));
+      const QTransform toWidget = QTransform::fromScale(zoom / ratio, zoom / ratio) *
+                                  QTransform::fromTranslate(d.left / ratio, d.top / ratio);
+      PaintOutlines(p, m_cellInfo[i].outlines, toWidget);
+      p.restore();
+    }
+}
+
+QImage CSheetWidget::Picture() const {
+  if (!m_window.backing()) return {};
+  if (auto whole = PresentWholeSheet(Pictures(), m_view)) return PictureOf(*whole, devicePixelRatio());
+  // Too large a sheet as a whole: the part in sight.
+  const qreal ratio = devicePixelRatio();
+  const QRect seen = visibleRegion().boundingRect();
+  const plat::RECT region{qFloor(seen.left() * ratio), qFloor(seen.top() * ratio), qCeil((seen.right() + 1) * ratio),
+                          qCeil((seen.bottom() + 1) * ratio)};
+  if (region.IsEmpty()) return {};
+  const auto part = Region(region, false);
+  return part ? PictureOf(*part, ratio) : QImage();
+}
+
+std::optional<SheetSpot> CSheetWidget::SpotAt(QPointF at) const {
+  const qreal ratio = devicePixelRatio();
+  return ::SpotAt(m_shown, qFloor(at.x() * ratio), qFloor(at.y() * ratio));
+}
+
+QPointF CSheetWidget::Where(const SheetSpot& spot) const {
+  const qreal ratio = devicePixelRatio();
+  const plat::RECT d = m_shown.Display(spot.row, spot.column);
+  const int zoom = m_shown.zoom;
+  return QPointF((d.left + spot.x * zoom + zoom / 2.0) / ratio, (d.top + spot.y * zoom + zoom / 2.0) / ratio);
 }
 
 void CSheetWidget::MakeCurrent(int row, int column, bool focus) {
@@ -225,13 +400,44 @@ CCompareView::CCompareView(QWidget* owner, CPictureMenu* pictures)
   // The owner's font, as its other views have it.
   setFont(owner->font());
 
+  auto* zoomLabel = new QLabel(tr("拡大(&Z)"), this);
+  m_zoomBox = new CZoomBox(this);
+  m_zoomBox->setToolTip(tr("セルの表示の倍率。Ctrl+ホイール、Ctrl++ / Ctrl+- でも変わります。"));
+  m_zoomBox->setAccessibleName(SpokenName(zoomLabel->text()));
+  zoomLabel->setBuddy(m_zoomBox);
+  auto* pictureLabel = new QLabel(tr("表示(&D)"), this);
+  m_pictureBox = new QComboBox(this);
+  m_pictureBox->addItems({tr("描画"), tr("理想との差"), tr("行との差")});
+  m_pictureBox->setAccessibleName(SpokenName(pictureLabel->text()));
+  pictureLabel->setBuddy(m_pictureBox);
+  auto* rowLabel = new QLabel(tr("基準の行(&R)"), this);
+  m_rowBox = new QComboBox(this);
+  m_rowBox->setAccessibleName(SpokenName(rowLabel->text()));
+  m_rowBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  rowLabel->setBuddy(m_rowBox);
+  m_outlineBox = new QCheckBox(tr("輪郭(&O)"), this);
+  m_outlineBox->setAccessibleName(SpokenName(m_outlineBox->text()));
+  m_timesBox = new QCheckBox(tr("描画時間(&T)"), this);
+  m_timesBox->setAccessibleName(SpokenName(m_timesBox->text()));
+  m_timesBox->setToolTip(tr("各セルの描画にかかった時間: 初回 / 2 回目 (フォントとグリフを作った後)。"));
+  m_timesBox->setChecked(true);
+  // Made after the controls above, so that Tab goes from the sizes to the
+  // grid (whose cells come last, as they are made).
   auto* sizesLabel = new QLabel(tr("サイズ(&S)"), this);
   m_sizesBox = new QLineEdit(SizesText(m_sizes), this);
   m_sizesBox->setToolTip(tr("6 から 72 までのポイント数をカンマで区切って (%1 個まで)。Enter で描画します。").arg(kMaxSheetSizes));
   m_sizesBox->setAccessibleName(SpokenName(sizesLabel->text()));
   sizesLabel->setBuddy(m_sizesBox);
+  // Wide enough for the default sizes and a few more, whatever is typed
+  // or said beside it.
+  m_sizesBox->setMinimumWidth(m_sizesBox->fontMetrics().horizontalAdvance(QStringLiteral("9, 12, 16, 24, 36, 48, 72")) + 12);
   m_status = new QLabel(this);
   m_status->setTextFormat(Qt::PlainText);
+  m_status->setWordWrap(true);
+
+  m_legend = new QLabel(tr("赤: 濃すぎる　青: 薄すぎる"), this);
+  m_legend->setTextFormat(Qt::PlainText);
+  m_legend->hide();
 
   m_sheet = new CSheetWidget(this);
   m_scroll = new QScrollArea(this);
@@ -240,13 +446,37 @@ CCompareView::CCompareView(QWidget* owner, CPictureMenu* pictures)
   m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_scroll->setFocusPolicy(Qt::NoFocus);
 
-  auto* bar = new QHBoxLayout;
-  bar->addWidget(sizesLabel);
-  bar->addWidget(m_sizesBox, 1);
-  bar->addWidget(m_status, 2);
+  m_magnifier = new CCellMagnifier(this);
+  auto* strip = new QScrollArea(this);
+  strip->setWidget(m_magnifier);
+  strip->setWidgetResizable(true);
+  strip->setFocusPolicy(Qt::NoFocus);
+  strip->setFrameShape(QFrame::NoFrame);
+  strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A pane's height, its two lines and a scroll bar across.
+  strip->setFixedHeight(CCellMagnifier::kPaneSide + 3 * fontMetrics().height() +
+                        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, strip) + 8);
+
+  // The controls in two rows that keep their sizes; the status below them
+  // wraps.
+  auto* bar = new QGridLayout;
+  bar->addWidget(sizesLabel, 0, 0);
+  bar->addWidget(m_sizesBox, 0, 1);
+  bar->addWidget(zoomLabel, 0, 2);
+  bar->addWidget(m_zoomBox, 0, 3);
+  bar->addWidget(m_outlineBox, 0, 4);
+  bar->addWidget(m_timesBox, 0, 5);
+  bar->addWidget(pictureLabel, 1, 0);
+  bar->addWidget(m_pictureBox, 1, 1);
+  bar->addWidget(rowLabel, 1, 2);
+  bar->addWidget(m_rowBox, 1, 3, 1, 2);
+  bar->addWidget(m_legend, 1, 5);
+  bar->setColumnStretch(6, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(bar);
+  layout->addWidget(m_status);
   layout->addWidget(m_scroll, 1);
+  layout->addWidget(strip);
   setTabOrder(m_sizesBox, m_sheet);
 
   // The sheet's own context menu: copy and save.
@@ -256,8 +486,19 @@ CCompareView::CCompareView(QWidget* owner, CPictureMenu* pictures)
   connect(m_sizesBox, &QLineEdit::returnPressed, this, &CCompareView::OnSizesEntered);
   connect(&m_worker, &CSheetWorker::sheetReady, this, &CCompareView::OnSheet);
   connect(m_sheet, &CSheetWidget::chosen, this, &CCompareView::OnChosen);
+  connect(m_sheet, &CSheetWidget::spotHovered, this, [this](const SheetSpot& spot) { ShowSpot(spot); });
   // On another screen the sheet is drawn at that screen's resolution.
   connect(m_sheet, &CWindowWidget::resolutionChanged, this, [this] { Request(); });
+  m_zoomBox->StepFrom(this, {m_sheet});
+  connect(m_zoomBox, &QSpinBox::valueChanged, this, &CCompareView::ApplyView);
+  connect(m_pictureBox, &QComboBox::currentIndexChanged, this, &CCompareView::ApplyView);
+  connect(m_rowBox, &QComboBox::currentIndexChanged, this, &CCompareView::ApplyView);
+  connect(m_outlineBox, &QCheckBox::toggled, this, &CCompareView::ApplyView);
+  connect(m_timesBox, &QCheckBox::toggled, this, [this] {
+    ApplyView();
+    Request();
+  });
+  ApplyView();
   resize(640, 480);
 }
 
@@ -306,7 +547,9 @@ void CCompareView::DrawAgain() {
 void CCompareView::Request() {
   // A closed view draws nothing; it looks again when it is shown.
   if (!isVisible()) return;
-  CLiveSheet::Request request{m_followed, m_sizes};
+  // Timed while the times are shown: the cells show what they cost beside
+  // their scores (each is drawn twice for it).
+  CLiveSheet::Request request{m_followed, m_sizes, m_timesBox->isChecked()};
   // Only the first line is drawn.
   request.option.m_strCaption = WaterProofCaption(request.option.m_strCaption);
   const int dpi = plat::ScreenDpiY();
@@ -331,7 +574,23 @@ void CCompareView::OnSizesEntered() {
 
 void CCompareView::OnSheet(const std::shared_ptr<CSheetWorker::Sheet>& sheet) {
   if (sheet->generation != m_worker.Generation()) return;  // a newer request is on its way
-  m_sheet->Show(*sheet, std::move(sheet->image));
+  m_sheet->Show(*sheet, std::move(sheet->image), std::move(sheet->ideals));
+  // The rows another row's cells are compared with.
+  QStringList rows;
+  for (const SheetRow& row : m_sheet->Content().rows) rows << QString::fromStdString(row.label);
+  QStringList had;
+  for (int i = 0; i < m_rowBox->count(); ++i) had << m_rowBox->itemText(i);
+  if (rows != had) {
+    const QString current = m_rowBox->currentText();
+    const QSignalBlocker block(m_rowBox);
+    m_rowBox->clear();
+    m_rowBox->addItems(rows);
+    const int found = m_rowBox->findText(current);
+    // At first TYPE III 64x, the one nearest the ideal.
+    const int best = m_rowBox->findText(QStringLiteral("TYPE III 64x"));
+    m_rowBox->setCurrentIndex(found != -1 ? found : best != -1 ? best : 0);
+  }
+  ApplyView();
   m_shownGeneration = sheet->generation;
   m_shownComplete = sheet->complete;
   switch (sheet->result) {
@@ -371,47 +630,97 @@ void CCompareView::resizeEvent(QResizeEvent* event) {
   if (event->spontaneous() && m_fittedSheet.isValid() && size() != m_fittedSize) m_userSized = true;
 }
 
+void CCompareView::ApplyView() {
+  SheetView view;
+  view.zoom = m_zoomBox->value();
+  const int picture = m_pictureBox->currentIndex();
+  view.picture = picture == 1   ? SheetPicture::kFromIdeal
+                 : picture == 2 ? SheetPicture::kFromRow
+                                : SheetPicture::kRendering;
+  view.referenceRow = static_cast<std::size_t>(std::max(0, m_rowBox->currentIndex()));
+  m_rowBox->setEnabled(picture == 2);
+  m_legend->setVisible(picture != 0);
+  // The sheet's point under the mouse (else in the middle of the view)
+  // stays where it is in the window when the zoom changes.
+  QWidget* viewport = m_scroll->viewport();
+  QPoint anchor = viewport->mapFromGlobal(QCursor::pos());
+  if (!viewport->rect().contains(anchor)) anchor = viewport->rect().center();
+  const std::optional<SheetSpot> held = m_sheet->SpotAt(QPointF(m_sheet->mapFrom(viewport, anchor)));
+  const bool zoomed = view.zoom != m_sheet->View().zoom;
+  m_sheet->SetView(view);
+  m_sheet->SetOutlines(m_outlineBox->isChecked());
+  m_sheet->SetTimes(m_timesBox->isChecked());
+  // Until the user sizes it, the window takes the magnified sheet's size
+  // within the screen, as it takes a new sheet's.
+  if (zoomed && !m_userSized && m_fittedSheet.isValid() && m_sheet->size() != m_fittedSheet) Fit();
+  if (zoomed && held) {
+    const QPointF now = m_sheet->Where(*held);
+    m_scroll->horizontalScrollBar()->setValue(qRound(now.x() - anchor.x()));
+    m_scroll->verticalScrollBar()->setValue(qRound(now.y() - anchor.y()));
+  }
+  ShowSpot(m_magnifier->Spot());
+}
+
+void CCompareView::ShowSpot(const std::optional<SheetSpot>& spot) {
+  CCellMagnifier::Source source;
+  source.pictures = m_sheet->Pictures();
+  source.content = &m_sheet->Content();
+  source.cells = &m_sheet->CellsDrawn();
+  source.back = plat::SwapRedBlue(m_requested.option.m_clrBack) & 0xFFFFFF;
+  source.text = plat::SwapRedBlue(m_requested.option.m_clrText) & 0xFFFFFF;
+  source.view = m_sheet->View();
+  source.outlines = m_outlineBox->isChecked();
+  m_magnifier->Show(source, spot);
+}
+
 void CCompareView::Fit() {
   m_fittedSheet = m_sheet->size();
   QScreen* screen = m_owner->screen();
   if (!screen) return;
   const QRect room = screen->availableGeometry();
   const QRect dialog = m_owner->frameGeometry();
-  // What lies around the sheet: the size bar, the margins, the scroll
-  // area's frame (without its scroll bars).
+  // What lies around the sheet: the controls, the strip, the margins, the
+  // scroll area's frame (without its scroll bars).
   const int scrollFrame = 2 * m_scroll->frameWidth();
   const QSize around = size() - m_scroll->size() + QSize(scrollFrame, scrollFrame);
   const QSize frame = frameGeometry().size() - size();
   const QSize whole = m_sheet->size() + around;
-  // Beside the dialog, on the side with the room for it or with more room,
-  // when that side is wide enough to be of use; else over it.
-  constexpr int kLeastWidth = 320;
-  const int right = room.right() - dialog.right() - frame.width();
-  const int left = dialog.left() - room.left() - frame.width();
-  enum class Side { kRight, kLeft, kOver } side = Side::kOver;
-  int most = room.width() - frame.width();
-  if (whole.width() <= right || (right >= left && right >= kLeastWidth)) {
-    side = Side::kRight;
-    most = right;
-  } else if (whole.width() <= left || left >= kLeastWidth) {
-    side = Side::kLeft;
-    most = left;
-  }
-  const QSize limit(most, room.height() - frame.height());
+  const QSize limit(room.width() - frame.width(), room.height() - frame.height());
   QSize want = whole.boundedTo(limit);
   // A scroll bar across takes room from the other way.
   const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
   if (want.height() < whole.height()) want.rwidth() += bar;
   if (want.width() < whole.width()) want.rheight() += bar;
-  want = want.boundedTo(limit);
+  // Room to look, where the screen has it; never less than the controls.
+  constexpr QSize kLeast(800, 500);
+  want = want.expandedTo(kLeast).expandedTo(minimumSizeHint()).boundedTo(limit);
   m_fittedSize = want;
   resize(want);
-  if (m_placed) return;
-  m_placed = true;
+  // Placed again as its size changes, until the user moves it.
+  if (m_userMoved) return;
   const int width = want.width() + frame.width(), height = want.height() + frame.height();
-  const int x = side == Side::kRight  ? dialog.right() + 1
-                : side == Side::kLeft ? dialog.left() - width
-                                      : room.right() + 1 - width;
+  // Beside the dialog where the room is: right of it, else left of it; else
+  // (the first time) the dialog moves to the screen's left edge where both
+  // then fit side by side; else the view lies over the dialog, at the
+  // screen's right edge.
+  int x = room.right() + 1 - width;
+  if (width <= room.right() - dialog.right()) {
+    x = dialog.right() + 1;
+  } else if (width <= dialog.left() - room.left()) {
+    x = dialog.left() - width;
+  } else if (!m_placed && width + dialog.width() <= room.width()) {
+    m_owner->move(room.left() + (m_owner->x() - dialog.left()), m_owner->y());
+    x = room.left() + dialog.width();
+  }
+  m_placed = true;
   const int y = std::clamp(dialog.top(), room.top(), std::max(room.top(), room.bottom() + 1 - height));
-  move(x, y);
+  m_placedAt = QPoint(std::max(room.left(), x), y);
+  move(m_placedAt);
+}
+
+void CCompareView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // Moved by the user through the window system.
+  if (event->spontaneous() && m_placed && frameGeometry().topLeft() != m_placedAt && pos() != m_placedAt)
+    m_userMoved = true;
 }

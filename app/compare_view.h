@@ -3,22 +3,35 @@
 // the records it is given to follow (the main dialog's display's) while it
 // is open. A click on a cell, or Enter on it, asks for the cell's mode,
 // factor and size (cellChosen); the arrow keys move between the cells. Its
-// context menu copies or saves the sheet.
+// context menu copies or saves the sheet as it is shown.
+//
+// The sheet can be magnified 1 to 16 times (its displays, not its labels),
+// shown as each cell's difference from its ideal or from another row's cell
+// of its size (heat maps: red where too dark, blue where too light), with
+// the ideal glyphs' outlines over it, and with the time each cell took to
+// draw on its label. Under it, the spot under the mouse is magnified for
+// every cell of its size side by side (app/cell_magnifier.h).
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "app/sheet_worker.h"
 #include "controls/window_widget.h"
+#include "render/sheet_view.h"
 #include "settings/live_sheet.h"
 
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class CCellMagnifier;
 class CPictureMenu;
+class CZoomBox;
 
 // One cell of the sheet: a place to click, to give the focus to and to
 // name for screen readers; the sheet below it shows through.
@@ -37,11 +50,16 @@ class CSheetCell : public QWidget {
   void focused(int row, int column);
   // An arrow key: where the focus goes, in rows and columns.
   void moveBy(int rows, int columns);
+  // The mouse moved over the cell: where, in the cell's logical pixels.
+  void hovered(int row, int column, QPointF at);
+  // The focus came to the cell from the keyboard.
+  void keyed(int row, int column);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -51,8 +69,9 @@ class CSheetCell : public QWidget {
   bool m_pressed = false;
 };
 
-// The sheet, one image pixel to one device pixel, with a cell widget over
-// each cell.
+// The sheet as shown (render/sheet_view.h), one image pixel to one device
+// pixel, with a cell widget over each cell. It draws only what it shows,
+// whatever the magnification.
 class CSheetWidget : public CWindowWidget {
   Q_OBJECT
 
@@ -61,10 +80,19 @@ class CSheetWidget : public CWindowWidget {
   ~CSheetWidget() override { Detach(); }
 
   // Shows a sheet and names its cells.
-  void Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image);
+  void Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image,
+            std::unique_ptr<plat::Bitmap> ideals = nullptr);
+  // The sheet as drawn (zoom 1, its renderings), and its cells' ideals.
   const plat::Bitmap* Image() const { return m_window.backing(); }
+  const plat::Bitmap* Ideals() const { return m_ideals.get(); }
   const ContactSheetContent& Content() const { return m_content; }
+  // The sheet's layout as drawn, and as shown (magnified).
   const ContactSheetLayout& Layout() const { return m_layout; }
+  const ContactSheetLayout& Shown() const { return m_shown; }
+  // Each cell as drawn, row by row: scores, outlines, times.
+  const std::vector<SheetCell>& CellsDrawn() const { return m_cellInfo; }
+  // What the sheet is shown from.
+  SheetPictures Pictures() const;
   // The cell widgets, row by row.
   const std::vector<CSheetCell*>& Cells() const { return m_cells; }
   CSheetCell* Cell(int row, int column) const;
@@ -73,20 +101,52 @@ class CSheetWidget : public CWindowWidget {
   // The sheet's title and its cells' count, for screen readers.
   QString AccessibleDescription() const override;
 
+  // How the sheet is shown: magnified, as differences; with the outlines;
+  // with the times on the labels.
+  void SetView(const SheetView& view);
+  const SheetView& View() const { return m_view; }
+  void SetOutlines(bool on);
+  void SetTimes(bool on);
+  bool TimesShown() const { return m_times; }
+  // What the view shows of the sheet, as Picture gives it: the whole
+  // sheet as shown (without the times, which change from run to run),
+  // or, when that is larger than a sheet may be, the part in sight.
+  QImage Picture() const override;
+  // The cell and its display's pixel under a point of the widget, if any.
+  std::optional<SheetSpot> SpotAt(QPointF at) const;
+  // Where a display's pixel is shown, in the widget's logical pixels.
+  QPointF Where(const SheetSpot& spot) const;
+
  signals:
   void chosen(int row, int column);
+  // The mouse is over a display's pixel, or the keyboard on a cell (the
+  // middle of its text).
+  void spotHovered(const SheetSpot& spot);
 
  protected:
-  // The sheet keeps its own size: the widget is made as large as it.
+  // The sheet keeps its own size: the widget is made as large as it is shown.
   void SizeWindow(QSize deviceSize) override;
+  void paintEvent(QPaintEvent* event) override;
+  // Ctrl and the wheel over a cell, passed on to the sheet.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void MakeCurrent(int row, int column, bool focus);
+  // The widget's size and the cells' places for the layout shown.
+  void Place();
+  // The region of the sheet as shown, into an image of its size.
+  std::unique_ptr<plat::Bitmap> Region(const plat::RECT& region, bool times) const;
 
   plat::Window m_window;
+  std::unique_ptr<plat::Bitmap> m_ideals;
   ContactSheetContent m_content;
-  ContactSheetLayout m_layout;
+  ContactSheetLayout m_layout, m_shown;
+  std::vector<SheetCell> m_cellInfo;
+  std::vector<bool> m_drawn;
   std::vector<CSheetCell*> m_cells;
+  SheetView m_view;
+  bool m_outlines = false;
+  bool m_times = true;
   int m_currentRow = 0, m_currentColumn = 0;
 };
 
@@ -111,6 +171,14 @@ class CCompareView : public QWidget {
   QLineEdit* SizesBox() const { return m_sizesBox; }
   QLabel* Status() const { return m_status; }
   QScrollArea* ScrollArea() const { return m_scroll; }
+  CZoomBox* ZoomBox() const { return m_zoomBox; }
+  // What the cells show: 描画 (the rendering), 理想との差 (the heat map
+  // against the ideal), 行との差 (against the row chosen in RowBox).
+  QComboBox* PictureBox() const { return m_pictureBox; }
+  QComboBox* RowBox() const { return m_rowBox; }
+  QCheckBox* OutlineBox() const { return m_outlineBox; }
+  QCheckBox* TimesBox() const { return m_timesBox; }
+  CCellMagnifier* Magnifier() const { return m_magnifier; }
   // The settings of the newest request, and whether the sheet shown is that
   // request's, finished.
   const CLiveSheet::Request& Requested() const { return m_requested; }
@@ -129,6 +197,7 @@ class CCompareView : public QWidget {
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
@@ -139,8 +208,13 @@ class CCompareView : public QWidget {
   void OnSizesEntered();
   void OnSheet(const std::shared_ptr<CSheetWorker::Sheet>& sheet);
   void OnChosen(int row, int column);
+  // The view's controls into the sheet; the spot under the mouse stays
+  // where it was in the window when the zoom changes.
+  void ApplyView();
+  void ShowSpot(const std::optional<SheetSpot>& spot);
   // Fits the window to the sheet within the screen, beside the dialog the
-  // first time.
+  // first time (moving the dialog or over it when the room beside it is
+  // too small).
   void Fit();
 
   QWidget* m_owner;
@@ -150,6 +224,13 @@ class CCompareView : public QWidget {
   QScrollArea* m_scroll = nullptr;
   QLineEdit* m_sizesBox = nullptr;
   QLabel* m_status = nullptr;
+  CZoomBox* m_zoomBox = nullptr;
+  QComboBox* m_pictureBox = nullptr;
+  QComboBox* m_rowBox = nullptr;
+  QCheckBox* m_outlineBox = nullptr;
+  QCheckBox* m_timesBox = nullptr;
+  QLabel* m_legend = nullptr;
+  CCellMagnifier* m_magnifier = nullptr;
   std::vector<int> m_sizes;
   CLiveSheet::Request m_requested;
   int m_requestedDpi = 0;
@@ -161,4 +242,6 @@ class CCompareView : public QWidget {
   QSize m_fittedSize;
   bool m_userSized = false;
   bool m_placed = false;
+  bool m_userMoved = false;
+  QPoint m_placedAt;  // where the view was last placed
 };

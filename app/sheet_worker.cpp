@@ -105,6 +105,8 @@ void CSheetWorker::Send(const CLiveSheet& live, quint64 generation, CLiveSheet::
   sheet->complete = complete;
   sheet->done = done;
   sheet->total = total;
+  sheet->ideals = live.CopyIdeals();
+  sheet->cells = live.Cells();
   // Dropped on arrival when a newer request came meanwhile.
   QMetaObject::invokeMethod(
       this,

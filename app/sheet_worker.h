@@ -33,6 +33,8 @@ class CSheetWorker : public QObject {
     CLiveSheet::Result result = CLiveSheet::Result::kDone;
     bool complete = false;  // every cell shows the request
     int done = 0, total = 0;  // cells done so far, and in all
+    std::unique_ptr<plat::Bitmap> ideals;  // the cells' ideal images (CLiveSheet::Ideals)
+    std::vector<SheetCell> cells;          // row by row: outlines and times (CLiveSheet::Cells)
   };
 
   explicit CSheetWorker(QObject* parent = nullptr);

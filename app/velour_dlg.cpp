@@ -32,7 +32,9 @@
 #include "controls/no_qt_settings.h"
 #include "controls/picture_menu.h"
 #include "controls/slider_ex.h"
+#include "controls/zoom_box.h"
 #include "controls/zoom_static.h"
+#include "render/magnify.h"
 #include "res/main_dialog.h"
 #include "settings/apply_option.h"
 #include "settings/option_file.h"
@@ -168,6 +170,8 @@ void CVelourDlg::CreateControls() {
                         case res::Kind::kStatic:
                           if (item.id == res::kDisplayId) return m_aaStatic = new CAAStaticWidget(&m_display, this);
                           return m_zoomStatic = new CZoomStatic(this);
+                        case res::Kind::kSpinBox:
+                          return m_zoomLevel = new CZoomBox(this, tr("標準"));
                         case res::Kind::kBitmap:
                           m_banner = new CBannerStatic(this);
                           // A bitmap control takes the size of its bitmap.
@@ -180,6 +184,7 @@ void CVelourDlg::CreateControls() {
   m_edtText = qobject_cast<QPlainTextEdit*>(Control(1000));
   m_chkAntiMode = qobject_cast<QCheckBox*>(Control(1024));
   m_lblBlend = qobject_cast<QLabel*>(Control(1018));
+  m_chkOutline = qobject_cast<QCheckBox*>(Control(res::kOutlineId));
   m_wndDisplayFrame = qobject_cast<QGroupBox*>(Control(1023));
 
   // The members bound to the template's controls.
@@ -239,6 +244,13 @@ void CVelourDlg::CreateControls() {
                     {{m_edtText->geometry(), 1},
                      {m_aaStatic->geometry(), m_aaStatic->width()},
                      {m_zoomStatic->geometry(), m_zoomStatic->width()}});
+  // The magnified view grows taller with the display; its zoom level and
+  // outline switch under it move down.
+  m_stretch.GrowTall(m_zoomStatic);
+  m_stretch.MoveDown(m_zoomLevel);
+  m_stretch.MoveDown(m_chkOutline);
+  for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    if (label->buddy() == m_zoomLevel) m_stretch.MoveDown(label);
 
   // Keys reach the focus widget: the text box, or the size list itself,
   // which hands them on to its edit field without further filtering.
@@ -288,6 +300,13 @@ void CVelourDlg::CreateControls() {
   }
   connect(m_aaStatic, &CAAStaticWidget::mouseReport, this, &CVelourDlg::OnMagnify);
   connect(m_aaStatic, &CAAStaticWidget::redrawnUnderMouse, this, &CVelourDlg::OnMagnify);
+  m_zoomLevel->setToolTip(tr("拡大表示の倍率。標準は 8 x 20 ピクセルを拡大表示いっぱいに引き伸ばします。Ctrl+ホイール、Ctrl++ / Ctrl+- でも変わります。"));
+  m_zoomLevel->StepFrom(this, {m_aaStatic, m_zoomStatic});
+  connect(m_zoomLevel, &QSpinBox::valueChanged, this, [this] { MagnifyAgain(); });
+  connect(m_chkOutline, &QCheckBox::toggled, this, [this] {
+    m_outlinesFor.reset();
+    MagnifyAgain();
+  });
   connect(m_aaStatic, &CAAStaticWidget::doubleClicked, this, &CVelourDlg::OnDisplayDoubleClick);
   // At another resolution the display draws other pixels.
   connect(m_aaStatic, &CWindowWidget::resolutionChanged, this, &CVelourDlg::EmitSettings);
@@ -615,17 +634,59 @@ void CVelourDlg::OnColourChange(int id) {
 
 void CVelourDlg::OnMagnify(const AASTATIC_MOUSEINFO* info) {
   if (!info) return;
+  m_magnified = QPoint(info->x, info->y);
+  MagnifyAt(*m_magnified);
+}
+
+void CVelourDlg::MagnifyAgain() {
+  if (m_magnified && m_display.IsReportedPosition(m_magnified->x(), m_magnified->y())) MagnifyAt(*m_magnified);
+}
+
+void CVelourDlg::MagnifyAt(QPoint at) {
   plat::Window& zoom = m_zoomStatic->Surface();
-  plat::RECT r = zoom.GetClientRect();
-  r.top += info->y;
-  r.bottom = r.top + 20;
-  r.left += info->x;
-  r.right = r.left + 8;
-  {
-    plat::ClientDC src(&m_display);
-    CAAStatic::DrawMagnified(&zoom, &src, r.left, r.top, r.right, r.bottom);
+  const plat::RECT rc = zoom.GetClientRect();
+  const int level = m_zoomLevel->value();
+  // Where the display's pixels land in the view.
+  QTransform fromDisplay;
+  if (level < kMinZoom) {
+    // 8 x 20 display pixels from the mouse on, stretched over the view.
+    plat::RECT r = rc;
+    r.top += at.y();
+    r.bottom = r.top + 20;
+    r.left += at.x();
+    r.right = r.left + 8;
+    {
+      plat::ClientDC src(&m_display);
+      CAAStatic::DrawMagnified(&zoom, &src, r.left, r.top, r.right, r.bottom);
+    }
+    fromDisplay = QTransform::fromTranslate(-at.x(), -at.y()) *
+                  QTransform::fromScale(rc.Width() / 8.0, rc.Height() / 20.0);
+  } else if (const plat::Bitmap* shown = m_display.backing(); shown && zoom.backing()) {
+    // The pixel under the mouse in the middle, `level` times.
+    Magnification m;
+    m.zoom = level;
+    m.originX = (rc.Width() - level) / 2 - std::int64_t{at.x()} * level;
+    m.originY = (rc.Height() - level) / 2 - std::int64_t{at.y()} * level;
+    m.from = shown->bounds();
+    ::Magnify(*shown, m, *zoom.backing(), rc);
+    zoom.Invalidate(rc);
+    fromDisplay = QTransform::fromScale(level, level) *
+                  QTransform::fromTranslate(static_cast<qreal>(m.originX), static_cast<qreal>(m.originY));
   }
   m_zoomStatic->DrawFrame();
+  std::vector<PlacedOutline> outlines;
+  if (m_chkOutline->isChecked()) {
+    // The ideal of what the display shows now.
+    const plat::RECT client = m_display.GetClientRect();
+    const DisplayValues values = m_display.Values();
+    if (!m_outlinesFor || !(*m_outlinesFor == values) || m_outlinesSize != QSize(client.Width(), client.Height())) {
+      m_outlines = IdealOutlines(m_display, client.Width(), client.Height());
+      m_outlinesFor = values;
+      m_outlinesSize = QSize(client.Width(), client.Height());
+    }
+    outlines = m_outlines;
+  }
+  m_zoomStatic->SetOutlines(std::move(outlines), fromDisplay);
 }
 
 void CVelourDlg::OnDisplayDoubleClick() {

@@ -4,7 +4,9 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QPoint>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -16,6 +18,7 @@
 #include "controls/dialog_stretch.h"
 #include "platform/dialog_units.h"
 #include "render/aa_static.h"
+#include "render/coverage_score.h"
 #include "settings/option_item.h"
 
 class QCheckBox;
@@ -35,6 +38,7 @@ class CFreeTypePanel;
 class CPictureMenu;
 class CSliderCtrlEx;
 class CWindowWidget;
+class CZoomBox;
 class CZoomStatic;
 struct SheetRow;
 
@@ -109,6 +113,10 @@ class CVelourDlg : public QDialog {
   CAAStatic& Display() { return m_display; }
   CAAStaticWidget* DisplayWidget() const { return m_aaStatic; }
   CZoomStatic* Zoom() const { return m_zoomStatic; }
+  // The magnified view's zoom level (0: 8 x 20 pixels stretched over it)
+  // and its outline switch.
+  CZoomBox* ZoomLevel() const { return m_zoomLevel; }
+  QCheckBox* OutlineBox() const { return m_chkOutline; }
   // Opens font files dropped on the window or chosen from the display's menu.
   CFontFileOpener* FontFiles() const { return m_fontFiles; }
   const COptionItem& Option() const { return m_option; }
@@ -168,6 +176,11 @@ class CVelourDlg : public QDialog {
   void EnableAntialiasControls(bool ttfAntion, int type);
   // The blend label's text, and the slider's description from it.
   void SetBlendLabel(const QString& text);
+  // The magnified view of the display around a position of its pixels, at
+  // the view's zoom level, with the ideal's outlines when they are asked
+  // for; again where it last was.
+  void MagnifyAt(QPoint at);
+  void MagnifyAgain();
 
   CAAStatic m_display;
   QPlainTextEdit* m_edtText = nullptr;
@@ -207,4 +220,12 @@ class CVelourDlg : public QDialog {
   QPointer<CCompareView> m_compareView;
   CFontFileOpener* m_fontFiles = nullptr;
   CFreeTypePanel* m_freetype = nullptr;  // hinting, gamma, LCD and stem darkening
+  CZoomBox* m_zoomLevel = nullptr;
+  QCheckBox* m_chkOutline = nullptr;
+  std::optional<QPoint> m_magnified;  // the display's pixel magnified last
+  // The ideal's outlines of the display, for the values and size they were
+  // made for.
+  std::vector<PlacedOutline> m_outlines;
+  std::optional<DisplayValues> m_outlinesFor;
+  QSize m_outlinesSize;
 };

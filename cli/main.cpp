@@ -24,6 +24,8 @@
 #include "platform/ui_language.h"
 #include "render/contact_sheet.h"
 #include "render/coverage_score.h"
+#include "render/magnify.h"
+#include "render/sheet_view.h"
 #include "res/main_dialog.h"
 #include "res/waterproof_dialog.h"
 #include "settings/apply_option.h"
@@ -117,7 +119,7 @@ void PrintScore(const RenderOptions& o, const std::string& line) {
 // A row's name in the score lines.
 std::string ModeKey(const SheetRow& row) {
   const std::string factor = std::to_string(1 << (row.overType + 1)) + "x";
-  if (row.strokeFont) return "stroke-" + factor;
+  if (row.strokeFont) return "stroke-" + (row.antiType == kModeOff ? std::string("plain") : factor);
   switch (row.antiType) {
     case kModeTypeI:
       return "type1";
@@ -134,6 +136,27 @@ std::string ModeKey(const SheetRow& row) {
   }
 }
 
+// An image magnified for --zoom, or the reason it cannot be made.
+std::unique_ptr<plat::Bitmap> Zoomed(const plat::Bitmap& image, int zoom, std::string* why) {
+  const std::int64_t w = std::int64_t{image.width()} * zoom, h = std::int64_t{image.height()} * zoom;
+  if (w > kMaxImageSide || h > kMaxImageSide || w * h > plat::Bitmap::kMaxPixels) {
+    *why = "the image magnified " + std::to_string(zoom) + " times would be " + std::to_string(w) +
+           "x" + std::to_string(h) + " pixels, more than " + std::to_string(kMaxImageSide) +
+           " a side or " + std::to_string(plat::Bitmap::kMaxPixels) + " in all";
+    return nullptr;
+  }
+  auto out = plat::Bitmap::Create(static_cast<int>(w), static_cast<int>(h));
+  if (!out) {
+    *why = "cannot make an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels";
+    return nullptr;
+  }
+  Magnification m;
+  m.zoom = zoom;
+  m.from = image.bounds();
+  Magnify(image, m, *out, out->bounds());
+  return out;
+}
+
 // The settings with the caption cut to its first line, under every mode at
 // every size, in one image.
 int RenderSheet(const RenderOptions& o, const COptionItem& option,
@@ -141,12 +164,21 @@ int RenderSheet(const RenderOptions& o, const COptionItem& option,
                 const std::function<int(const plat::Bitmap&)>& writeImage) {
   const ContactSheetContent content = SheetContent(option, o.sizes);
   const ContactSheetLayout layout = LayoutContactSheet(content);
-  if (!layout.Fits())
-    return Fail(2, "the sheet would be " + std::to_string(layout.width) + "x" +
-                       std::to_string(layout.height) + " pixels, more than " +
+  const ContactSheetLayout magnified = ZoomedLayout(layout, o.zoom);
+  if (!layout.Fits() || !magnified.Fits())
+    return Fail(2, "the sheet would be " + std::to_string(magnified.width) + "x" +
+                       std::to_string(magnified.height) + " pixels, more than " +
                        std::to_string(kMaxSheetSide) + " a side or " +
-                       std::to_string(kMaxSheetPixels) +
-                       " in all: give fewer or smaller --sizes, or a shorter first line");
+                       std::to_string(kMaxSheetPixels) + " in all: give fewer or smaller --sizes" +
+                       (o.zoom > 1 ? ", a smaller --zoom" : "") + " or a shorter first line");
+  // The cells' ideals, for their differences.
+  std::unique_ptr<plat::Bitmap> ideals;
+  if (o.difference) {
+    ideals = plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
+    if (!ideals)
+      return Fail(kFileError, "cannot make an image of " + std::to_string(layout.width) + "x" +
+                                  std::to_string(layout.height) + " pixels");
+  }
   const ApplySheetCell apply = SheetCellApplier(option, content.text);
   // Progress once the sheet has taken a second, then at most once a second.
   using Clock = std::chrono::steady_clock;
@@ -165,10 +197,15 @@ int RenderSheet(const RenderOptions& o, const COptionItem& option,
     shown = now;
     std::fprintf(stderr, "satin-render: sheet %d/%d\n", done, total);
   };
-  const auto sheet = RenderContactSheet(content, layout, apply, progress);
+  auto sheet = RenderContactSheet(content, layout, apply, progress, {}, ideals.get());
+  if (sheet && (o.zoom > 1 || o.difference)) {
+    const SheetPictures pictures{sheet.get(), ideals.get(), &layout, nullptr};
+    sheet = PresentWholeSheet(
+        pictures, SheetView{o.zoom, o.difference ? SheetPicture::kDifference : SheetPicture::kRendering, 0});
+  }
   if (!sheet)
-    return Fail(kFileError, "cannot make an image of " + std::to_string(layout.width) + "x" +
-                                std::to_string(layout.height) + " pixels");
+    return Fail(kFileError, "cannot make an image of " + std::to_string(magnified.width) + "x" +
+                                std::to_string(magnified.height) + " pixels");
   if (!saveOption()) return kFileError;
   const int status = writeImage(*sheet);
   if (status == 0 && o.score)
@@ -237,8 +274,14 @@ int Render(const RenderOptions& o) {
       return Fail(kFileError,
                   "cannot make a view of " + std::to_string(width) + "x" + std::to_string(height));
     proof.Show(WaterProofValues(shown, o.waterfall * 10));
+    std::unique_ptr<plat::Bitmap> zoomed;
+    if (o.zoom > 1) {
+      std::string tooLarge;
+      zoomed = Zoomed(*proof.backing(), o.zoom, &tooLarge);
+      if (!zoomed) return Fail(2, tooLarge);
+    }
     if (!saveOption()) return kFileError;
-    return writeImage(*proof.backing());
+    return writeImage(zoomed ? *zoomed : *proof.backing());
   }
 
   CAAStatic display;
@@ -254,12 +297,23 @@ int Render(const RenderOptions& o) {
     Warn("the oversampled text would be " + std::to_string(display.OversampledCharHeight()) +
          " pixels high, more than the " + std::to_string(plat::kMaxCharHeight) +
          " the platform rasterises: it is not drawn");
-  if (!saveOption()) return kFileError;
-  const int status = writeImage(*display.backing());
-  if (status == 0 && o.score) {
-    const IdealText ideal = IdealImage(display, width, height);
-    PrintScore(o, ScoreAgainst(*display.backing(), ideal).ToString());
+  const IdealText ideal = o.score || o.difference ? IdealImage(display, width, height) : IdealText{};
+  const plat::Bitmap* image = display.backing();
+  std::unique_ptr<plat::Bitmap> difference, zoomed;
+  if (o.difference) {
+    if (ideal.image) difference = DifferenceImage(*display.backing(), *ideal.image);
+    if (!difference) return Fail(kFileError, kPictureFailedMessage);
+    image = difference.get();
   }
+  if (o.zoom > 1) {
+    std::string tooLarge;
+    zoomed = Zoomed(*image, o.zoom, &tooLarge);
+    if (!zoomed) return Fail(2, tooLarge);
+    image = zoomed.get();
+  }
+  if (!saveOption()) return kFileError;
+  const int status = writeImage(*image);
+  if (status == 0 && o.score) PrintScore(o, ScoreAgainst(*display.backing(), ideal).ToString());
   return status;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
+#include "render/magnify.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ enum : int {
   kVersion,
   kScore,
   kSheet,
+  kZoom,
+  kDifference,
   kFirstKey,
 };
 
@@ -89,6 +92,8 @@ struct LongOptions {
     // After the keys, so that an abbreviation of them ("--font") is named
     // as it was before --font-file came.
     add("font-file", required_argument, kFontFile);
+    add("zoom", required_argument, kZoom);
+    add("difference", no_argument, kDifference);
     list[n] = option{nullptr, 0, nullptr, 0};
   }
 };
@@ -256,6 +261,17 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
       case kSheet:
         o.sheet = true;
         break;
+      case kZoom: {
+        const auto n = ParseNumber(value, kMinZoom, kMaxZoom);
+        if (!n)
+          return bad("--zoom wants a whole number from " + std::to_string(kMinZoom) + " to " +
+                     std::to_string(kMaxZoom) + ", not '" + value + "'");
+        o.zoom = static_cast<int>(*n);
+        break;
+      }
+      case kDifference:
+        o.difference = true;
+        break;
 
       case kDpi: {
         const auto n = ParseNumber(value, 1, 9600);
@@ -320,6 +336,7 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
 
   if (o.waterfall != 0 && (o.sheet || o.score))
     return bad(std::string(o.sheet ? "--sheet" : "--score") + " does not go with --waterfall");
+  if (o.waterfall != 0 && o.difference) return bad("--difference does not go with --waterfall");
   if (sizesGiven && !o.sheet) return bad("--sizes needs --sheet");
   if (sizeGiven && o.sheet)
     return bad("--size does not go with --sheet: the sheet's cells fit the text");
@@ -449,6 +466,16 @@ void PrintRenderUsage(std::FILE* out) {
       "                          family names, before installed fonts; may be\n"
       "                          given more than once. A file that is not a usable\n"
       "                          font ends the run (exit status 2)\n"
+      "      --zoom=N            magnify the image N times, 1 to 16: each pixel a\n"
+      "                          square of N x N, with a grid between them from 6 on;\n"
+      "                          with --sheet the cells' displays, not their labels\n"
+      "                          (default 1)\n"
+      "      --difference        write the difference from the ideal text instead of\n"
+      "                          the rendering (with --sheet, each cell's): each\n"
+      "                          channel the absolute difference, 0 where equal, so\n"
+      "                          that its mean over the score's box is the mae; grey\n"
+      "                          levels, the largest channel difference, where text\n"
+      "                          and background are greys (as black on white)\n"
       "  -h, --help              show this help and exit\n"
       "      --version           show the version and exit\n"
       "\n"
@@ -514,36 +541,45 @@ void PrintRenderUsage(std::FILE* out) {
       "Score:\n"
       "The ideal text is each pixel's exact share covered by the glyphs' outlines\n"
       "(FreeType's anti-aliasing rasteriser), blended linearly from the background\n"
-      "to the text colour. The outlines are unhinted, at the exact size (points x\n"
-      "dpi / 72 pixels to the em), laid out as the face designs them (unrounded\n"
-      "advances, the face's ascent) from where the plain text starts each line.\n"
-      "So the bilevel text's hinting (shapes, whole-pixel size, advances and\n"
-      "ascent) counts as its error. For the stroke font the ideal is the face its\n"
-      "glyph set is made from, IPA Gothic, drawn where the stroke font draws its\n"
-      "glyphs. The image is compared with it over the text's box: the pixels the\n"
-      "ideal text touches, 2 more on every side, inside the frame. The line is\n"
-      "KEY=VALUE pairs:\n"
+      "to the text colour. The outlines are unhinted, laid out as the mode draws\n"
+      "its text: at the em of the font it draws with (a whole number of pixels:\n"
+      "the display font's, or TYPE III's large font's over the factor), moved by\n"
+      "that font's advances, on its baseline, from where the plain text starts\n"
+      "each line. So a mode is scored for its anti-aliasing and its glyphs'\n"
+      "shapes, not for the size rounded to whole pixels: that is em-error. For\n"
+      "the stroke font the ideal is the face its glyph set is made from, IPA\n"
+      "Gothic, drawn where the stroke font draws its glyphs. The image is\n"
+      "compared with it over the text's box: the pixels the ideal text touches,\n"
+      "2 more on every side, inside the frame. The line is KEY=VALUE pairs:\n"
       "  mae=N                   the mean absolute difference per colour channel,\n"
       "                          0 to 255\n"
       "  off10=N                 the share of pixels off by more than 10 %: some\n"
       "                          channel differs by more than 25.5 (by 26 or more)\n"
       "  pixels=N                the pixels in the box\n"
       "  box=X,Y,W,H             the box: left, top, width, height\n"
+      "  em=N                    the pixels per em the text is drawn at\n"
+      "  em-error=N              that em over the one asked for (points x dpi /\n"
+      "                          72), less 1: -0.0250 is 2.5 % too small\n"
       "With --sheet there is a line for each cell, starting with mode=MODE\n"
       "(plain, type1, type2, type3-2x to type3-64x, freetype-gray, freetype-lcd,\n"
-      "stroke-Nx) and size=POINTS.\n"
+      "stroke-Nx; with the stroke font's own rows stroke-plain, stroke-2x to\n"
+      "stroke-64x) and size=POINTS.\n"
       "\n"
       "Contact sheet:\n"
       "Rows: plain text, TYPE I, TYPE II, TYPE III at 2x, 4x, 8x, 16x, 32x and\n"
       "64x, FreeType's grayscale and LCD text (with the hinting, gamma and LCD\n"
       "settings given), and, when the stroke font has a glyph set, the stroke font\n"
-      "anti-aliased at over-type's factor (with fontface=*ストロークフォント* every\n"
-      "row draws with the stroke font). The heading names the face as satin's font\n"
-      "list does, in satin's language under the same locale (LANGUAGE, LC_ALL,\n"
-      "LC_MESSAGES, LANG: *Stroke Font* in English). Each cell is a display of its own,\n"
-      "labelled with its mode, size and score; the other settings (colours,\n"
-      "threshold, range, blend level, face) apply to every cell. The sheet is as\n"
-      "large as its text needs; one beyond the limits of --size is refused (exit\n"
+      "anti-aliased at over-type's factor. With fontface=*ストロークフォント* the rows\n"
+      "are the stroke font's own modes: plain (not anti-aliased) and anti-aliased\n"
+      "at 2x to 64x. The heading names the face as satin's font list does, in\n"
+      "satin's language under the same locale (LANGUAGE, LC_ALL, LC_MESSAGES,\n"
+      "LANG: *Stroke Font* in English). Each cell is a display of its own,\n"
+      "labelled with its mode, size, score and the em it is drawn at (with its\n"
+      "error in per cent); the other settings (colours, threshold, range, blend\n"
+      "level, face) apply to every cell. --zoom magnifies the displays, not the\n"
+      "labels; --difference shows each display's difference from its ideal. The\n"
+      "sheet is as large as its text needs; one beyond the limits of --size is\n"
+      "refused (exit\n"
       "status 2). A sheet that takes\n"
       "more than a second reports its progress on standard error.\n"
       "\n"

@@ -38,6 +38,8 @@ struct RenderOptions {
   bool score = false;  // --score: print the rendering's score against the ideal text
   bool sheet = false;  // --sheet: a contact sheet of the caption's first line
   std::vector<int> sizes = DefaultSheetSizes();  // --sizes: the sheet's columns, in points
+  int zoom = 1;             // --zoom: the image (the sheet's displays) magnified so many times
+  bool difference = false;  // --difference: the difference from the ideal text instead
 };
 
 // Why the command line cannot be used: a message of one line (without the

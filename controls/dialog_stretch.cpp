@@ -43,6 +43,16 @@ void CDialogStretch::KeepRight(QWidget* widget) {
     if (item.widget == widget) item.keepRight = true;
 }
 
+void CDialogStretch::GrowTall(QWidget* widget) {
+  for (Item& item : items_)
+    if (item.widget == widget) item.growY = true, item.moveY = false;
+}
+
+void CDialogStretch::MoveDown(QWidget* widget) {
+  for (Item& item : items_)
+    if (item.widget == widget) item.moveY = true, item.growY = false;
+}
+
 std::vector<int> CDialogStretch::Shares(int extraWidth) const {
   std::vector<int> shares(wide_.size(), 0);
   if (extraWidth <= 0) return shares;

@@ -29,6 +29,10 @@ class CDialogStretch {
   void Capture(QWidget* window, const QRect& area) { Capture(window, area, {{area, 1}}); }
   // Keeps a captured widget at its distance from the window's right edge.
   void KeepRight(QWidget* widget);
+  // A captured widget grows taller with the room gained in height, or moves
+  // down with it, as though it spanned the tall area or lay below it.
+  void GrowTall(QWidget* widget);
+  void MoveDown(QWidget* widget);
   // Places the widgets for a window `extra` larger than its smallest.
   void Apply(QSize extra) const;
   // The room gained in width that each wide area takes, in their order.

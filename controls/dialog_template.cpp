@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -78,6 +79,7 @@ QWidget* CDialogTemplate::MakeStandard(const res::DialogItem& item, const QStrin
     case res::Kind::kLabel: return new QLabel(m_dialog);
     case res::Kind::kComboBox: return new QComboBox(m_dialog);
     case res::Kind::kCheckBox: return new QCheckBox(m_dialog);
+    case res::Kind::kSpinBox: return new QSpinBox(m_dialog);
     case res::Kind::kTrackbar:
     case res::Kind::kStatic:
     case res::Kind::kBitmap: return new QWidget(m_dialog);
@@ -135,6 +137,7 @@ void CDialogTemplate::Dress(QWidget* w, const res::DialogItem& item, const QStri
         b->setAccessibleName(SpokenName(text));
       }
       break;
+    case res::Kind::kSpinBox:
     case res::Kind::kTrackbar:
     case res::Kind::kStatic:
     case res::Kind::kBitmap:

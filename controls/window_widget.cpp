@@ -88,6 +88,11 @@ bool CWindowWidget::event(QEvent* event) {
 QImage CWindowWidget::Picture() const {
   const plat::Bitmap* bm = m_window ? m_window->backing() : nullptr;
   if (!bm) return {};
+  return PictureOf(*bm, devicePixelRatio());
+}
+
+QImage CWindowWidget::PictureOf(const plat::Bitmap& bitmap, qreal devicePixelRatio) {
+  const plat::Bitmap* bm = &bitmap;
   // The window's pixels are 0x00RRGGBB; an RGB32 image holds 0xFFRRGGBB.
   QImage image(bm->width(), bm->height(), QImage::Format_RGB32);
   for (int y = 0; y < bm->height(); ++y) {
@@ -96,7 +101,7 @@ QImage CWindowWidget::Picture() const {
     for (int x = 0; x < bm->width(); ++x) to[x] = 0xFF000000u | (from[x] & 0xFFFFFFu);
   }
   // Dots per metre: dpi / 0.0254, to the nearest whole number.
-  const int dotsPerMetre = (RenderingDpi(devicePixelRatio()) * 10000 + 127) / 254;
+  const int dotsPerMetre = (RenderingDpi(devicePixelRatio) * 10000 + 127) / 254;
   image.setDotsPerMeterX(dotsPerMetre);
   image.setDotsPerMeterY(dotsPerMetre);
   return image;

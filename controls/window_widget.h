@@ -50,8 +50,12 @@ class CWindowWidget : public QWidget {
   // to one device pixel. The image's device pixel ratio stays 1, so that
   // other programs receive the rendered pixels as they are; its resolution
   // (dots per metre) is the one the text was rendered at, 96 dpi times the
-  // device pixel ratio. A null image when the widget has no window.
-  QImage Picture() const;
+  // device pixel ratio. A null image when the widget has no window. A
+  // widget that shows its window otherwise (magnified) gives that instead.
+  virtual QImage Picture() const;
+  // A bitmap as Picture gives its window's: one image pixel to one bitmap
+  // pixel, at the resolution of this ratio.
+  static QImage PictureOf(const plat::Bitmap& bitmap, qreal devicePixelRatio);
 
  signals:
   // The drawing code changed the window's pixels (a client device context

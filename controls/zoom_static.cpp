@@ -1,6 +1,9 @@
 #include "controls/zoom_static.h"
 
+#include <QPainter>
+
 #include "controls/colour_convert.h"
+#include "controls/outline_painter.h"
 #include "render/display_settings.h"
 
 CZoomStatic::CZoomStatic(QWidget* parent) : CWindowWidget(nullptr, parent) {
@@ -23,4 +26,21 @@ void CZoomStatic::Clear() {
 void CZoomStatic::SizeWindow(QSize) {
   Clear();
   DrawFrame();
+}
+
+void CZoomStatic::SetOutlines(std::vector<PlacedOutline> outlines, const QTransform& fromDisplay) {
+  if (outlines.empty() && m_outlines.empty()) return;
+  m_outlines = std::move(outlines);
+  m_fromDisplay = fromDisplay;
+  update();
+}
+
+void CZoomStatic::paintEvent(QPaintEvent* event) {
+  CWindowWidget::paintEvent(event);
+  if (m_outlines.empty()) return;
+  QPainter p(this);
+  // Inside the frame, in logical pixels.
+  p.setClipRect(rect().adjusted(1, 1, -1, -1));
+  const qreal ratio = devicePixelRatio();
+  PaintOutlines(p, m_outlines, m_fromDisplay * QTransform::fromScale(1 / ratio, 1 / ratio));
 }

@@ -16,6 +16,21 @@
     </message>
 </context>
 <context>
+    <name>CCellMagnifier</name>
+    <message>
+        <source>セルの上にマウスを置くと、同じ位置をすべてのモードで並べて拡大します。</source>
+        <translation>Point at a cell to see the same spot magnified in every mode side by side.</translation>
+    </message>
+    <message>
+        <source>全モードの拡大</source>
+        <translation>Every mode magnified</translation>
+    </message>
+    <message>
+        <source>理想</source>
+        <translation>Ideal</translation>
+    </message>
+</context>
+<context>
     <name>CCompareView</name>
     <message>
         <source>比較表示</source>
@@ -48,6 +63,50 @@
     <message>
         <source>描画中... %1 / %2</source>
         <translation>Drawing... %1 / %2</translation>
+    </message>
+    <message>
+        <source>拡大(&amp;Z)</source>
+        <translation>&amp;Zoom</translation>
+    </message>
+    <message>
+        <source>セルの表示の倍率。Ctrl+ホイール、Ctrl++ / Ctrl+- でも変わります。</source>
+        <translation>How much the cells are magnified. Ctrl+wheel and Ctrl++ / Ctrl+- change it too.</translation>
+    </message>
+    <message>
+        <source>表示(&amp;D)</source>
+        <translation>&amp;Picture</translation>
+    </message>
+    <message>
+        <source>描画</source>
+        <translation>Rendering</translation>
+    </message>
+    <message>
+        <source>理想との差</source>
+        <translation>Difference from the ideal</translation>
+    </message>
+    <message>
+        <source>行との差</source>
+        <translation>Difference from a row</translation>
+    </message>
+    <message>
+        <source>基準の行(&amp;R)</source>
+        <translation>&amp;Reference row</translation>
+    </message>
+    <message>
+        <source>輪郭(&amp;O)</source>
+        <translation>&amp;Outlines</translation>
+    </message>
+    <message>
+        <source>描画時間(&amp;T)</source>
+        <translation>&amp;Times</translation>
+    </message>
+    <message>
+        <source>各セルの描画にかかった時間: 初回 / 2 回目 (フォントとグリフを作った後)。</source>
+        <translation>The time each cell took to draw: the first time / the second (its fonts and glyphs made).</translation>
+    </message>
+    <message>
+        <source>赤: 濃すぎる&#x3000;青: 薄すぎる</source>
+        <translation>Red: too dark  Blue: too light</translation>
     </message>
 </context>
 <context>
@@ -431,6 +490,22 @@
         <source>FreeType LCD</source>
         <translation>FreeType LCD</translation>
     </message>
+    <message>
+        <source>標準</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>拡大表示の倍率。標準は 8 x 20 ピクセルを拡大表示いっぱいに引き伸ばします。Ctrl+ホイール、Ctrl++ / Ctrl+- でも変わります。</source>
+        <translation>The magnified view&apos;s zoom. Fit stretches 8 x 20 pixels over the whole view. Ctrl+wheel and Ctrl++ / Ctrl+- change it too.</translation>
+    </message>
+    <message>
+        <source>拡大(&amp;Z)</source>
+        <translation>Ma&amp;gnify</translation>
+    </message>
+    <message>
+        <source>輪郭(&amp;U)</source>
+        <translation>Outl&amp;ine</translation>
+    </message>
 </context>
 <context>
     <name>CZelkDemoDlg</name>
@@ -457,6 +532,21 @@
     <message>
         <source>WaterProof のスクロール</source>
         <translation>WaterProof scrolling</translation>
+    </message>
+    <message>
+        <source>WaterProof の倍率。Ctrl+ホイール、Ctrl++ / Ctrl+- でも変わります。</source>
+        <translation>How much the WaterProof view is magnified. Ctrl+wheel and Ctrl++ / Ctrl+- change it too.</translation>
+    </message>
+    <message>
+        <source>拡大(&amp;Z)</source>
+        <translation>&amp;Zoom</translation>
+    </message>
+</context>
+<context>
+    <name>CZoomBox</name>
+    <message>
+        <source>倍</source>
+        <translation>x</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,8 @@
 #include "render/contact_sheet.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "platform/dc.h"
 #include "platform/font.h"
@@ -17,11 +19,18 @@ constexpr int kLabelPadding = 3;
 // plain text.
 constexpr int kDisplayMargin = 3;
 constexpr int kMinDisplayWidth = 40;
+// A label's lines: title, score, em (with the times at its right).
+constexpr int kLabelLines = 3;
+// The room a label's last line keeps: for an em line and for the times at
+// its right (wider ones take the room the em line leaves), and between them.
+constexpr const char* kRoomForTimes = "99.9 / 99.9 ms";
+constexpr const char* kRoomForEm = "em 00.000  -0.00%";
+constexpr int kTimeGap = 8;
 
-constexpr plat::COLORREF kGridColour = 0xA0A0A0;
-constexpr plat::COLORREF kLabelColour = 0xE4E4E4;
+constexpr plat::COLORREF kGridColour = kSheetGridColour;
+constexpr plat::COLORREF kLabelColour = kSheetLabelColour;
 constexpr plat::COLORREF kLabelTextColour = 0x202020;
-constexpr plat::COLORREF kHeaderColour = 0xFFFFFF;
+constexpr plat::COLORREF kHeaderColour = kSheetHeaderColour;
 
 plat::Font LabelFont() {
   plat::Font font;
@@ -93,12 +102,74 @@ std::vector<SheetRow> FreeTypeSheetRows() {
   return {{"FreeType gray", kModeFreeTypeGray, 2, false}, {"FreeType LCD", kModeFreeTypeLcd, 2, false}};
 }
 
+std::vector<SheetRow> StrokeSheetRows() {
+  std::vector<SheetRow> rows{{"stroke font plain", kModeOff, 2, true}};
+  for (int over = 0; over <= 5; ++over)
+    rows.push_back({"stroke font " + std::to_string(CDisplaySettings::OversamplingFactor(over)) + "x",
+                    kModeTypeIII, over, true});
+  return rows;
+}
+
+std::vector<SheetRow> SheetRows(bool strokeFace, bool withStroke, int strokeOverType) {
+  if (strokeFace) return StrokeSheetRows();
+  std::vector<SheetRow> rows = ContactSheetRows(withStroke, strokeOverType);
+  const std::vector<SheetRow> freetype = FreeTypeSheetRows();
+  const auto stroke = std::find_if(rows.begin(), rows.end(), [](const SheetRow& r) { return r.strokeFont; });
+  rows.insert(stroke, freetype.begin(), freetype.end());
+  return rows;
+}
+
 std::string SheetLabelTitle(const SheetRow& row, int points) {
   return row.label + "  " + std::to_string(points) + "pt";
 }
 
 std::string SheetLabelScore(const CoverageScore& score) {
   return "mae " + score.MaeText() + "  off10 " + score.Off10Text();
+}
+
+std::string SheetLabelEm(const CoverageScore& score) {
+  const std::optional<std::int64_t> e = EmError(score.em, score.requestedEm);
+  if (!e) return {};
+  // Per cent with 2 decimals: the error's ten-thousandths.
+  const std::int64_t q = *e < 0 ? -*e : *e;
+  char percent[64];
+  std::snprintf(percent, sizeof percent, "%s%lld.%02lld%%", *e < 0 ? "-" : "+",
+                static_cast<long long>(q / 100), static_cast<long long>(q % 100));
+  return "em " + score.em.Text() + "  " + percent;
+}
+
+std::string SheetLabelTimes(std::int64_t firstMicros, std::int64_t warmMicros) {
+  if (firstMicros < 0 || warmMicros < 0) return {};
+  auto tenths = [](std::int64_t micros) {
+    const std::int64_t t = (micros + 50) / 100;  // tenths of a millisecond
+    return std::to_string(t / 10) + "." + std::to_string(t % 10);
+  };
+  return tenths(firstMicros) + " / " + tenths(warmMicros) + " ms";
+}
+
+void DrawSheetTimes(plat::Bitmap& image, const plat::RECT& line, const std::string& em,
+                    const std::string& times) {
+  if (times.empty()) return;
+  const plat::Font labelFont = LabelFont();
+  const plat::FontInstance* f = labelFont.instance();
+  if (!f) return;
+  // Right-aligned, clear of the em line.
+  const int emEnd = line.left + (em.empty() ? 0 : plat::TextWidth(*f, em) + kTimeGap);
+  const plat::RECT r = plat::RECT{emEnd, line.top, line.right, line.bottom}.Intersect(image.bounds());
+  if (r.IsEmpty()) return;
+  plat::MemoryDC dc;
+  dc.SelectBitmap(&image);
+  dc.SelectFont(labelFont);
+  dc.FillSolidRect(r, kLabelColour);
+  dc.SetBkMode(plat::TRANSPARENT);
+  dc.SetTextColor(kLabelTextColour);
+  plat::RECT place = r;
+  place.left = std::max(r.left, line.right - plat::TextWidth(*f, times));
+  dc.SelectClipRgn(&r);
+  dc.DrawText(times, place, 0);
+  dc.SelectClipRgn(nullptr);
+  dc.SelectFont(plat::Font{});
+  dc.SelectBitmap(nullptr);
 }
 
 plat::RECT ContactSheetLayout::Label(std::size_t row, std::size_t column) const {
@@ -111,12 +182,20 @@ plat::RECT ContactSheetLayout::Display(std::size_t row, std::size_t column) cons
   return plat::RECT{label.left, label.bottom, label.right, label.bottom + displayHeight};
 }
 
+plat::RECT ContactSheetLayout::LastLabelLine(std::size_t row, std::size_t column) const {
+  const plat::RECT label = Label(row, column);
+  const int line = (labelHeight - 2 * kLabelPadding) / kLabelLines;
+  const int top = label.top + kLabelPadding - 1 + (kLabelLines - 1) * line;
+  return plat::RECT{label.left + kLabelPadding, top, label.right - kLabelPadding,
+                    std::min(label.bottom, top + line)};
+}
+
 ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content) {
   ContactSheetLayout layout;
   const plat::Font labelFont = LabelFont();
   const plat::FontInstance* lf = labelFont.instance();
   const int labelLine = lf ? lf->metrics().tmHeight : 12;
-  layout.labelHeight = 2 * labelLine + 2 * kLabelPadding;
+  layout.labelHeight = kLabelLines * labelLine + 2 * kLabelPadding;
   layout.headerHeight = labelLine + 2 * kLabelPadding;
 
   // The widest label a column can get: the longest title at that size and
@@ -126,12 +205,14 @@ ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content) {
            2 * kLabelPadding;
   };
   const std::int64_t scoreWidth = labelWidth("mae 255.000  off10 1.0000");
+  const std::int64_t emLineWidth =
+      labelWidth(kRoomForEm) + kTimeGap + labelWidth(kRoomForTimes) - 2 * kLabelPadding;
 
   CDisplaySettings probe(120);  // the stroke font with the glyph set the displays get
   std::int64_t displayHeight = 0;
   std::int64_t x = ContactSheetLayout::kLine;
   for (const int points : content.sizes) {
-    std::int64_t width = std::max<std::int64_t>(kMinDisplayWidth, scoreWidth);
+    std::int64_t width = std::max<std::int64_t>({kMinDisplayWidth, scoreWidth, emLineWidth});
     for (const SheetRow& row : content.rows) {
       const LineExtent e = MeasureLine(content, row, points, probe.m_strokeFont);
       width =
@@ -188,29 +269,51 @@ std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& conte
 
 SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
                           std::size_t row, std::size_t column, const ApplySheetCell& apply,
-                          plat::Bitmap& sheet) {
+                          plat::Bitmap& sheet, const SheetCellOutput& output) {
   const plat::RECT label = layout.Label(row, column);
   const plat::RECT place = layout.Display(row, column);
-  SheetCell cell{row, column, CoverageScore{}};
+  SheetCell cell{row, column, CoverageScore{}, {}, -1, -1};
   plat::MemoryDC dc;
   dc.SelectBitmap(&sheet);
   {
     // One display at a time: what it needs goes with it.
     CAAStatic display;
     if (display.PreSubclassWindow(place.Width(), place.Height())) {
+      using Clock = std::chrono::steady_clock;
+      const auto micros = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+      };
+      const Clock::time_point start = Clock::now();
       apply(display, content.rows[row], content.sizes[column]);
-      const IdealText ideal = IdealImage(display, place.Width(), place.Height());
+      if (output.timed) {
+        // Drawn again at once, its fonts and glyphs made: the same pixels.
+        const Clock::time_point again = Clock::now();
+        apply(display, content.rows[row], content.sizes[column]);
+        cell.firstMicros = micros(again - start);
+        cell.warmMicros = micros(Clock::now() - again);
+      }
+      IdealText ideal = IdealImage(display, place.Width(), place.Height());
       cell.score = ScoreAgainst(*display.backing(), ideal);
+      cell.outlines = std::move(ideal.outlines);
       plat::MemoryDC src;
       src.SelectBitmap(display.backing());
       dc.BitBlt(place.left, place.top, place.Width(), place.Height(), &src, 0, 0);
+      if (output.ideals && ideal.image) {
+        plat::MemoryDC to, from;
+        to.SelectBitmap(output.ideals);
+        from.SelectBitmap(ideal.image.get());
+        to.BitBlt(place.left, place.top, place.Width(), place.Height(), &from, 0, 0);
+        to.SelectBitmap(nullptr);
+        from.SelectBitmap(nullptr);
+      }
     }
   }
   const plat::Font labelFont = LabelFont();
   dc.SelectFont(labelFont);
   dc.FillSolidRect(label, kLabelColour);
   DrawLines(dc, label,
-            {SheetLabelTitle(content.rows[row], content.sizes[column]), SheetLabelScore(cell.score)});
+            {SheetLabelTitle(content.rows[row], content.sizes[column]), SheetLabelScore(cell.score),
+             SheetLabelEm(cell.score)});
   dc.SelectFont(plat::Font{});
   dc.SelectBitmap(nullptr);
   return cell;
@@ -220,7 +323,8 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& cont
                                                  const ContactSheetLayout& layout,
                                                  const ApplySheetCell& apply,
                                                  const SheetProgress& progress,
-                                                 const std::function<bool()>& cancelled) {
+                                                 const std::function<bool()>& cancelled,
+                                                 plat::Bitmap* ideals) {
   auto sheet = StartContactSheet(content, layout);
   if (!sheet) return nullptr;
   const int total = static_cast<int>(content.rows.size() * content.sizes.size());
@@ -228,7 +332,7 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& cont
   for (std::size_t r = 0; r < content.rows.size(); ++r) {
     for (std::size_t c = 0; c < content.sizes.size(); ++c) {
       if (cancelled && cancelled()) return nullptr;
-      const SheetCell cell = RenderSheetCell(content, layout, r, c, apply, *sheet);
+      const SheetCell cell = RenderSheetCell(content, layout, r, c, apply, *sheet, {ideals, false});
       ++done;
       if (progress) progress(done, total, cell);
     }

@@ -2,8 +2,10 @@
 // one row per rendering mode and one column per size. Each cell is a text
 // display of its own (frame, background and text as the main window shows
 // them) under a grey label strip with the cell's mode, size and score
-// against the ideal image (render/coverage_score.h); thin grey lines part
-// the cells, and a strip at the top names the face.
+// against the ideal image (render/coverage_score.h) and the em it is drawn
+// at; thin grey lines part the cells, and a strip at the top names the
+// face. The label's last line keeps room at its right for the times a view
+// writes there (DrawSheetTimes).
 //
 // Cells are rendered one at a time into a display of the cell's size and
 // copied into the sheet, so that the sheet itself is the one large
@@ -36,6 +38,22 @@ std::vector<SheetRow> ContactSheetRows(bool withStroke, int strokeOverType);
 // face shows after TYPE III ("FreeType gray", "FreeType LCD").
 std::vector<SheetRow> FreeTypeSheetRows();
 
+// The rows of a sheet of the stroke font itself: its own modes, plain (no
+// anti-aliasing) and anti-aliased at 2x to 64x. (The filters and TYPE III
+// draw the stroke font alike, by the factor only.)
+std::vector<SheetRow> StrokeSheetRows();
+
+// The rows a sheet has: of a TrueType face, ContactSheetRows with
+// FreeType's rows after TYPE III's, before the stroke font's; of the stroke
+// font itself, StrokeSheetRows.
+std::vector<SheetRow> SheetRows(bool strokeFace, bool withStroke, int strokeOverType);
+
+// The colours of the lines between the cells, of the labels and of the
+// header (greys: the same as COLORREF and as pixels).
+inline constexpr plat::COLORREF kSheetGridColour = 0xA0A0A0;
+inline constexpr plat::COLORREF kSheetLabelColour = 0xE4E4E4;
+inline constexpr plat::COLORREF kSheetHeaderColour = 0xFFFFFF;
+
 // The sizes of a sheet's columns when none are given, in points, and the
 // most columns a sheet takes.
 inline std::vector<int> DefaultSheetSizes() { return {9, 12, 16, 24, 36}; }
@@ -61,9 +79,15 @@ struct ContactSheetLayout {
   int displayHeight = 0;
   std::vector<int> columnLeft, columnWidth;  // per size
   std::vector<int> rowTop;                   // per row: the top of its label strips
+  // How many times the displays are magnified: a display of zoom > 1 shows
+  // its cell's pixels as squares of zoom x zoom (render/sheet_view.h).
+  int zoom = 1;
 
   plat::RECT Label(std::size_t row, std::size_t column) const;
   plat::RECT Display(std::size_t row, std::size_t column) const;
+  // A label's last line, inside its padding: the em line, and at its right
+  // the times.
+  plat::RECT LastLabelLine(std::size_t row, std::size_t column) const;
   // The label and the display together.
   plat::RECT Cell(std::size_t row, std::size_t column) const;
   // Within kMaxSheetSide a side and kMaxSheetPixels in all.
@@ -84,17 +108,31 @@ using ApplySheetCell = std::function<void(CAAStatic& display, const SheetRow& ro
 struct SheetCell {
   std::size_t row = 0, column = 0;
   CoverageScore score;
+  // The ideal's outlines, in the display's own coordinates.
+  std::vector<PlacedOutline> outlines;
+  // The time the display took to draw, in microseconds: the first time and
+  // at once again (warm); -1 when not timed.
+  std::int64_t firstMicros = -1, warmMicros = -1;
+};
+// What RenderSheetCell gives besides the sheet: the cell's ideal image at
+// its place in `ideals` (a bitmap of the sheet's size), and its times.
+struct SheetCellOutput {
+  plat::Bitmap* ideals = nullptr;
+  bool timed = false;
 };
 // Called after each cell, with the cells done and the cells in all.
 using SheetProgress = std::function<void(int done, int total, const SheetCell& cell)>;
 
 // The sheet; null when an image of the layout's size cannot be made, or
 // when `cancelled`, asked before each cell, says so.
+// With `ideals`, every cell's ideal image is drawn there too (a bitmap of
+// the layout's size).
 std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,
                                                  const ContactSheetLayout& layout,
                                                  const ApplySheetCell& apply,
                                                  const SheetProgress& progress = {},
-                                                 const std::function<bool()>& cancelled = {});
+                                                 const std::function<bool()>& cancelled = {},
+                                                 plat::Bitmap* ideals = nullptr);
 
 // A sheet of the layout's size with its grid and header and no cells yet;
 // null when it cannot be made.
@@ -103,9 +141,19 @@ std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& conte
 // Renders one cell, its display and its label, into the sheet.
 SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
                           std::size_t row, std::size_t column, const ApplySheetCell& apply,
-                          plat::Bitmap& sheet);
+                          plat::Bitmap& sheet, const SheetCellOutput& output = {});
 
-// A cell's label: its first line ("TYPE III 8x 12pt") and its second
-// ("mae 3.214 off10 0.0412").
+// A cell's label: its first line ("TYPE III 8x 12pt"), its second
+// ("mae 3.214 off10 0.0412") and its third ("em 13.375 +0.31%"; empty
+// while the em is unknown).
 std::string SheetLabelTitle(const SheetRow& row, int points);
 std::string SheetLabelScore(const CoverageScore& score);
+std::string SheetLabelEm(const CoverageScore& score);
+// The times of a cell: "12.3 / 1.1 ms" (first / warm, tenths of a
+// millisecond rounded half up); empty when not timed.
+std::string SheetLabelTimes(std::int64_t firstMicros, std::int64_t warmMicros);
+// Writes the times right-aligned on a label's last line (LastLabelLine) in
+// an image, in the labels' face over their colour, clear of the em line
+// that is there (`em`, SheetLabelEm): the room the layout keeps for them.
+void DrawSheetTimes(plat::Bitmap& image, const plat::RECT& line, const std::string& em,
+                    const std::string& times);

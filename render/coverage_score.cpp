@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <climits>
 #include <cstdlib>
+#include <functional>
 #include <type_traits>
 
 #include "platform/cp932.h"
@@ -14,6 +16,7 @@
 #include "platform/freetype.h"
 #include "platform/gamma.h"
 #include "platform/text_layout.h"
+#include "render/antialias.h"
 #include "strokefont/stroke_font.h"
 
 namespace {
@@ -58,7 +61,51 @@ std::uint32_t BlendLinear(std::uint32_t back, std::uint32_t text, unsigned a) {
   return out;
 }
 
-void AddTrueTypeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& map) {
+// Where the ideal's outlines go, placed, with the clip they are drawn in.
+using OutlineSink =
+    std::function<void(const plat::GlyphOutline&, const OutlinePlacement&, const plat::RECT&)>;
+
+// The platform font a TrueType display lays its line out with, and the
+// factor its pixels are divided by: TYPE III's large font (made as the
+// display's path makes it) over the factor, else the display font.
+struct ModeFont {
+  plat::Font large;  // TYPE III's
+  const plat::FontInstance* font = nullptr;
+  int divisor = 1;
+};
+
+ModeFont MakeModeFont(const CDisplaySettings& s) {
+  ModeFont m;
+  m.font = s.m_font.instance();
+  if (!m.font || s.m_nAntiType != kModeTypeIII) return m;
+  const int factor = s.OversamplingFactor();
+  if (s.m_nWinOptimize != 0) {
+    const std::int64_t height =
+        std::int64_t{CAntialias::PointToPixelHeight(s.m_nFontSize / 10)} * factor;
+    if (std::llabs(height) > plat::kMaxCharHeight) return m;
+    plat::LOGFONT lf;
+    lf.lfHeight = static_cast<std::int32_t>(height);
+    lf.lfCharSet = plat::DEFAULT_CHARSET;
+    lf.SetFaceName(s.m_strFontFace);
+    if (!m.large.CreateFontIndirect(lf)) return m;
+  } else {
+    const std::int64_t tenths = std::int64_t{s.m_nFontSize} * factor;
+    if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight ||
+        !m.large.CreatePointFont(static_cast<int>(tenths), s.m_strFontFace))
+      return m;
+  }
+  if (!m.large.instance()) return m;
+  m.font = m.large.instance();
+  m.divisor = factor;
+  return m;
+}
+
+EmSize TrueTypeEm(const CDisplaySettings& s) {
+  const ModeFont m = MakeModeFont(s);
+  return m.font ? EmSize{m.font->pixelHeight(), m.divisor} : EmSize{};
+}
+
+void AddTrueTypeText(CDisplaySettings& s, const plat::RECT& client, const OutlineSink& sink) {
   const plat::FontInstance* f = s.m_font.instance();
   if (!f || s.m_strText.empty()) return;
   // DrawText's box and format, as the display hands them over.
@@ -70,41 +117,36 @@ void AddTrueTypeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap&
   }
   const plat::RECT clip = rc.Intersect(client);
   if (clip.IsEmpty()) return;
-  // The size exactly: pixels per em = num / den, the point size at the
-  // screen's resolution (within the largest size a font is made with).
-  const std::int64_t num =
-      std::min<std::int64_t>(std::llabs(std::int64_t{s.m_nFontSize}) * plat::ScreenDpiY(),
-                             std::int64_t{plat::kMaxCharHeight} * 720);
-  const std::int64_t den = 720;
-  const plat::DesignMetrics design = f->Design();
+  // The mode's font: pixels per em = its em / divisor.
+  const ModeFont mode = MakeModeFont(s);
+  const plat::FontInstance& m = *mode.font;
+  const std::int64_t num = m.pixelHeight(), den = mode.divisor;
+  if (num <= 0) return;
   plat::GlyphOutline glyph;
   plat::ForEachTextLine(
       *f, s.m_strText, rc, format, clip.bottom, [&](std::string_view line, int left, int top) {
-        // The baseline at the face's ascent below the line's top.
+        // The baseline at the mode's ascent below the line's top.
         const std::int64_t baseline64 =
-            design.unitsPerEm > 0
-                ? std::int64_t{top} * 64 +
-                      RoundDiv(64 * std::int64_t{design.ascent} * num, den * design.unitsPerEm)
-                : (std::int64_t{top} + f->metrics().tmAscent) * 64;
-        // The pen in 1/65536 pixel, moved by each glyph's designed advance.
-        std::int64_t pen = std::int64_t{left} * 65536;
-        const std::int64_t stop = (std::int64_t{clip.right} + f->pixelHeight()) * 65536;
+            std::int64_t{top} * 64 + RoundDiv(64 * std::int64_t{m.metrics().tmAscent}, den);
+        // The pen in the mode font's pixels, moved by its advances.
+        std::int64_t pen = 0;
+        const std::int64_t stop = (std::int64_t{clip.right} - left + f->pixelHeight()) * den;
         std::size_t i = 0;
         while (i < line.size() && pen < stop) {
           std::size_t used = 0;
           const char32_t c = plat::cp932::Decode(line.data() + i, line.size() - i, &used);
           i += used;
+          const std::int64_t at64 = std::int64_t{left} * 64 + RoundDiv(64 * pen, den);
+          pen += m.Advance(c);
           if (!f->DesignGlyph(c, &glyph) || glyph.unitsPerEm <= 0) continue;
-          const OutlinePlacement at{RoundDiv(pen, 1024), baseline64, 64 * num, 64 * num,
-                                    den * glyph.unitsPerEm};
-          AddOutlineCoverage(map, glyph, at, clip);
-          pen += RoundDiv(std::int64_t{glyph.advance} * num * 65536, den * glyph.unitsPerEm);
+          const OutlinePlacement at{at64, baseline64, 64 * num, 64 * num, den * glyph.unitsPerEm};
+          sink(glyph, at, clip);
         }
       });
 }
 
 // The source face's glyphs where the stroke font draws its own.
-void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& map) {
+void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, const OutlineSink& sink) {
   CStrokeFont& font = s.m_strokeFont;
   if (!font.HasGlyphData() || s.m_strText.empty() || font.m_nEm < 1) return;
   plat::Font source;
@@ -174,7 +216,7 @@ void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, CoverageMap& m
       at.xScale = 64 * C * rNum;
       at.yScale = 64 * C * rDen;
       at.scaleDen = U * S * rDen;
-      AddOutlineCoverage(map, outline, at, clip);
+      sink(outline, at, clip);
     }
     cy += layout.Height() + 2;
   }
@@ -191,7 +233,86 @@ std::string FixedRatio(std::int64_t v, std::int64_t den, int decimals) {
   return buffer;
 }
 
+// The stroke font's mode scale: 1 plain, else the factor.
+int StrokeScale(const CDisplaySettings& s) {
+  return (s.m_nAntiType == kModePlain || s.m_nAntiType == kModeOff) ? 1 : s.OversamplingFactor();
+}
+
+// Places outlines into a map and keeps them.
+struct IdealSink {
+  CoverageMap* map;  // null: the outlines only
+  std::vector<PlacedOutline>* outlines;
+  void operator()(const plat::GlyphOutline& g, const OutlinePlacement& at,
+                  const plat::RECT& clip) const {
+    if (map) AddOutlineCoverage(*map, g, at, clip);
+    if (g.points.empty()) return;
+    PlacedOutline placed = PlaceOutline(g, at);
+    // Only what reaches the clip.
+    std::int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    for (const PlacedOutline::Point& p : placed.points) {
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (x1 <= std::int64_t{clip.left} * 64 || x0 >= std::int64_t{clip.right} * 64 ||
+        y1 <= std::int64_t{clip.top} * 64 || y0 >= std::int64_t{clip.bottom} * 64)
+      return;
+    outlines->push_back(std::move(placed));
+  }
+};
+
+void AddIdealText(CDisplaySettings& settings, const plat::RECT& client, const OutlineSink& sink) {
+  if (settings.m_bStrokeFont) {
+    AddStrokeText(settings, client, sink);
+  } else {
+    AddTrueTypeText(settings, client, sink);
+  }
+}
+
 }  // namespace
+
+std::string EmSize::Text() const { return FixedRatio(num, den, 3); }
+
+EmSize DrawnEm(const CDisplaySettings& settings) {
+  if (!settings.m_bStrokeFont) return TrueTypeEm(settings);
+  const int scale = StrokeScale(settings);
+  const std::int64_t cell = CStrokeFont::CellPixels(settings.m_nFontSize / 10, scale);
+  return cell > 0 ? EmSize{cell, scale} : EmSize{};
+}
+
+EmSize RequestedEm(const CDisplaySettings& settings) {
+  return EmSize{std::llabs(std::int64_t{settings.m_nFontSize}) * plat::ScreenDpiY(), 720};
+}
+
+std::optional<std::int64_t> EmError(const EmSize& drawn, const EmSize& asked) {
+  if (drawn.num <= 0 || asked.num <= 0 || drawn.den <= 0 || asked.den <= 0) return std::nullopt;
+  // drawn / asked - 1 = (dn ad - an dd) / (an dd).
+  const std::int64_t n = drawn.num * asked.den - asked.num * drawn.den;
+  const std::int64_t d = asked.num * drawn.den;
+  const std::int64_t q = RoundDiv((n < 0 ? -n : n) * 10000, d);
+  return n < 0 ? -q : q;
+}
+
+std::string EmErrorText(const EmSize& drawn, const EmSize& asked) {
+  const std::optional<std::int64_t> e = EmError(drawn, asked);
+  if (!e) return {};
+  const std::int64_t q = *e < 0 ? -*e : *e;
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%s%lld.%04lld", *e < 0 ? "-" : "",
+                static_cast<long long>(q / 10000), static_cast<long long>(q % 10000));
+  return buffer;
+}
+
+PlacedOutline PlaceOutline(const plat::GlyphOutline& glyph, const OutlinePlacement& at) {
+  PlacedOutline out;
+  if (at.scaleDen <= 0) return out;
+  out.points.reserve(glyph.points.size());
+  for (const plat::GlyphOutline::Point& p : glyph.points)
+    out.points.push_back({at.originX + RoundDiv(std::int64_t{p.x} * at.xScale, at.scaleDen),
+                          at.originY - RoundDiv(std::int64_t{p.y} * at.yScale, at.scaleDen)});
+  out.tags = glyph.tags;
+  out.contourEnds = glyph.contourEnds;
+  return out;
+}
 
 plat::RECT CoverageMap::InkBox() const {
   int left = width, top = height, right = 0, bottom = 0;
@@ -268,11 +389,9 @@ IdealText IdealImage(CDisplaySettings& settings, int width, int height) {
   if (!out.image) return out;
   const plat::RECT client{0, 0, width, height};
   out.coverage = CoverageMap(width, height);
-  if (settings.m_bStrokeFont) {
-    AddStrokeText(settings, client, out.coverage);
-  } else {
-    AddTrueTypeText(settings, client, out.coverage);
-  }
+  out.em = DrawnEm(settings);
+  out.requestedEm = RequestedEm(settings);
+  AddIdealText(settings, client, IdealSink{&out.coverage, &out.outlines});
 
   // Background and frame as the display paints them, the text blended over
   // whatever lies below it.
@@ -300,6 +419,13 @@ IdealText IdealImage(CDisplaySettings& settings, int width, int height) {
   return out;
 }
 
+std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, int height) {
+  std::vector<PlacedOutline> outlines;
+  if (width <= 0 || height <= 0) return outlines;
+  AddIdealText(settings, plat::RECT{0, 0, width, height}, IdealSink{nullptr, &outlines});
+  return outlines;
+}
+
 double CoverageScore::Mae() const {
   return pixels > 0 ? static_cast<double>(channelErrorSum) / (3.0 * static_cast<double>(pixels))
                     : 0.0;
@@ -314,9 +440,12 @@ std::string CoverageScore::MaeText() const { return FixedRatio(channelErrorSum, 
 std::string CoverageScore::Off10Text() const { return FixedRatio(offPixels, pixels, 4); }
 
 std::string CoverageScore::ToString() const {
-  return "mae=" + MaeText() + " off10=" + Off10Text() + " pixels=" + std::to_string(pixels) +
-         " box=" + std::to_string(box.left) + "," + std::to_string(box.top) + "," +
-         std::to_string(box.Width()) + "," + std::to_string(box.Height());
+  std::string text = "mae=" + MaeText() + " off10=" + Off10Text() +
+                     " pixels=" + std::to_string(pixels) + " box=" + std::to_string(box.left) +
+                     "," + std::to_string(box.top) + "," + std::to_string(box.Width()) + "," +
+                     std::to_string(box.Height());
+  if (em.num > 0) text += " em=" + em.Text() + " em-error=" + EmErrorText(em, requestedEm);
+  return text;
 }
 
 CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
@@ -344,5 +473,8 @@ CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& id
 
 CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const IdealText& ideal) {
   if (!ideal.image) return CoverageScore{};
-  return ScoreAgainst(rendering, *ideal.image, ideal.box);
+  CoverageScore score = ScoreAgainst(rendering, *ideal.image, ideal.box);
+  score.em = ideal.em;
+  score.requestedEm = ideal.requestedEm;
+  return score;
 }

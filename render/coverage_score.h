@@ -11,21 +11,26 @@
 // Which outlines, and where:
 // - TrueType text: the lines are the plain text's (DrawText's box and
 //   format, each line's top and left edge in whole pixels, clipped as
-//   DrawText clips). Within a line the text is as the face designs it at the
-//   exact size, points x dpi / 72 pixels per em (the display font rounds it
-//   to whole pixels): every glyph's outline unhinted (FreeType's
-//   FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, scaled here), the pen moved by
-//   the unhinted advances, the baseline at the face's ascent (the one the
-//   text metrics are made from) below the line's top. What hinting does to
-//   the bilevel text -- its shapes, and its whole-pixel size, advances and
-//   ascent -- is thus the plain text's error (and the filters'), and TYPE
-//   III, which lays its line out in a font factor times larger, is scored
-//   for how far that large font's whole pixels are from the exact layout,
-//   which shrinks as the factor grows. With the hinted pen positions of the
-//   plain text instead, TYPE III's scores followed where its large font's
-//   rounded advances and ascent happened to fall rather than its coverage
-//   (at 16 points, 21.33 pixels drawn with a 21-pixel display font, TYPE III
-//   scored worse than the bilevel text at every factor).
+//   DrawText clips). Within a line the text is laid out as the display's
+//   mode lays it out, with the platform font the mode draws with (DrawnEm):
+//   the display font for the plain text and the filters, TYPE III's large
+//   font (made as its path makes it) for TYPE III, whose pixels count
+//   1 / factor of a display pixel. That font's em is the ideal's, its
+//   advances move the pen and its ascent places the baseline below the
+//   line's top; every glyph's outline is unhinted (FreeType's
+//   FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING, scaled here) at that em, at the
+//   pen position. What a mode is scored for is thus how it covers the
+//   pixels under its own glyphs: its anti-aliasing, and what hinting does
+//   to the glyphs' shapes. The platform's whole-pixel size, advances and
+//   ascent are not counted (the size's error is told beside the score, as
+//   em-error). With the ideal at the exact size (points x dpi / 72 pixels
+//   per em) and the face's unrounded advances, the scores measured that
+//   rounding more than anything else: every mode scored up to ten times
+//   worse at 10 or 16 points (13.33 and 21.33 pixels, drawn with 13- and
+//   21-pixel fonts) than at 9 or 12 (12 and 16 pixels), and TYPE III at 8x
+//   drifted by 1/16 pixel a character from the exact advances (its large
+//   font's whole pixels at 107 pixels per em), so that neighbouring sizes
+//   could not be compared.
 // - The stroke font: its glyph set is made from a TrueType face (IPA Gothic,
 //   the face "ＭＳ ゴシック" resolves to, which the stroke font also measures
 //   its lines with), and the ideal is that face's outline of each glyph,
@@ -35,6 +40,7 @@
 //   line heights; a one-byte character is its full-width glyph compressed
 //   as the stroke font compresses it (0.55 of the width, 0.65 with curves).
 //   A glyph set made from another face is still measured against that face.
+//   Its em is the stroke glyph's cell divided by the oversampling scale.
 //
 // Where two glyphs overlap, their coverages add up to at most 255, as
 // FreeType adds the contours of one glyph.
@@ -47,10 +53,18 @@
 //   off10 = share of pixels with 10 x d > 255 (some channel off by more than
 //           10 % of its range, that is by 26 or more).
 // Both are printed from integers, rounded half up to 3 and 4 decimals.
+//
+// Beside them, em is the pixels per em the text is drawn at (DrawnEm) and
+// em-error that em over the one asked for (points x dpi / 72), less 1: the
+// size's error, which the score leaves out.
+//
+// The ideal also keeps the outlines it is made of, placed, so that they can
+// be drawn over magnified pixels.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,26 +106,69 @@ struct OutlinePlacement {
 void AddOutlineCoverage(CoverageMap& map, const plat::GlyphOutline& outline,
                         const OutlinePlacement& at, const plat::RECT& clip);
 
+// An outline where it lands, in 1/64 pixel of the image, x right and y
+// down; tags and contour ends as plat::GlyphOutline's (bit 0 of a tag: on
+// the curve; off it, bit 1: a cubic control point, else a quadratic one).
+struct PlacedOutline {
+  struct Point {
+    std::int64_t x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+  };
+  std::vector<Point> points;
+  std::vector<std::uint8_t> tags;
+  std::vector<int> contourEnds;
+  friend bool operator==(const PlacedOutline&, const PlacedOutline&) = default;
+};
+// The outline placed as AddOutlineCoverage places it.
+PlacedOutline PlaceOutline(const plat::GlyphOutline& outline, const OutlinePlacement& at);
+
+// A size in pixels per em: num / den (den > 0; num 0 when unknown).
+struct EmSize {
+  std::int64_t num = 0, den = 1;
+  // 3 decimals, rounded half up: "13.375".
+  std::string Text() const;
+  friend bool operator==(const EmSize&, const EmSize&) = default;
+};
+// The em the display draws its text at: the platform font's whole pixels
+// (the display font's, or for TYPE III its large font's over the factor;
+// 0 without a font), or the stroke font's cell over its scale.
+EmSize DrawnEm(const CDisplaySettings& settings);
+// The em asked for: |points| x dpi / 72 pixels.
+EmSize RequestedEm(const CDisplaySettings& settings);
+// drawn / asked - 1 in ten-thousandths, rounded half away from zero; none
+// when either is unknown.
+std::optional<std::int64_t> EmError(const EmSize& drawn, const EmSize& asked);
+// The same with 4 decimals: "0.0031", "-0.0250" (no sign for 0); empty
+// when either is unknown.
+std::string EmErrorText(const EmSize& drawn, const EmSize& asked);
+
 // The ideal image of what a display of this client size shows with these
 // settings: background, frame and ideal text.
 struct IdealText {
   std::unique_ptr<plat::Bitmap> image;
   CoverageMap coverage;
   plat::RECT box;  // the text's box, where renderings are scored; empty without text
+  EmSize em, requestedEm;  // DrawnEm and RequestedEm of the settings
+  // The outlines that reach the image, in the order they were added.
+  std::vector<PlacedOutline> outlines;
 };
 // Null image when the size cannot be made. Moves the stroke font's cursor.
 IdealText IdealImage(CDisplaySettings& settings, int width, int height);
+// Only the outlines IdealImage would place (no image, no coverage).
+std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, int height);
 
 struct CoverageScore {
   plat::RECT box;
   std::int64_t pixels = 0;
   std::int64_t channelErrorSum = 0;  // sum of |difference| over the box's channels
   std::int64_t offPixels = 0;        // pixels some channel of which is off by more than 10 %
+  EmSize em, requestedEm;            // of the ideal scored against; unknown against a bare image
   double Mae() const;
   double Off10() const;
   std::string MaeText() const;    // 3 decimals, "0.000" for an empty box
   std::string Off10Text() const;  // 4 decimals
-  // "mae=3.214 off10=0.0412 pixels=12345 box=x,y,w,h"
+  // "mae=3.214 off10=0.0412 pixels=12345 box=x,y,w,h", and when the em is
+  // known " em=13.000 em-error=-0.0250".
   std::string ToString() const;
 };
 

@@ -1,4 +1,4 @@
-// Dialog template 102: the main dialog's window and its 37 controls, in
+// Dialog template 102: the main dialog's window and its 40 controls, in
 // dialog units and in tab order, with the items of its four fixed lists
 // (the type list ends with FreeType's two modes).
 #pragma once
@@ -7,7 +7,7 @@
 
 namespace res {
 
-enum class Kind { kGroupBox, kEdit, kPushButton, kLabel, kComboBox, kTrackbar, kCheckBox, kStatic, kBitmap };
+enum class Kind { kGroupBox, kEdit, kPushButton, kLabel, kComboBox, kTrackbar, kCheckBox, kStatic, kBitmap, kSpinBox };
 
 // Styles beyond "child" and "visible" that the dialog acts on.
 enum Style : unsigned {
@@ -36,6 +36,9 @@ inline constexpr int kMainDialogHeight = 366;
 
 // The text display: its client area is the control's (it has no border).
 inline constexpr int kDisplayId = 1002;
+// The magnified view's zoom level and its outline switch.
+inline constexpr int kZoomLevelId = 1040;
+inline constexpr int kOutlineId = 1041;
 
 inline constexpr DialogItem kMainDialog[] = {
     {-1, Kind::kGroupBox, 3, 2, 270, 87, 0,
@@ -76,7 +79,7 @@ inline constexpr DialogItem kMainDialog[] = {
     {1017, Kind::kComboBox, 268, 315, 48, 46, kTabStop | kDropDownList, ""},
     {-1, Kind::kGroupBox, 276, 2, 63, 87, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "ｵﾌﾟｼｮﾝﾌｧｲﾙ関連")},
     {kDisplayId, Kind::kStatic, 5, 102, 272, 149, 0, ""},
-    {1005, Kind::kStatic, 278, 102, 57, 149, 0, ""},
+    {1005, Kind::kStatic, 278, 102, 57, 118, 0, ""},
     {1023, Kind::kGroupBox, 3, 91, 335, 164, 0,
      SATIN_TRANSLATE_NOOP("CVelourDlg",
                           "TrueType/Stroke Font　(描画文字をダブルクリックすると WaterProof を作成します)")},
@@ -87,6 +90,11 @@ inline constexpr DialogItem kMainDialog[] = {
      SATIN_TRANSLATE_NOOP("CVelourDlg", "クリア(&C)")},
     {1003, Kind::kPushButton, 234, 69, 35, 14, kTabStop | kDisabled,
      SATIN_TRANSLATE_NOOP("CVelourDlg", "確認(&V)")},
+    // Under the magnified view: its zoom level and its outlines.
+    {-1, Kind::kLabel, 278, 224, 30, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "拡大(&Z)")},
+    {kZoomLevelId, Kind::kSpinBox, 308, 222, 27, 12, kTabStop, ""},
+    {kOutlineId, Kind::kCheckBox, 278, 238, 57, 10, kTabStop,
+     SATIN_TRANSLATE_NOOP("CVelourDlg", "輪郭(&U)")},
 };
 
 // Items the template adds to four unsorted lists, in order. The lists give

@@ -1,4 +1,4 @@
-// Dialog template 130: the WaterProof dialog's window and its 5 controls, in
+// Dialog template 130: the WaterProof dialog's window and its 7 controls, in
 // dialog units and in template order.
 #pragma once
 
@@ -15,6 +15,8 @@ inline constexpr int kWaterProofDialogHeight = 191;
 // The control that shows the waterfall, and the dialog's OK button.
 inline constexpr int kWaveProofId = 1028;
 inline constexpr int kIdOk = 1;
+// The waterfall's zoom level.
+inline constexpr int kWaveZoomId = 1031;
 
 inline constexpr DialogItem kWaterProofDialog[] = {
     {1030, Kind::kLabel, 5, 161, 114, 8, 0,
@@ -24,6 +26,9 @@ inline constexpr DialogItem kWaterProofDialog[] = {
      SATIN_TRANSLATE_NOOP("CZelkDemoDlg", "閉じる(&C)")},
     {-1, Kind::kBitmap, 0, 1, 224, 156, kDisabled, ""},
     {kWaveProofId, Kind::kStatic, 8, 22, 209, 113, 0, ""},
+    // The waterfall's zoom level, beside the start size.
+    {-1, Kind::kLabel, 110, 161, 50, 8, 0, SATIN_TRANSLATE_NOOP("CZelkDemoDlg", "拡大(&Z)")},
+    {kWaveZoomId, Kind::kSpinBox, 112, 172, 44, 12, kTabStop, ""},
 };
 
 // Bitmap 131, the picture under the waterfall (336 x 254 pixels).

@@ -9,12 +9,17 @@
 # files ending in -en). Then docs/font-file.png: a Latin font (DejaVu Serif,
 # copied out of the font folders) opened with --font-file. Then the
 # comparison view, opened with its key, beside the main dialog
-# (docs/compare.png, and docs/compare-en.png in English). Then, in English,
+# (docs/compare.png, and docs/compare-en.png in English). Then the view as
+# an instrument, at one size, 8 times magnified with the mouse on TYPE III
+# 8x: as drawn (docs/compare-zoom.png), as heat maps against the ideal
+# (docs/compare-heat.png) and with the ideal's outlines over the pixels
+# (docs/compare-outline.png); each also in English (-en). Then, in English,
 # FreeType's LCD text magnified beside its settings window (Ctrl+T), and
 # the comparison view's sheet with FreeType's rows (docs/freetype-lcd.png,
 # docs/compare-freetype.png). Then the windows enlarged
 # (docs/satin-large.png, docs/waterproof-large.png).
-# Usage: scripts/screenshots.sh [main] [english] [font-file] [compare] [freetype] [large]   (all when
+# Usage: scripts/screenshots.sh [main] [english] [font-file] [compare] [instrument] [freetype] [large]
+#   (all when
 # none is named; builds satin first; needs Xvfb, xdotool and ImageMagick,
 # which scripts/install-deps.sh installs)
 set -euo pipefail
@@ -27,7 +32,7 @@ if [[ "${1:-}" != --inner ]]; then
 fi
 shift
 shots=("$@")
-((${#shots[@]})) || shots=(main english font-file compare freetype large)
+((${#shots[@]})) || shots=(main english font-file compare instrument freetype large)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -273,12 +278,67 @@ shoot_large() {
 }
 
 
+# The comparison view at 12 points, magnified 8 times around TYPE III 8x
+# (the sixth row), as drawn, as heat maps and with outlines.
+shoot_instrument() {  # suffix locale key-of-the-anti-alias-mode key-of-the-picture-list
+  local suffix=$1 locale=$2 antialias=$3 picture=$4
+  satin_in "$locale" "$work/option.dat" &
+  local pid=$!
+  local main
+  main=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+  sleep 1
+  xdotool windowmove --sync "$main" 0 0
+  xdotool windowfocus --sync "$main" key "$antialias"
+  sleep 0.5
+  xdotool key ctrl+h
+  local view
+  view=$(other_window "$pid" "$main")
+  if [[ -z "$view" ]]; then
+    echo "the comparison view did not open" >&2
+    kill "$pid"
+    return 1
+  fi
+  sleep 1
+  xdotool windowfocus --sync "$view" key alt+s ctrl+a type '12'
+  xdotool key Return
+  sleep 3
+  # The mouse on TYPE III 8x's first character (the sixth row): where
+  # satin-render's sheet of the same settings puts that cell and its ink,
+  # in the view's sheet, whose corner lies below the view's two rows of
+  # controls. 8 times magnified around it: the strip shows that spot in
+  # every mode.
+  local lines score w h
+  lines=$(./build/satin-render "$work/option.dat" --sheet --sizes 12 --score --format ppm -o "$work/sheet.ppm")
+  { read -r _; read -r w h; } <"$work/sheet.ppm"
+  score=$(grep '^mode=type3-8x ' <<<"$lines" | sed 's/.* box=\([0-9,]*\).*/\1/')
+  IFS=, read -r bx by bw bh <<<"$score"
+  local rows header=21 label=45
+  rows=$(grep -c '^mode=' <<<"$lines")  # one size: a line a row
+  local pitch=$(( (h - header) / rows ))
+  local x=$(( 13 + bx + 2 )) y=$(( 89 + header + 5 * pitch + label + by + bh / 3 ))
+  xdotool mousemove --window "$view" "$x" "$y"
+  sleep 0.3
+  xdotool mousemove --window "$view" "$((x + 1))" "$y"
+  for _ in 1 2 3 4 5 6 7; do xdotool key ctrl+plus; done
+  sleep 1
+  import -window "$view" "docs/compare-zoom$suffix.png"
+  xdotool key "$picture" Down
+  sleep 1
+  import -window "$view" "docs/compare-heat$suffix.png"
+  xdotool key "$picture" Up alt+o
+  sleep 1
+  import -window "$view" "docs/compare-outline$suffix.png"
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+}
+
 for shot in "${shots[@]}"; do
   case $shot in
     main) shoot 1 "" C.UTF-8 alt+p && shoot 2 "@2x" C.UTF-8 alt+p ;;
     english) shoot 1 "-en" en_US.UTF-8 alt+a && shoot 2 "-en@2x" en_US.UTF-8 alt+a ;;
     font-file) font_file ;;
     compare) shoot_compare "" C.UTF-8 alt+p && shoot_compare "-en" en_US.UTF-8 alt+a ;;
+    instrument) shoot_instrument "" C.UTF-8 alt+p alt+d && shoot_instrument "-en" en_US.UTF-8 alt+a alt+p ;;
     freetype) shoot_freetype ;;
     large) shoot_large ;;
     *) echo "no such screenshot: $shot" >&2; exit 2 ;;

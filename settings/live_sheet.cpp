@@ -23,9 +23,14 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
     Forget();
     if (!layout_.Fits()) return Result::kTooLarge;
     sheet_ = StartContactSheet(content_, layout_);
-    if (!sheet_) return Result::kNoImage;
+    if (sheet_) ideals_ = plat::Bitmap::Create(sheet_->width(), sheet_->height());
+    if (!sheet_ || !ideals_) {
+      Forget();
+      return Result::kNoImage;
+    }
     keys_.assign(cells, std::nullopt);
     scores_.assign(cells, CoverageScore{});
+    cells_.assign(cells, SheetCell{});
     fresh_ = true;
   }
   const ApplySheetCell apply = SheetCellApplier(request.option, content_.text);
@@ -39,8 +44,10 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
       COptionItem cell = SheetCellOption(request.option, content_.rows[r], content_.sizes[c]);
       cell.m_strCaption = content_.text;
       COptionItem key = SheetCellKey(cell);
-      if (keys_[i] != key) {
-        scores_[i] = RenderSheetCell(content_, layout_, r, c, apply, *sheet_).score;
+      if (keys_[i] != key || (request.timed && cells_[i].firstMicros < 0)) {
+        cells_[i] = RenderSheetCell(content_, layout_, r, c, apply, *sheet_,
+                                    SheetCellOutput{ideals_.get(), request.timed});
+        scores_[i] = cells_[i].score;
         keys_[i] = std::move(key);
         ++drawn_;
       }
@@ -51,17 +58,27 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
   return Result::kDone;
 }
 
-std::unique_ptr<plat::Bitmap> CLiveSheet::CopySheet() const {
-  if (!sheet_) return nullptr;
-  auto copy = plat::Bitmap::Create(sheet_->width(), sheet_->height());
+namespace {
+
+std::unique_ptr<plat::Bitmap> Copy(const plat::Bitmap* bitmap) {
+  if (!bitmap) return nullptr;
+  auto copy = plat::Bitmap::Create(bitmap->width(), bitmap->height());
   if (copy)
-    std::memcpy(copy->bits(), sheet_->bits(),
-                static_cast<std::size_t>(sheet_->stride()) * static_cast<std::size_t>(sheet_->height()));
+    std::memcpy(copy->bits(), bitmap->bits(),
+                static_cast<std::size_t>(bitmap->stride()) * static_cast<std::size_t>(bitmap->height()));
   return copy;
 }
 
+}  // namespace
+
+std::unique_ptr<plat::Bitmap> CLiveSheet::CopySheet() const { return Copy(sheet_.get()); }
+
+std::unique_ptr<plat::Bitmap> CLiveSheet::CopyIdeals() const { return Copy(ideals_.get()); }
+
 void CLiveSheet::Forget() {
   sheet_.reset();
+  ideals_.reset();
   keys_.clear();
   scores_.clear();
+  cells_.clear();
 }

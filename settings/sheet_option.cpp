@@ -13,13 +13,7 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
   content.face = option.m_strFontFace;
   content.sizes = sizes;
   const bool strokeFace = content.face == kStrokeFontFace;
-  content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
-  if (!strokeFace) {
-    // FreeType's rows after TYPE III's, before the stroke font's.
-    const std::vector<SheetRow> freetype = FreeTypeSheetRows();
-    const auto stroke = std::find_if(content.rows.begin(), content.rows.end(), [](const SheetRow& r) { return r.strokeFont; });
-    content.rows.insert(stroke, freetype.begin(), freetype.end());
-  }
+  content.rows = SheetRows(strokeFace, DefaultGlyphSet() != nullptr, option.m_nOverType);
   // The heading names the face as the font list does, in the interface's
   // language; a face that is not installed, by the installed family drawn
   // in its place.

@@ -10,9 +10,9 @@
 #include "settings/option_item.h"
 
 // The record's caption's first line at these sizes (points), one row per
-// mode, and a row of the stroke font when a glyph set is there and the face
-// is not the stroke font already; the title names the installed font the
-// face resolves to.
+// mode, and a row of the stroke font when a glyph set is there; for the
+// stroke font itself, a row per mode of its own (StrokeSheetRows). The
+// title names the installed font the face resolves to.
 ContactSheetContent SheetContent(const COptionItem& option, const std::vector<int>& sizes);
 
 // The record a cell is drawn with: the option's, with the row's mode and

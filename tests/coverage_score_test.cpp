@@ -147,12 +147,18 @@ TEST(IdealImage, ScoresZeroAgainstItselfAndCoversTheText) {
     }
   EXPECT_TRUE(whole);
   EXPECT_TRUE(partial);
-  // The ideal does not depend on the mode a TrueType display draws in.
+  // The ideal follows the font the mode draws with: at 12 points (16
+  // pixels) the plain text's is its 16-pixel display font, TYPE III's at
+  // 64x its 1024-pixel large font over the factor; the same em, but TYPE
+  // III's pen moves by that large font's advances.
+  EXPECT_EQ(ideal.em, (EmSize{16, 1}));
   CAAStatic typeIII;
   Draw(typeIII, shown, kModeTypeIII, 5);
   const IdealText again = IdealImage(typeIII, 480, 80);
-  EXPECT_EQ(again.box, ideal.box);
-  EXPECT_EQ(again.coverage.alpha, ideal.coverage.alpha);
+  EXPECT_EQ(again.em, (EmSize{1024, 64}));
+  EXPECT_EQ(again.requestedEm, ideal.requestedEm);
+  EXPECT_EQ(again.box.top, ideal.box.top);
+  EXPECT_EQ(again.box.left, ideal.box.left);
 }
 
 // TYPE III against the ideal at 2x to 64x, over faces and sizes. Steadily:
@@ -246,6 +252,89 @@ TEST(IdealImage, StrokeFontIdealLiesUnderItsStrokes) {
       EXPECT_NEAR(drawn.bottom, covered.bottom, 2) << where;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// TYPE III at every size from 9 to 18 points: laid at the em and the pen
+// positions its large font draws, the ideal scores its coverage alone, as
+// evenly at sizes of fractional pixels (10 points: 13.33) as at whole ones
+// (12 points: 16). At the exact size 8x scored 2.4 at 9 points and 22.8 at
+// 10, and 64x 0.8 and 3.6.
+TEST(IdealImage, TypeIIIScoresEvenlyAtEverySize) {
+  const Shown base{"IPAGothic", 0, "Hamburgefonstiv 0123"};
+  std::string report;
+  for (int points = 9; points <= 18; ++points) {
+    Shown s = base;
+    s.size = points * 10;
+    report += std::to_string(points) + "pt:";
+    double mae[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      CAAStatic display;
+      Draw(display, s, kModeTypeIII, k == 0 ? 2 : 5);
+      const IdealText ideal = IdealImage(display, 480, 80);
+      const CoverageScore score = ScoreAgainst(*display.backing(), ideal);
+      mae[k] = score.Mae();
+      report += " " + score.MaeText();
+    }
+    report += "\n";
+    EXPECT_LE(mae[0], 4.0) << "8x\n" << report;
+    EXPECT_LE(mae[1], 1.5) << "64x\n" << report;
+  }
+}
+
+// Each glyph of the ideal starts where the mode's font puts its pen: the
+// display font's whole pixels for the plain text, TYPE III's large font's
+// over the factor.
+TEST(IdealImage, GlyphsSitAtTheModesPenPositions) {
+  const Shown s{"IPAGothic", 100, "HHH"};
+  struct Case {
+    int mode, overType, winOptimize;
+    int tenths;  // the font the mode lays out with
+    int divisor;
+  } cases[] = {{kModeOff, 0, 0, 100, 1}, {kModeTypeIII, 2, 0, 800, 8}, {kModeTypeIII, 5, 0, 6400, 64}};
+  for (const Case& c : cases) {
+    CAAStatic display;
+    Draw(display, s, c.mode, c.overType, c.winOptimize);
+    const IdealText ideal = IdealImage(display, 480, 80);
+    ASSERT_EQ(ideal.outlines.size(), 3u) << c.mode;
+    plat::Font font;
+    ASSERT_TRUE(font.CreatePointFont(c.tenths, "IPAGothic"));
+    const std::int64_t advance = font.instance()->Advance(U'H');
+    EXPECT_EQ(ideal.em, (EmSize{font.instance()->pixelHeight(), c.divisor}));
+    // Every H has the same outline: the same points, moved by the advance.
+    for (std::size_t g = 1; g < 3; ++g) {
+      const auto& first = ideal.outlines[0].points;
+      const auto& here = ideal.outlines[g].points;
+      ASSERT_EQ(first.size(), here.size());
+      const std::int64_t pen = static_cast<std::int64_t>(g) * advance * 64;
+      const std::int64_t moved = (2 * pen + c.divisor) / (2 * c.divisor);  // rounded half up
+      for (std::size_t i = 0; i < first.size(); ++i) {
+        EXPECT_EQ(here[i].x - first[i].x, moved) << "mode " << c.mode << " glyph " << g;
+        EXPECT_EQ(here[i].y, first[i].y);
+      }
+    }
+  }
+}
+
+// The size error: the drawn em over the one asked for, less one, rounded
+// half away from zero to 4 decimals.
+TEST(EmError, SignedFourDecimals) {
+  struct Case {
+    EmSize drawn, asked;
+    const char* text;
+  } cases[] = {
+      {{13, 1}, {40, 3}, "-0.0250"},        // 10 points: 13 pixels for 13.33
+      {{107, 8}, {40, 3}, "0.0031"},        // TYPE III 8x at 10 points
+      {{16, 1}, {16, 1}, "0.0000"},
+      {{1, 1}, {3, 1}, "-0.6667"},
+      {{200001, 100000}, {2, 1}, "0.0000"},  // 0.000005: rounds to 0, no sign
+      {{0, 1}, {2, 1}, ""},                  // unknown
+  };
+  for (const Case& c : cases) EXPECT_EQ(EmErrorText(c.drawn, c.asked), c.text) << c.text;
+  EXPECT_EQ((EmSize{853, 64}).Text(), "13.328");
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "platform/dialog_units.h"
 #include "render/contact_sheet.h"
 #include "render/coverage_score.h"
+#include "render/sheet_view.h"
 #include "res/waterproof_dialog.h"
 #include "settings/apply_option.h"
 #include "strokefont/glyph_set.h"
@@ -410,8 +411,12 @@ TEST_F(RenderCli, ScoreLine) {
   EXPECT_EQ(file.err, "");
   const std::string line = ReadAll(Path("score.txt"));
   EXPECT_TRUE(std::regex_match(line, std::regex("mae=[0-9]+\\.[0-9]{3} off10=[01]\\.[0-9]{4} "
-                                                "pixels=[0-9]+ box=[0-9]+,[0-9]+,[0-9]+,[0-9]+\n")))
+                                                "pixels=[0-9]+ box=[0-9]+,[0-9]+,[0-9]+,[0-9]+ "
+                                                "em=[0-9]+\\.[0-9]{3} em-error=-?[0-9]+\\.[0-9]{4}\n")))
       << line;
+  // TYPE III at 16x draws 12 points with a font of 256 pixels (16 at 96
+  // dpi, the size asked for).
+  EXPECT_NE(line.find(" em=16.000 em-error=0.0000\n"), std::string::npos) << line;
 
   const Outcome piped = Render(args + " -o - >" + Path("s2.png"));
   ASSERT_EQ(piped.status, 0) << piped.err;
@@ -454,10 +459,7 @@ TEST_F(RenderCli, SheetOfTheFirstLine) {
   content.text = plat::cp932::FromUtf8("いろはAbc");
   content.face = "IPAGothic";
   content.sizes = {9, 14};
-  content.rows = ContactSheetRows(true, 2);
-  // FreeType's rows come before the stroke font's.
-  const std::vector<SheetRow> freetype = FreeTypeSheetRows();
-  content.rows.insert(content.rows.end() - 1, freetype.begin(), freetype.end());
+  content.rows = SheetRows(false, true, 2);
   const ContactSheetLayout layout = LayoutContactSheet(content);
 
   for (const char* caption : {"いろはAbc", "いろはAbc\nA second line, longer than the first, is left out"}) {
@@ -472,7 +474,7 @@ TEST_F(RenderCli, SheetOfTheFirstLine) {
     for (std::string line; std::getline(lines, line);) {
       std::smatch m;
       ASSERT_TRUE(std::regex_match(line, m, std::regex("mode=([a-z0-9-]+) size=([0-9]+) mae=[0-9.]+ off10=[0-9.]+ "
-                                                       "pixels=[0-9]+ box=[0-9,]+")))
+                                                       "pixels=[0-9]+ box=[0-9,]+ em=[0-9.]+ em-error=-?[0-9.]+")))
           << line;
       modes.push_back(m[1].str() + "@" + m[2].str());
     }
@@ -523,6 +525,106 @@ TEST_F(RenderCli, SheetArgumentErrors) {
   for (const char* sizes : {"6", "72", "6,0x48"})
     EXPECT_EQ(Render(std::string("--sheet --caption=a --sizes ") + sizes + " -o " + Path("ok.png")).status, 0)
         << sizes;
+}
+
+// --zoom: the image magnified, each pixel a square (the grid from 6 on);
+// with --sheet the displays of a sheet laid out as ZoomedLayout lays it.
+// What it refuses: exit status 2 and one line.
+TEST_F(RenderCli, ZoomMagnifiesTheImage) {
+  const std::string args = "--caption=Ab --fontface=IPAGothic --size 40x20 --format ppm";
+  ASSERT_EQ(Render(args + " -o " + Path("one.ppm")).status, 0);
+  for (int zoom : {3, 6}) {
+    ASSERT_EQ(Render(args + " --zoom " + std::to_string(zoom) + " -o " + Path("z.ppm")).status, 0);
+    const Image one = ReadPpm(Path("one.ppm")), z = ReadPpm(Path("z.ppm"));
+    ASSERT_EQ(z.width, 40 * zoom);
+    ASSERT_EQ(z.height, 20 * zoom);
+    for (int y = 0; y < z.height; ++y)
+      for (int x = 0; x < z.width; ++x) {
+        plat::Pixel p = one.pixels[static_cast<std::size_t>(y / zoom * 40 + x / zoom)];
+        if (zoom >= 6 && (x % zoom == 0 || y % zoom == 0)) p = plat::BlendColor(p, 0x7F7F7F, 64);
+        ASSERT_EQ(z.pixels[static_cast<std::size_t>(y * z.width + x)], p) << zoom << ": " << x << "," << y;
+      }
+  }
+  SetGlyphSetPath(SATIN_GLYPH_SET_FILE);
+  ContactSheetContent content;
+  content.title = "IPAGothic";
+  content.text = "Ab";
+  content.face = "IPAGothic";
+  content.sizes = {9};
+  content.rows = SheetRows(false, true, 2);
+  const ContactSheetLayout layout = LayoutContactSheet(content);
+  ASSERT_EQ(Render("--sheet --sizes 9 --caption=Ab --fontface=IPAGothic --zoom 4 -o " + Path("s.png")).status, 0);
+  EXPECT_EQ(PngSize(ReadAll(Path("s.png"))),
+            std::make_pair(static_cast<int>(layout.columnWidth[0] * 4 + 2), static_cast<int>(layout.height + static_cast<std::int64_t>(content.rows.size()) * 3 * layout.displayHeight)));
+  struct Case {
+    std::string args;
+    const char* says;
+  } cases[] = {
+      {"--zoom 0", "--zoom wants a whole number from 1 to 16"},
+      {"--zoom 17", "--zoom wants"},
+      {"--zoom x", "--zoom wants"},
+      {"--size 2000x100 --zoom 9", "magnified 9 times would be 18000x900"},
+      {"--sheet --sizes 72,72,72 --zoom 16", "--zoom"},
+      {"--waterfall 9 --difference", "--difference does not go with --waterfall"},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Render(c.args + " -o " + Path("e.png"));
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << c.args << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(Path("e.png")));
+}
+
+// --difference: each channel the rendering's difference from the ideal,
+// so that over the score's box its mean is the mae printed beside it, for
+// the display and for each cell of a sheet, in satin's own colours.
+TEST_F(RenderCli, DifferenceAveragesToTheMae) {
+  // The sum of every channel of a box of an image, against a score line's
+  // mae over that box: sum / (3 pixels), to 3 decimals.
+  const auto check = [](const Image& img, int left, int top, const std::string& line) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(line, m, std::regex("mae=([0-9.]+) .*box=([0-9]+),([0-9]+),([0-9]+),([0-9]+)"))) << line;
+    const int bx = std::stoi(m[2]) + left, by = std::stoi(m[3]) + top, bw = std::stoi(m[4]), bh = std::stoi(m[5]);
+    std::int64_t sum = 0;
+    for (int y = by; y < by + bh; ++y)
+      for (int x = bx; x < bx + bw; ++x) {
+        const std::uint32_t p = img.pixels[static_cast<std::size_t>(y * img.width + x)];
+        sum += (p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF);
+      }
+    const std::int64_t n = 3 * std::int64_t{bw} * bh;
+    const std::int64_t q = (2 * sum * 1000 + n) / (2 * n);  // rounded half up, as the score prints it
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld.%03lld", static_cast<long long>(q / 1000), static_cast<long long>(q % 1000));
+    EXPECT_EQ(m[1].str(), text) << line;
+    EXPECT_GT(sum, 0) << line;
+  };
+  for (const char* mode : {"--ttf-antion=0", "--ttf-antion=1 --anti-type=1", "--ttf-antion=1 --over-type=0"}) {
+    const Outcome r = Render(std::string("--caption='いろはAbc' --fontface=IPAGothic --font-size=130 ") + mode +
+                             " --size 300x60 --difference --score --format ppm -o " + Path("d.ppm") + " >" + Path("d.txt"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    check(ReadPpm(Path("d.ppm")), 0, 0, ReadAll(Path("d.txt")));
+  }
+  SetGlyphSetPath(SATIN_GLYPH_SET_FILE);
+  ContactSheetContent content;
+  content.title = "IPAGothic";
+  content.text = plat::cp932::FromUtf8("いろはAbc");
+  content.face = "IPAGothic";
+  content.sizes = {9, 14};
+  content.rows = SheetRows(false, true, 2);
+  const ContactSheetLayout layout = LayoutContactSheet(content);
+  const Outcome r = Render("--sheet --sizes 9,14 --caption='いろはAbc' --fontface=IPAGothic --difference --score --format ppm -o " +
+                           Path("s.ppm") + " >" + Path("s.txt"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Image sheet = ReadPpm(Path("s.ppm"));
+  ASSERT_EQ(sheet.width, layout.width);
+  std::istringstream lines(ReadAll(Path("s.txt")));
+  std::size_t i = 0;
+  for (std::string line; std::getline(lines, line); ++i) {
+    const plat::RECT d = layout.Display(i / 2, i % 2);
+    check(sheet, d.left, d.top, line);
+  }
+  EXPECT_EQ(i, content.rows.size() * 2);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "controls/dialog_template.h"
 #include "controls/picture_menu.h"
 #include "controls/window_widget.h"
+#include "controls/zoom_box.h"
 #include "platform/font.h"
 #include "res/waterproof_dialog.h"
 #include "settings/apply_option.h"
@@ -139,6 +140,7 @@ QWidget* CZelkDemoDlg::Control(int id) const {
     case 1007: return m_cmbStartSize;
     case res::kIdOk: return m_btnClose;
     case res::kWaveProofId: return m_proofWidget;
+    case res::kWaveZoomId: return m_zoomLevel;
     case -1: return m_picture;
     default: return nullptr;
   }
@@ -163,6 +165,8 @@ void CZelkDemoDlg::CreateControls() {
                         }
                         case res::Kind::kStatic:
                           return m_proofWidget = new CWaveProofWidget(&m_wndProof, this);
+                        case res::Kind::kSpinBox:
+                          return m_zoomLevel = new CZoomBox(this);
                         default:
                           return nullptr;
                       }
@@ -206,6 +210,10 @@ void CZelkDemoDlg::CreateControls() {
   for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
 
   connect(m_cmbStartSize, &QComboBox::activated, this, &CZelkDemoDlg::OnSelEndOkStartSize);
+  // The waterfall magnified, from its top left corner.
+  m_zoomLevel->setToolTip(tr("WaterProof の倍率。Ctrl+ホイール、Ctrl++ / Ctrl+- でも変わります。"));
+  m_zoomLevel->StepFrom(this, {m_proofWidget});
+  connect(m_zoomLevel, &QSpinBox::valueChanged, m_proofWidget, &CWaveProofWidget::SetZoom);
   connect(m_btnClose, &QPushButton::clicked, this, &CZelkDemoDlg::OnOK);
 }
 

@@ -20,6 +20,7 @@ class QScrollBar;
 class CDialogTemplate;
 class CPictureMenu;
 class CWaveProofWidget;
+class CZoomBox;
 
 class CZelkDemoDlg : public QDialog {
   Q_OBJECT
@@ -82,6 +83,7 @@ class CZelkDemoDlg : public QDialog {
   CWaveProofWidget* m_proofWidget = nullptr;
   QScrollBar* m_scrollBar = nullptr;
   QPushButton* m_btnClose = nullptr;
+  CZoomBox* m_zoomLevel = nullptr;
   QWidget* m_picture = nullptr;
   CPictureMenu* m_pictureMenu = nullptr;
   bool m_initialised = false;

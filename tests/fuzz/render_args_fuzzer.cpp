@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/render_options.h"
+#include "render/magnify.h"
 #include "settings/option_item.h"
 
 namespace {
@@ -56,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (points < 6 || points > 72) std::abort();
     if (o.waterfall != 0 && (o.sheet || o.score)) std::abort();
     if (o.sheet && o.width != 0) std::abort();
+    // A zoom of 1 to 16; no difference of the waterfall.
+    if (o.zoom < kMinZoom || o.zoom > kMaxZoom) std::abort();
+    if (o.waterfall != 0 && o.difference) std::abort();
     COptionItem record;
     std::string unheld;
     ApplySettings(o.settings, record, &unheld);

@@ -23,8 +23,13 @@
 #include <QWindow>
 #include <functional>
 
+#include <QWheelEvent>
+
+#include "app/cell_magnifier.h"
 #include "app/compare_view.h"
 #include "app/sheet_worker.h"
+#include "controls/zoom_box.h"
+#include "render/magnify.h"
 #include "app/velour_dlg.h"
 #include "controls/window_widget.h"
 #include "picture_menu_util.h"
@@ -69,6 +74,20 @@ QString Difference(const plat::Bitmap& a, const plat::Bitmap& b) {
     for (int x = 0; x < a.width(); ++x)
       if (a.row(y)[x] != b.row(y)[x]) return QStringLiteral("pixel %1,%2").arg(x).arg(y);
   return {};
+}
+
+// What the sheet widget shows of a rectangle of the sheet as shown (device
+// pixels, here one to a logical one).
+QImage Grabbed(CSheetWidget* sheet, const plat::RECT& r) {
+  return sheet->grab(QRect(r.left, r.top, r.Width(), r.Height())).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A cell's display of the sheet as drawn, alone.
+std::unique_ptr<plat::Bitmap> DisplayOf(const plat::Bitmap& sheet, const plat::RECT& d) {
+  auto out = plat::Bitmap::Create(d.Width(), d.Height());
+  for (int y = 0; y < d.Height(); ++y)
+    for (int x = 0; x < d.Width(); ++x) out->row(y)[x] = sheet.row(d.top + y)[d.left + x];
+  return out;
 }
 
 }  // namespace
@@ -525,6 +544,254 @@ class CompareViewTest : public QObject {
       QTest::qWait(5);
     }
     QVERIFY(QTest::qWaitFor([&] { return arrived.back() == newest; }, kSheetTimeout));
+  }
+
+
+  // The zoom level from its box (Alt+Z and the arrow keys), Ctrl+plus and
+  // Ctrl+minus in the window, and Ctrl with the wheel over the sheet: every
+  // display pixel becomes a square of its cell's pixel, with the grid from
+  // 6 on; the labels keep their size.
+  void zoomLevelsMagnifyTheCells_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("the box's arrows") << "box" << 3;
+    QTest::newRow("Ctrl+plus") << "plus" << 6;
+    QTest::newRow("Ctrl+wheel") << "wheel" << 4;
+    QTest::newRow("Ctrl+plus to the top, Ctrl+minus back") << "minus" << 14;
+  }
+
+  void zoomLevelsMagnifyTheCells() {
+    QFETCH(QString, how);
+    QFETCH(int, zoom);
+    Fixture f;
+    f.Open();
+    f.Sizes("9");
+    QVERIFY(f.WaitUpToDate());
+    CSheetWidget* sheet = f.View()->Sheet();
+    QCOMPARE(f.View()->ZoomBox()->value(), 1);
+    if (how == "box") {
+      f.Key(f.ViewWindow(), Qt::Key_Z, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), f.View()->ZoomBox());
+      for (int i = 1; i < zoom; ++i) f.Key(f.ViewWindow(), Qt::Key_Up);
+    } else if (how == "plus") {
+      for (int i = 1; i < zoom; ++i) f.Key(f.ViewWindow(), Qt::Key_Plus, Qt::ControlModifier);
+    } else if (how == "minus") {
+      for (int i = 0; i < 20; ++i) f.Key(f.ViewWindow(), Qt::Key_Plus, Qt::ControlModifier);
+      QCOMPARE(f.View()->ZoomBox()->value(), kMaxZoom);
+      for (int i = zoom; i < kMaxZoom; ++i) f.Key(f.ViewWindow(), Qt::Key_Minus, Qt::ControlModifier);
+    } else {
+      // The wheel as the window system hands it over: to the view's window,
+      // over a cell.
+      for (int i = 1; i < zoom; ++i) {
+        const QPointF at = f.InView(5, 0);
+        QWheelEvent wheel(at, f.View()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.ViewWindow(), &wheel);
+      }
+    }
+    QCOMPARE(f.View()->ZoomBox()->value(), zoom);
+    const ContactSheetLayout& drawn = sheet->Layout();
+    QCOMPARE(sheet->Shown(), ZoomedLayout(drawn, zoom));
+    QCOMPARE(sheet->size(), QSize(static_cast<int>(sheet->Shown().width), static_cast<int>(sheet->Shown().height)));
+    const plat::Bitmap& image = *sheet->Image();
+    for (std::size_t r : {std::size_t{0}, std::size_t{5}}) {
+      const plat::RECT from = drawn.Display(r, 0), to = sheet->Shown().Display(r, 0);
+      // The text's first rows: a band of the display's top.
+      const plat::RECT band{to.left, to.top, to.right, to.top + std::min(to.Height(), 12 * zoom)};
+      const QImage shown = Grabbed(sheet, band);
+      for (int y = 0; y < band.Height(); ++y)
+        for (int x = 0; x < band.Width(); ++x) {
+          plat::Pixel p = image.row(from.top + y / zoom)[from.left + x / zoom];
+          if (zoom >= kGridZoom && (x % zoom == 0 || y % zoom == 0)) p = GridPixel(p);
+          QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, p);
+        }
+      // The label as drawn, one to one.
+      const plat::RECT a = drawn.Label(r, 0), b = sheet->Shown().Label(r, 0);
+      const QImage label = Grabbed(sheet, plat::RECT{b.left, b.top, b.left + a.Width(), b.top + 2 * a.Height() / 3});
+      for (int y = 0; y < label.height(); ++y)
+        for (int x = 0; x < label.width(); ++x) QCOMPARE(label.pixel(x, y) & 0xFFFFFFu, image.row(a.top + y)[a.left + x]);
+    }
+    // Copied as shown, without the times.
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    pictures::InMenu([&] { QTest::mouseClick(f.ViewWindow(), Qt::RightButton, {}, f.InView(1, 0)); }, Qt::Key_C);
+    const auto whole = PresentWholeSheet(sheet->Pictures(), sheet->View());
+    QVERIFY(whole);
+    const QString difference = Difference(QApplication::clipboard()->image(), *whole);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  }
+
+  // The heat map against the ideal: each display pixel HeatPixel of the
+  // cell's pixel and its ideal's, the ideal being the one its display has
+  // (IdealImage); against another row: of the cell and that row's cell of
+  // its size, the row's own cells white.
+  void heatMapsShowWhereTheErrorLies() {
+    Fixture f;
+    f.Open();
+    f.Sizes("12");
+    QVERIFY(f.WaitUpToDate());
+    CSheetWidget* sheet = f.View()->Sheet();
+    const ContactSheetLayout& layout = sheet->Layout();
+    const ContactSheetContent& content = sheet->Content();
+    const plat::Bitmap& image = *sheet->Image();
+    f.Key(f.ViewWindow(), Qt::Key_D, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f.View()->PictureBox());
+    f.Key(f.ViewWindow(), Qt::Key_Down);  // 理想との差
+    QCOMPARE(sheet->View().picture, SheetPicture::kFromIdeal);
+    const COptionItem option = f.View()->Requested().option;
+    for (std::size_t r : {std::size_t{0}, std::size_t{5}}) {
+      const plat::RECT d = layout.Display(r, 0);
+      // The ideal the view has is the cell's own.
+      CAAStatic alone;
+      QVERIFY(alone.PreSubclassWindow(d.Width(), d.Height()));
+      SheetCellApplier(option, content.text)(alone, content.rows[r], 12);
+      const IdealText ideal = IdealImage(alone, d.Width(), d.Height());
+      const QImage shown = Grabbed(sheet, d);
+      bool coloured = false;
+      for (int y = 0; y < d.Height(); ++y)
+        for (int x = 0; x < d.Width(); ++x) {
+          QCOMPARE(sheet->Ideals()->row(d.top + y)[d.left + x], ideal.image->row(y)[x]);
+          const plat::Pixel heat = HeatPixel(image.row(d.top + y)[d.left + x], ideal.image->row(y)[x]);
+          QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, heat);
+          coloured = coloured || heat != 0xFFFFFFu;
+        }
+      QVERIFY(coloured);
+    }
+    // Against the plain text's row.
+    f.Key(f.ViewWindow(), Qt::Key_D, Qt::AltModifier);
+    f.Key(f.ViewWindow(), Qt::Key_Down);  // 行との差
+    f.Key(f.ViewWindow(), Qt::Key_R, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f.View()->RowBox());
+    f.Key(f.ViewWindow(), Qt::Key_Home);
+    QCOMPARE(sheet->View().picture, SheetPicture::kFromRow);
+    QCOMPARE(sheet->View().referenceRow, std::size_t{0});
+    const plat::RECT e = layout.Display(0, 0);
+    for (std::size_t r : {std::size_t{0}, std::size_t{3}}) {
+      const plat::RECT d = layout.Display(r, 0);
+      const QImage shown = Grabbed(sheet, d);
+      for (int y = 0; y < d.Height(); ++y)
+        for (int x = 0; x < d.Width(); ++x)
+          QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu,
+                   HeatPixel(image.row(d.top + y)[d.left + x], image.row(e.top + y)[e.left + x]));
+    }
+    const QImage own = Grabbed(sheet, e);
+    for (int y = 0; y < own.height(); ++y)
+      for (int x = 0; x < own.width(); ++x) QCOMPARE(own.pixel(x, y) & 0xFFFFFFu, 0xFFFFFFu);
+  }
+
+  // The mouse over a cell's pixel: the strip shows that pixel of every row
+  // of its size, and of the cell's ideal, in the middle of a pane, with its
+  // colour and coverage.
+  void everyModeMagnifiedSideBySide() {
+    Fixture f;
+    f.Open();
+    f.Sizes("9, 16");
+    QVERIFY(f.WaitUpToDate());
+    CSheetWidget* sheet = f.View()->Sheet();
+    CCellMagnifier* strip = f.View()->Magnifier();
+    QCOMPARE(strip->Panes(), 0);
+    const std::size_t row = 5, column = 1;  // TYPE III 8x at 16 points
+    const plat::RECT d = sheet->Shown().Display(row, column);
+    // Onto the first ink of the cell's display.
+    const plat::Bitmap& image = *sheet->Image();
+    const plat::Pixel back = image.row(d.bottom - 2)[d.right - 2];
+    QPoint ink(-1, -1);
+    for (int y = d.top + 2; y < d.bottom - 2 && ink.x() < 0; ++y)
+      for (int x = d.left + 2; x < d.right - 2 && ink.x() < 0; ++x)
+        if (image.row(y)[x] != back) ink = QPoint(x, y);
+    QVERIFY(ink.x() >= 0);
+    CSheetCell* cell = sheet->Cell(static_cast<int>(row), static_cast<int>(column));
+    f.View()->ScrollArea()->ensureWidgetVisible(cell);
+    QTest::mouseMove(f.ViewWindow(), sheet->mapTo(f.View(), ink + QPoint(1, 1)));
+    const SheetSpot spot{row, column, ink.x() + 1 - d.left, ink.y() + 1 - d.top};
+    QCOMPARE(strip->Spot(), std::optional<SheetSpot>(spot));
+    const std::size_t rows = sheet->Content().rows.size();
+    QCOMPARE(strip->Panes(), static_cast<int>(rows) + 1);
+    const plat::Pixel backColour = plat::SwapRedBlue(Start().m_clrBack), textColour = plat::SwapRedBlue(Start().m_clrText);
+    for (int i = 0; i < strip->Panes(); ++i) {
+      const plat::Bitmap* source = i == 0 ? sheet->Ideals() : &image;
+      const plat::RECT at = sheet->Layout().Display(i == 0 ? row : static_cast<std::size_t>(i - 1), column);
+      const plat::Pixel expected = source->row(at.top + spot.y)[at.left + spot.x];
+      CMagnifierPane* pane = strip->Pane(i);
+      const plat::RECT square = pane->Spot();
+      QCOMPARE(square.Width(), strip->Zoom());
+      const plat::Bitmap& shown = *pane->Surface().backing();
+      QCOMPARE(shown.row(square.top + 1)[square.left + 1], expected);  // inside the square, off its grid line
+      QCOMPARE(strip->Value(i), PixelWords(expected, backColour, textColour));
+      if (i > 0) QCOMPARE(strip->Name(i), QString::fromStdString(sheet->Content().rows[static_cast<std::size_t>(i - 1)].label));
+    }
+    // From the keyboard: the cell the arrows reach shows the middle of its
+    // text.
+    f.Key(f.ViewWindow(), Qt::Key_S, Qt::AltModifier);
+    f.Key(f.ViewWindow(), Qt::Key_Tab);
+    f.Key(f.ViewWindow(), Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), sheet->Cell(1, 0));
+    const plat::RECT box = sheet->CellsDrawn()[2].score.box;
+    QCOMPARE(strip->Spot(), std::optional<SheetSpot>(SheetSpot{1, 0, (box.left + box.right) / 2, (box.top + box.bottom) / 2}));
+  }
+
+  // The outline switch draws the ideal's outlines over the displays (the
+  // labels stay as they are); the outlines are each cell's ideal's. The
+  // times go on the labels' last line and nowhere else.
+  void outlinesAndTimesAreOverlays() {
+    Fixture f;
+    f.Open();
+    f.Sizes("24");
+    QVERIFY(f.WaitUpToDate());
+    CSheetWidget* sheet = f.View()->Sheet();
+    const ContactSheetLayout& layout = sheet->Layout();
+    const plat::RECT d = layout.Display(5, 0), label = layout.Label(5, 0), line = layout.LastLabelLine(5, 0);
+    const QImage plain = Grabbed(sheet, d);
+    const QImage timedLabel = Grabbed(sheet, label);
+    f.Key(f.ViewWindow(), Qt::Key_O, Qt::AltModifier);
+    QTRY_VERIFY(f.View()->OutlineBox()->isChecked());
+    QVERIFY(Grabbed(sheet, d) != plain);
+    QCOMPARE(Grabbed(sheet, label), timedLabel);
+    const COptionItem option = f.View()->Requested().option;
+    CAAStatic alone;
+    QVERIFY(alone.PreSubclassWindow(d.Width(), d.Height()));
+    SheetCellApplier(option, sheet->Content().text)(alone, sheet->Content().rows[5], 24);
+    QVERIFY(sheet->CellsDrawn()[5].outlines == IdealImage(alone, d.Width(), d.Height()).outlines);
+    // Times: on the last line, at its right; without them, the sheet as drawn.
+    const SheetCell& cell = sheet->CellsDrawn()[5];
+    QVERIFY(cell.firstMicros >= 0 && cell.warmMicros >= 0);
+    f.Key(f.ViewWindow(), Qt::Key_T, Qt::AltModifier);
+    QTRY_VERIFY(!f.View()->TimesBox()->isChecked());
+    const QImage untimed = Grabbed(sheet, label);
+    for (int y = 0; y < untimed.height(); ++y)
+      for (int x = 0; x < untimed.width(); ++x)
+        QCOMPARE(untimed.pixel(x, y) & 0xFFFFFFu, sheet->Image()->row(label.top + y)[label.left + x]);
+    int differ = 0;
+    for (int y = 0; y < untimed.height(); ++y)
+      for (int x = 0; x < untimed.width(); ++x)
+        if (untimed.pixel(x, y) != timedLabel.pixel(x, y)) {
+          ++differ;
+          QVERIFY(line.Contains(label.left + x, label.top + y));
+          QVERIFY(label.left + x > line.left + line.Width() / 3);
+        }
+    QVERIFY(differ > 0);
+  }
+
+  // With the stroke font, every row is one of its own modes, and no two
+  // rows show the same pixels.
+  void strokeFontRowsDiffer() {
+    COptionItem start = Start();
+    start.m_strFontFace = kStrokeFontFace;
+    Fixture f(start);
+    f.Open();
+    f.Sizes("12");
+    QVERIFY(f.WaitUpToDate());
+    const CSheetWidget* sheet = f.View()->Sheet();
+    QStringList labels;
+    for (const SheetRow& row : sheet->Content().rows) labels << QString::fromStdString(row.label);
+    QCOMPARE(labels, (QStringList{"stroke font plain", "stroke font 2x", "stroke font 4x", "stroke font 8x",
+                                  "stroke font 16x", "stroke font 32x", "stroke font 64x"}));
+    const std::size_t rows = static_cast<std::size_t>(labels.size());
+    for (std::size_t a = 0; a < rows; ++a)
+      for (std::size_t b = a + 1; b < rows; ++b)
+        QVERIFY2(!Difference(*DisplayOf(*sheet->Image(), sheet->Layout().Display(a, 0)),
+                             *DisplayOf(*sheet->Image(), sheet->Layout().Display(b, 0)))
+                      .isEmpty(),
+                 qPrintable(labels[static_cast<int>(a)] + " and " + labels[static_cast<int>(b)]));
   }
 
   // Closing the dialog with the view drawing ends both.

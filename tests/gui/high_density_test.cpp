@@ -3,11 +3,13 @@
 // the magnified view and the WaterProof view render at their size in device
 // pixels and are shown one rendered pixel per device pixel.
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -214,6 +216,9 @@ class HighDensityTest : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return view->IsUpToDate(); }, 240000));
     CSheetWidget* sheet = view->Sheet();
     const plat::Bitmap& shown = *sheet->Image();
+    // The times on the labels change from run to run: without them the
+    // widget shows the sheet as drawn.
+    view->TimesBox()->setChecked(false);
     // The widget covers every device pixel of the sheet, one to one.
     QCOMPARE(sheet->size(), QSize((shown.width() + 1) / 2, (shown.height() + 1) / 2));
     const QImage grabbed = sheet->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -228,6 +233,9 @@ class HighDensityTest : public QObject {
     CSheetCell* widget = sheet->Cell(2, 1);
     QCOMPARE(widget->geometry(), QRect(cell.left / 2, cell.top / 2, (cell.right + 1) / 2 - cell.left / 2,
                                        (cell.bottom + 1) / 2 - cell.top / 2));
+    // In sight first: the screen (400 x 400 logical pixels) holds little
+    // of the view.
+    view->ScrollArea()->ensureWidgetVisible(widget);
     QTest::mouseClick(view->windowHandle(), Qt::LeftButton, {}, widget->mapTo(view, widget->rect().center()));
     QCOMPARE(dlg.Display().m_nAntiType, 2);  // TYPE II
     QCOMPARE(dlg.Display().m_nFontSize, 120);

@@ -413,7 +413,7 @@ class LanguageTest : public QObject {
 
     // Every cell: its mode, its size and its score.
     static const QRegularExpression cellName(QStringLiteral(
-        "^(plain|TYPE I|TYPE II|TYPE III \\d+x|FreeType gray|FreeType LCD|stroke font \\d+x) (9|12)pt, mae [0-9.]+ +off10 [0-9.]+$"));
+        "^(plain|TYPE I|TYPE II|TYPE III \\d+x|FreeType gray|FreeType LCD|stroke font (\\d+x|plain)) (9|12)pt, mae [0-9.]+ +off10 [0-9.]+$"));
     const std::vector<CSheetCell*>& cells = view->Sheet()->Cells();
     QCOMPARE(cells.size(), view->Sheet()->Content().rows.size() * 2);
     for (CSheetCell* cell : cells) {
@@ -423,11 +423,16 @@ class LanguageTest : public QObject {
       QVERIFY2(cellName.match(name).hasMatch(), qPrintable(name));
     }
 
-    // One mnemonic in the window, its own.
+    // The window's mnemonics, each its own: the sizes, and how the sheet is
+    // shown (zoom, picture, reference row, outlines, times).
     QStringList mnemonics;
     for (QLabel* label : view->findChildren<QLabel*>())
       if (const QKeySequence key = QKeySequence::mnemonic(label->text()); !key.isEmpty()) mnemonics << key.toString();
-    QCOMPARE(mnemonics, QStringList{QStringLiteral("Alt+S")});
+    for (QAbstractButton* button : view->findChildren<QAbstractButton*>())
+      if (const QKeySequence key = QKeySequence::mnemonic(button->text()); !key.isEmpty()) mnemonics << key.toString();
+    mnemonics.sort();
+    QCOMPARE(mnemonics, (QStringList{QStringLiteral("Alt+O"), QStringLiteral("Alt+P"), QStringLiteral("Alt+R"),
+                                     QStringLiteral("Alt+S"), QStringLiteral("Alt+T"), QStringLiteral("Alt+Z")}));
 
     QVERIFY(TypeSizes(view, QStringLiteral("5")));
     QCOMPARE(view->Status()->text(),

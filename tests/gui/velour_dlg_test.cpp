@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindow>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -43,6 +44,7 @@
 #include "app/compare_view.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
+#include "controls/zoom_box.h"
 #include "controls/zoom_static.h"
 #include "picture_menu_util.h"
 #include "platform/cp932.h"
@@ -484,6 +486,10 @@ class VelourDlgTest : public QObject {
         expected.setSize(r.size() + QSize(displayShare, extra.height()));
       } else if (w == f.dlg->Control(1005)) {
         expected = QRect(r.x() + displayShare, r.y(), r.width() + zoomShare, r.height() + extra.height());
+      } else if (r.top() > zoom.bottom() && r.left() >= zoom.left() && r.bottom() <= display.bottom()) {
+        // Under the magnified view, its zoom level and outline switch: they
+        // move with its left edge and its bottom.
+        expected.translate(displayShare, extra.height());
       } else if (w == f.dlg->Control(1023)) {
         expected.setSize(r.size() + extra);
       } else if (r.top() > display.bottom()) {
@@ -733,6 +739,76 @@ class VelourDlgTest : public QObject {
         QCOMPARE(z.row(y)[x], src.row(sy)[sx]);
       }
     QCOMPARE(z.row(0)[0], SwapRedBlue(0xB99D7F));
+  }
+
+  // The magnified view's zoom levels, from its box (Alt+Z and the arrows),
+  // Ctrl+plus and Ctrl+minus in the window and Ctrl with the wheel over the
+  // display: the pixel under the mouse in the middle, every display pixel a
+  // square of `level` (the grid from 6 on), white beyond the display; Fit
+  // (level 0) is the 8 x 20 stretch. The outline switch draws the display's
+  // ideal outlines over it, placed as the pixels are.
+  void magnifiedViewZoomLevels_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("level");
+    QTest::newRow("the box's arrows") << "box" << 4;
+    QTest::newRow("Ctrl+plus") << "plus" << 7;
+    QTest::newRow("Ctrl+wheel over the display") << "wheel" << 2;
+    QTest::newRow("Ctrl+minus back to Fit") << "minus" << 0;
+  }
+
+  void magnifiedViewZoomLevels() {
+    QFETCH(QString, how);
+    QFETCH(int, level);
+    Fixture f;
+    const QPoint over = f.ShowTextMagnified();
+    const QPoint p = f.dlg->DisplayWidget()->mapFrom(f.dlg.get(), over);
+    QCOMPARE(f.dlg->ZoomLevel()->value(), 0);
+    if (how == "box") {
+      f.Key(Qt::Key_Z, Qt::AltModifier);
+      QCOMPARE(QApplication::focusWidget(), f.dlg->ZoomLevel());
+      for (int i = 0; i < level; ++i) f.Key(Qt::Key_Up);
+    } else if (how == "plus") {
+      for (int i = 0; i < level; ++i) f.Key(Qt::Key_Plus, Qt::ControlModifier);
+    } else if (how == "minus") {
+      for (int i = 0; i < 3; ++i) f.Key(Qt::Key_Plus, Qt::ControlModifier);
+      for (int i = 0; i < 3; ++i) f.Key(Qt::Key_Minus, Qt::ControlModifier);
+    } else {
+      for (int i = 0; i < level; ++i) {
+        QWheelEvent wheel(over, f.dlg->mapToGlobal(over), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(f.Window(), &wheel);
+      }
+    }
+    QCOMPARE(f.dlg->ZoomLevel()->value(), level);
+    const plat::Bitmap& z = *f.dlg->Zoom()->Surface().backing();
+    const plat::Bitmap& src = *f.Display().backing();
+    for (int y = 1; y < z.height() - 1; ++y)
+      for (int x = 1; x < z.width() - 1; ++x) {
+        plat::Pixel expected;
+        if (level == 0) {
+          expected = src.row(p.y() + (2 * y + 1) * 20 / (2 * z.height()))[p.x() + (2 * x + 1) * 8 / (2 * z.width())];
+        } else {
+          const int ox = (z.width() - level) / 2 - p.x() * level, oy = (z.height() - level) / 2 - p.y() * level;
+          const int dx = x - ox, dy = y - oy;
+          const int u = dx >= 0 ? dx / level : -1, v = dy >= 0 ? dy / level : -1;
+          expected = u >= 0 && v >= 0 && u < src.width() && v < src.height() ? src.row(v)[u] : plat::Pixel{0xFFFFFF};
+          if (level >= 6 && (dx % level == 0 || dy % level == 0)) expected = plat::BlendColor(expected, 0x7F7F7F, 64);
+        }
+        QCOMPARE(z.row(y)[x], expected);
+      }
+    if (level > 0) {
+      // The pixel under the mouse fills the view's middle.
+      QCOMPARE(z.row(z.height() / 2)[z.width() / 2], src.row(p.y())[p.x()]);
+    }
+    // The outlines: the ideal's of what the display shows.
+    QVERIFY(f.dlg->Zoom()->Outlines().empty());
+    f.Key(Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(f.dlg->OutlineBox()->isChecked());
+    const plat::RECT client = f.Display().GetClientRect();
+    QVERIFY(!f.dlg->Zoom()->Outlines().empty());
+    QVERIFY(f.dlg->Zoom()->Outlines() == IdealOutlines(f.Display(), client.Width(), client.Height()));
+    f.Key(Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(f.dlg->Zoom()->Outlines().empty());
   }
 
   // Near the bottom the 8 x 20 source reaches below the display; there the

@@ -552,6 +552,35 @@ class ZelkDemoDlgTest : public QObject {
     QTRY_VERIFY(OpenWaterProofDialogs().isEmpty());
     QVERIFY(main.isVisible());
   }
+
+  // The zoom level (Alt+Z and the arrows, Ctrl+plus): the waterfall shown
+  // magnified from its top left corner, as its copy is.
+  void zoomMagnifiesTheWaterfall() {
+    Fixture f;
+    CWaveProofWidget* view = f.dlg->ProofWidget();
+    const plat::Bitmap& drawn = *f.dlg->Proof().backing();
+    f.Key(Qt::Key_Z, Qt::AltModifier);
+    QCOMPARE(QApplication::focusWidget(), f.dlg->Control(res::kWaveZoomId));
+    f.Key(Qt::Key_Up);
+    f.Key(Qt::Key_Up);
+    f.Key(Qt::Key_Plus, Qt::ControlModifier);
+    f.Key(Qt::Key_Plus, Qt::ControlModifier);
+    f.Key(Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(view->Zoom(), 6);
+    const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage copied = view->Picture();
+    QCOMPARE(copied.size(), QSize(drawn.width(), drawn.height()));
+    for (int y = 0; y < copied.height(); ++y)
+      for (int x = 0; x < copied.width(); ++x) {
+        plat::Pixel p = drawn.row(y / 6)[x / 6];
+        if (x % 6 == 0 || y % 6 == 0) p = plat::BlendColor(p, 0x7F7F7F, 64);
+        QCOMPARE(copied.pixel(x, y) & 0xFFFFFFu, p);
+        QCOMPARE(shown.pixel(x, y) & 0xFFFFFFu, p);
+      }
+    // The drawing itself is as it was.
+    f.Key(Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(view->Zoom(), 5);
+  }
 };
 
 QTEST_MAIN(ZelkDemoDlgTest)
