@@ -157,7 +157,7 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
     lf.lfCharSet = plat::DEFAULT_CHARSET;
     lf.SetFaceName(m_strFontFace);
     plat::Font font;
-    if (!font.CreateFontIndirect(lf)) return;  // the surface is not copied
+    if (!font.CreateFontIndirect(lf, FontStyle())) return;  // the surface is not copied
     CAntialias::DrawOversampledText(&m_picture, rc.left, rc.top, m_strText, m_clrText, &font,
                                     OversamplingFactor());
     font.DeleteObject();

@@ -30,6 +30,8 @@ DisplayValues DisplayValuesOf(const COptionItem& option) {
   v.m_nSikiiLevel = option.m_nSikiiLevel;
   v.m_nOverType = option.m_nOverType;
   v.m_nStrokePenDivisor = FortyLess(option.m_nLineLevel);
+  v.m_strFontStyle = option.m_strFontStyle;
+  v.m_strVariation = option.m_strVariation;
   return v;
 }
 
@@ -50,6 +52,8 @@ COptionItem OptionFromDisplay(const DisplayValues& display) {
   option.m_nSikiiLevel = display.m_nSikiiLevel;
   option.m_nOverType = display.m_nOverType;
   option.m_nLineLevel = FortyLess(display.m_nStrokePenDivisor);
+  option.m_strFontStyle = display.m_strFontStyle;
+  option.m_strVariation = display.m_strVariation;
   return option;
 }
 

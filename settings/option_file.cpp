@@ -22,12 +22,13 @@ enum class Field {
   kCaption, kFontFace, kFontSize, kTextColor, kBackColor, kAntiType, kSikiiLevel,
   kRangeType, kGraLevel, kWinOptimize, kAbstRange, kAfterDraw, kOverType, kSfAntion,
   kTtfAntion, kLineLevel,
+  kFontStyle, kVariation,
 };
 
 struct Key {
   const char* name;
   Field field;
-  bool written;  // the writer leaves out sf-antion and ttf-antion
+  bool written;  // the writer leaves out sf-antion and ttf-antion (and fontstyle and variation when empty)
 };
 
 constexpr Key kKeys[] = {
@@ -39,6 +40,7 @@ constexpr Key kKeys[] = {
     {"abst-range", Field::kAbstRange, true},     {"after-draw", Field::kAfterDraw, true},
     {"over-type", Field::kOverType, true},       {"sf-antion", Field::kSfAntion, false},
     {"ttf-antion", Field::kTtfAntion, false},    {"line-level", Field::kLineLevel, true},
+    {"fontstyle", Field::kFontStyle, true},      {"variation", Field::kVariation, true},
 };
 
 // The integer field of a key, for a record that may be const.
@@ -68,6 +70,8 @@ void ApplyLine(std::string_view line, COptionItem& r) {
     switch (key.field) {
       case Field::kCaption: r.m_strCaption = std::move(value); break;
       case Field::kFontFace: r.m_strFontFace = std::move(value); break;
+      case Field::kFontStyle: r.m_strFontStyle = std::move(value); break;
+      case Field::kVariation: r.m_strVariation = std::move(value); break;
       case Field::kTextColor: r.m_clrText = static_cast<plat::COLORREF>(ParseDecimal(value)); break;
       case Field::kBackColor: r.m_clrBack = static_cast<plat::COLORREF>(ParseDecimal(value)); break;
       default: *IntegerField(r, key.field) = ParseDecimal(value); break;
@@ -385,6 +389,12 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record, std::str
     switch (key.field) {
       case Field::kCaption: line = FormatOptionLine(key.name, record.m_strCaption); break;
       case Field::kFontFace: line = FormatOptionLine(key.name, record.m_strFontFace); break;
+      case Field::kFontStyle:
+        if (!record.m_strFontStyle.empty()) line = FormatOptionLine(key.name, record.m_strFontStyle);
+        break;
+      case Field::kVariation:
+        if (!record.m_strVariation.empty()) line = FormatOptionLine(key.name, record.m_strVariation);
+        break;
       case Field::kTextColor:
         line = FormatOptionLine(key.name, static_cast<std::int32_t>(record.m_clrText));
         break;

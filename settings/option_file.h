@@ -25,7 +25,9 @@ constexpr std::int64_t kMaxOptionFileSize = 16 * 1024 * 1024;
 // the record is then unchanged and `error` (when given) says why.
 bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error = nullptr);
 
-// Writes the 14 lines of the record. The new text goes to a temporary file
+// Writes the 14 lines of the record, and a line for each of fontstyle and
+// variation that is not empty (a reader that does not know them passes
+// them by). The new text goes to a temporary file
 // beside the target, which replaces the target only once it is completely on
 // disk: on any failure the previous file is left as it was (and no new file
 // is left behind), the result is false and `error` (when given) says why.

@@ -35,4 +35,6 @@ class COptionItem {
   std::int32_t m_nSfAntion = 1;          // carried, never used
   std::int32_t m_nTtfAntion = 1;         // 0: no anti-aliasing of our own
   std::int32_t m_nLineLevel = 20;        // stroke font line level 1..32
+  std::string m_strFontStyle;            // the style of the face's family ("Bold"); empty: the face the name finds
+  std::string m_strVariation;            // variable axes set, "wght=700,wdth=87.5"; empty: none
 };

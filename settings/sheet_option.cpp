@@ -10,6 +10,8 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
   content.text = WaterProofCaption(option.m_strCaption);
   content.face = option.m_strFontFace;
   content.sizes = sizes;
+  content.style = option.m_strFontStyle;
+  content.variation = option.m_strVariation;
   const bool strokeFace = content.face == kStrokeFontFace;
   content.rows = ContactSheetRows(!strokeFace && DefaultGlyphSet() != nullptr, option.m_nOverType);
   if (strokeFace) {
@@ -18,6 +20,9 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
     plat::LOGFONT lf;  // the face as the displays get it
     lf.SetFaceName(content.face);
     content.title = plat::cp932::FromUtf8(plat::MatchFace(lf.lfFaceName).family);
+    // A style and axes are named after the family.
+    if (!content.style.empty()) content.title += " " + content.style;
+    if (!content.variation.empty()) content.title += " " + content.variation;
   }
   return content;
 }

@@ -143,7 +143,7 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
     const int size = static_cast<int>(s);
     const int line = ClampToInt(y);
     font.DeleteObject();
-    font.CreatePointFont(size, m_strFontFace);
+    font.CreatePointFont(size, m_strFontFace, FontStyle());
     const std::string label = SizeLabel(size / 10);
     const bool plain = m_nAntiType == kModePlain || m_nAntiType == kModeOff;
     const bool filter = m_nAntiType == kModeTypeI || m_nAntiType == kModeTypeII;
@@ -218,7 +218,7 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
   // smaller than asked: that large image cannot be made.
   const std::int64_t tenths = std::int64_t{size} * factor;
   if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return 0;
-  if (!large.CreatePointFont(ClampToInt(tenths), face) || !large.instance()) return 0;
+  if (!large.CreatePointFont(ClampToInt(tenths), face, FontStyle()) || !large.instance()) return 0;
   scratch.SelectFont(large);
   const plat::SIZE ext = scratch.GetTextExtent(text);
   // The large image: lines line heights tall; the device-context form
