@@ -1067,11 +1067,13 @@ struct StyleCache {
   std::uint64_t added = 0;                                      // guarded by lock
   std::map<std::string, FamilyStyles, std::less<>> families;     // guarded by lock
   std::map<std::string, FaceMatch, std::less<>> matches;         // guarded by lock
+  std::map<std::string, FaceAxes, std::less<>> axes;             // guarded by lock: by file, index and variation
   // Catches up with the font files added or forgotten; under lock.
   void CatchUp() {
     if (const std::uint64_t now = AddedFontsGeneration(); now != added) {
       families.clear();
       matches.clear();
+      axes.clear();
       added = now;
     }
   }
@@ -1137,9 +1139,10 @@ FamilyStyles FaceFamilyStyles(std::string_view face) {
   return family;
 }
 
-FaceAxes AxesOfFace(const FaceMatch& match) {
+namespace {
+
+FaceAxes ReadAxes(const FaceMatch& match) {
   FaceAxes result;
-  if (match.path.empty()) return result;
   FaceProbe probe(match);
   const FT_MM_Var* mm = probe.Variable();
   if (!mm) return result;
@@ -1166,6 +1169,24 @@ FaceAxes AxesOfFace(const FaceMatch& match) {
     for (std::size_t a = 0; a < result.axes.size(); ++a)
       if (result.axes[a].tag == v.tag) result.values[a] = ClampToAxis(result.axes[a], v.value);
   return result;
+}
+
+}  // namespace
+
+FaceAxes AxesOfFace(const FaceMatch& match) {
+  if (match.path.empty()) return {};
+  const std::string key = match.path + '\0' + std::to_string(match.index) + '\0' + VariationText(match.variation);
+  StyleCache& cache = Styles();
+  {
+    const std::lock_guard hold(cache.lock);
+    cache.CatchUp();
+    if (auto it = cache.axes.find(key); it != cache.axes.end()) return it->second;
+  }
+  FaceAxes axes = ReadAxes(match);
+  const std::lock_guard hold(cache.lock);
+  cache.CatchUp();
+  cache.axes.emplace(key, axes);
+  return axes;
 }
 
 FaceMatch MatchFace(std::string_view face, const FaceStyle& style) {
