@@ -296,16 +296,16 @@ std::optional<NameText> ReadName(const FT_SfntName& name) {
   return text;
 }
 
-// The face's names of the given kinds in the order fontconfig lists them:
-// Windows names first, then Unicode, Macintosh and ISO ones; within a
-// platform by the order of the kinds, then by encoding, English first,
-// then by language and place in the table. Each name once, as fontconfig
-// compares names.
-std::vector<NameText> FaceNames(FT_Face face, const std::vector<FT_UShort>& kinds) {
-  struct Record {
-    FT_SfntName name;
-    FT_UInt index;
-  };
+// A name record and its place in the face's table.
+struct NameRecord {
+  FT_SfntName name;
+  FT_UInt index;
+};
+
+// The face's name records within a platform by encoding, English first,
+// then by language and place in the table.
+std::vector<NameRecord> SortedNames(FT_Face face) {
+  using Record = NameRecord;
   std::vector<Record> records;
   const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
   for (FT_UInt i = 0; i < count; ++i) {
@@ -325,6 +325,12 @@ std::vector<NameText> FaceNames(FT_Face face, const std::vector<FT_UShort>& kind
     }
     return a.index < b.index;
   });
+  return records;
+}
+
+// FaceNames of the records SortedNames gives.
+std::vector<NameText> NamesOf(const std::vector<NameRecord>& records, const std::vector<FT_UShort>& kinds) {
+  using Record = NameRecord;
   std::vector<NameText> names;
   for (const int platform :
        {TT_PLATFORM_MICROSOFT, TT_PLATFORM_APPLE_UNICODE, TT_PLATFORM_MACINTOSH, TT_PLATFORM_ISO})
@@ -339,6 +345,15 @@ std::vector<NameText> FaceNames(FT_Face face, const std::vector<FT_UShort>& kind
         names.push_back(std::move(*text));
       }
   return names;
+}
+
+// The face's names of the given kinds in the order fontconfig lists them:
+// Windows names first, then Unicode, Macintosh and ISO ones; within a
+// platform by the order of the kinds, then by encoding, English first,
+// then by language and place in the table. Each name once, as fontconfig
+// compares names.
+std::vector<NameText> FaceNames(FT_Face face, const std::vector<FT_UShort>& kinds) {
+  return NamesOf(SortedNames(face), kinds);
 }
 
 // Whether `text` holds `word` when blanks and ASCII case are left out; a
@@ -429,11 +444,12 @@ void DescribeInstances(FT_Face face, FontFileFace& out) {
   out.axisCount = static_cast<int>(mm->num_axis);
   out.instanceCount = static_cast<int>(mm->num_namedstyles);
   const int listed = std::min(out.instanceCount, kMaxListedStyles);
+  const std::vector<NameRecord> records = SortedNames(face);
   for (int k = 0; k < listed; ++k) {
     const FT_Var_Named_Style& named = mm->namedstyle[k];
     FontFileFace::Instance instance;
     instance.number = k + 1;
-    instance.style = EnglishName(FaceNames(face, {static_cast<FT_UShort>(named.strid)}));
+    instance.style = EnglishName(NamesOf(records, {static_cast<FT_UShort>(named.strid)}));
     if (instance.style.empty()) instance.style = "Instance " + std::to_string(k + 1);
     double weight = -1;
     int slant = -1;
