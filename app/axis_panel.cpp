@@ -184,12 +184,23 @@ void CAxisPanel::showEvent(QShowEvent* event) {
   m_ownerPlace = m_owner->pos();
   if (m_placed) return;
   m_placed = true;
-  // Beside the owner, on the right where the screen has room, else on the
-  // left, within the screen.
+  // Beside the owner: on its right where the screen has room, else on its
+  // left, else below it, else on the side with more room; within the
+  // screen.
   const QRect owner = m_owner->frameGeometry();
   const QRect room = m_owner->screen() ? m_owner->screen()->availableGeometry() : QRect(owner.topLeft(), size());
-  int x = owner.right() + 1;
-  if (x + frameGeometry().width() > room.right()) x = std::max(room.left(), owner.left() - frameGeometry().width());
-  const int y = std::clamp(owner.top(), room.top(), std::max(room.top(), room.bottom() - frameGeometry().height()));
+  const QSize me = frameGeometry().size();
+  const int right = room.right() - owner.right(), left = owner.left() - room.left();
+  int x = owner.right() + 1, y = owner.top();
+  if (right < me.width() && left >= me.width()) {
+    x = owner.left() - me.width();
+  } else if (right < me.width() && room.bottom() - owner.bottom() >= me.height()) {
+    x = owner.left();
+    y = owner.bottom() + 1;
+  } else if (right < me.width() && left > right) {
+    x = owner.left() - me.width();
+  }
+  x = std::clamp(x, room.left(), std::max(room.left(), room.right() - me.width()));
+  y = std::clamp(y, room.top(), std::max(room.top(), room.bottom() - me.height()));
   move(x, y);
 }

@@ -785,6 +785,9 @@ void CVelourDlg::OnFontFilesOpened(const QStringList& families) {
   const int at = families.isEmpty() ? -1 : m_cmbFont->findText(families.first());
   if (at == -1) return;
   m_cmbFont->setCurrentIndex(at);
+  // The family's styles may be more now (its Bold opened after its
+  // Regular): listed again, from the family's own face.
+  m_styleFace.clear();
   OnSelEndOkFont();
 }
 

@@ -67,5 +67,5 @@ void PrintRenderUsage(std::FILE* out);
 // the file, FreeType's face index, and the variable axes as
 // TAG=MINIMUM:DEFAULT:MAXIMUM separated by commas ("-" for none); all in
 // UTF-8. A family or face with more styles or axes than are listed gets a
-// note on `notes`.
+// note on `notes`. The stroke font's entry has no faces: it is left out.
 void PrintFaceList(std::FILE* out, std::FILE* notes);

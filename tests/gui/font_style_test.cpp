@@ -211,6 +211,33 @@ class FontStyleTest : public QObject {
     QCOMPARE(again.dlg->AxisPanel()->Rows(), 0);
   }
 
+  // The Regular (Book) and the Bold file of one family, dropped one after
+  // the other: one family of two styles, its name drawing the Regular.
+  void twoFilesOfOneFamilyAreItsStyles() {
+    const fontfiles::Bytes book = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans"));
+    const fontfiles::Bytes bold = fontfiles::Read(fontfiles::InstalledFile("DejaVu Sans", "Bold"));
+    if (book.empty() || bold.empty()) QSKIP("DejaVu Sans and its Bold are not installed");
+    const QString bookPath = files.filePath("SateenSans.ttf"), boldPath = files.filePath("SateenSans-Bold.ttf");
+    QVERIFY(fontfiles::Write(bookPath.toStdString(), fontfiles::Renamed(book, "DejaVu", "Sateen")));
+    QVERIFY(fontfiles::Write(boldPath.toStdString(), fontfiles::Renamed(bold, "DejaVu", "Sateen")));
+    Fixture f;
+    f.Type("Satin Wave");
+    f.Drop({bookPath});
+    const std::vector<plat::Pixel> regular = f.Shown();
+    QCOMPARE(f.Combo(1040)->count(), 1);
+    f.Drop({boldPath});
+    QCOMPARE(f.Combo(1006)->currentText(), QString("Sateen Sans"));
+    QCOMPARE(f.Combo(1006)->findText("Sateen Sans", Qt::MatchExactly), f.Combo(1006)->currentIndex());
+    QCOMPARE(f.Combo(1040)->count(), 2);
+    QCOMPARE(f.Combo(1040)->currentText(), QString("Book"));
+    QCOMPARE(f.Shown(), regular);
+    f.Key(Qt::Key_I, Qt::AltModifier);
+    f.Key(Qt::Key_Down);
+    QCOMPARE(f.Combo(1040)->currentText(), QString("Bold"));
+    QVERIFY(f.Shown() != regular);
+    QCOMPARE(f.Shown(), f.Drawn(f.Styled("Bold", "")));
+  }
+
   // A font file opened is read again as it changes: a new version renamed
   // over it is drawn within a second, in the display and the comparison
   // view; one cut short leaves the last good version drawn and says so in
