@@ -71,7 +71,7 @@ std::optional<std::int32_t> ParseFixed(std::string_view text) {
   const std::int64_t rest = scaled % denominator;
   if (rest * 2 >= denominator) ++fraction;
   const std::int64_t magnitude = whole * kFixedOne + fraction;
-  if (magnitude > kFixedMost) return std::nullopt;
+  if (magnitude > kFixedMost + (negative ? 1 : 0)) return std::nullopt;
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 

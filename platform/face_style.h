@@ -33,7 +33,7 @@ struct AxisValue {
 
 // A decimal number (an optional sign, digits, an optional fraction) as 16.16
 // fixed point, rounded to the nearest 1/65536, halves away from zero;
-// nothing for another text or a number beyond +-32767.99998.
+// nothing for another text or a number beyond -32768 to 32767.99998.
 std::optional<std::int32_t> ParseFixed(std::string_view text);
 // A 16.16 value in the fewest decimals (at most 5) that ParseFixed reads
 // back as the same value: 700 << 16 is "700", -5.5 is "-5.5".

@@ -56,6 +56,8 @@ TEST(FaceStyleValues, FixedPointReadsAndWritesDecimals) {
       {"-0.0000076294", -1, "-0.00002"},
       {"32767.99998", 0x7FFFFFFF, "32767.99998"},
       {"32768", std::nullopt, nullptr},
+      {"-32768", -0x7FFFFFFF - 1, "-32768"},
+      {"-32768.00001", std::nullopt, nullptr},
       {".5", 32768, "0.5"},
       {"5.", Fixed(5), "5"},
       {"", std::nullopt, nullptr},
@@ -71,7 +73,7 @@ TEST(FaceStyleValues, FixedPointReadsAndWritesDecimals) {
     }
   }
   // Every value written reads back as itself.
-  for (std::int32_t v : {1, 2, 3, 7, 65535, 65537, -65537, 0x7FFFFFFF, -0x7FFFFFFF, 123456789})
+  for (std::int32_t v : {1, 2, 3, 7, 65535, 65537, -65537, 0x7FFFFFFF, -0x7FFFFFFF, -0x7FFFFFFF - 1, 123456789})
     EXPECT_EQ(plat::ParseFixed(plat::FixedText(v)), v) << v;
 }
 
