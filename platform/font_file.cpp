@@ -91,6 +91,43 @@ bool StartsLikeAFont(const std::vector<unsigned char>& data) {
          tag == "wOFF" || tag == "wOF2";
 }
 
+// Whether the variation tables the directories of a TrueType or OpenType
+// file (or of each face of a collection) list lie within its bytes: a
+// variable font cut short (an editor's export half written) lists them
+// past its end, and FreeType leaves them out without a word, so that the
+// rest opens as a static font. (Other tables past the end are let pass, as
+// FreeType lets them: fonts that draw have them; a cut that takes the
+// outlines is found where they are loaded.) WOFF files are not looked
+// into: they do not decompress when cut.
+bool VariationsWithinFile(const std::vector<unsigned char>& data) {
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 | std::uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+  };
+  auto directoryWithin = [&](std::uint64_t at) {
+    if (at + 12 > data.size()) return false;
+    const std::uint64_t tables = std::uint64_t{data[at + 4]} << 8 | data[at + 5];
+    if (at + 12 + 16 * tables > data.size()) return false;
+    for (std::uint64_t i = 0; i < tables; ++i) {
+      const std::size_t record = static_cast<std::size_t>(at + 12 + 16 * i);
+      const std::string_view name(reinterpret_cast<const char*>(&data[record]), 4);
+      const bool variation = name == "fvar" || name == "gvar" || name == "avar" || name == "cvar" ||
+                             name == "HVAR" || name == "VVAR" || name == "MVAR" || name == "CFF2";
+      if (variation && std::uint64_t{u32(record + 8)} + u32(record + 12) > data.size()) return false;
+    }
+    return true;
+  };
+  if (data.size() < 12) return true;  // too short for any: FreeType says what it is
+  const std::string_view tag(reinterpret_cast<const char*>(data.data()), 4);
+  if (tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true") return directoryWithin(0);
+  if (tag != "ttcf") return true;  // WOFF, or another format, told apart elsewhere
+  const std::uint64_t faces = u32(8);
+  if (12 + 4 * faces > data.size()) return false;
+  for (std::uint64_t i = 0; i < faces; ++i)
+    if (!directoryWithin(u32(static_cast<std::size_t>(12 + 4 * i)))) return false;
+  return true;
+}
+
 struct FaceCloser {
   FT_Face face = nullptr;
   ~FaceCloser() {
@@ -546,6 +583,7 @@ CheckedFontFile CheckFontFile(const std::string& path) {
   }
   if (faces < 1) return Fail(std::move(file), FontFileProblem::kNotAFont);
   if (faces > kMaxFontFileFaces) return Fail(std::move(file), FontFileProblem::kTooManyFaces);
+  if (!VariationsWithinFile(data)) return Fail(std::move(file), FontFileProblem::kDamaged);
   for (long i = 0; i < faces; ++i) {
     FaceCloser face;
     if (NewMemoryFace(library, data, i, &face.face) != 0 || !face.face)
