@@ -670,7 +670,13 @@ void CVelourDlg::OnAxisPanel() {
 
 CAxisPanel* CVelourDlg::AxisPanel() const { return m_axisPanel; }
 
-void CVelourDlg::ShowStatus(const QString& text) { m_lblStatus->setText(text); }
+void CVelourDlg::ShowStatus(const QString& text) {
+  // One line: a longer text is cut in its middle, and whole in the tooltip
+  // and for screen readers.
+  m_lblStatus->setText(m_lblStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, m_lblStatus->width()));
+  m_lblStatus->setToolTip(text);
+  m_lblStatus->setAccessibleDescription(text);
+}
 
 void CVelourDlg::OnFontFilesReloaded(const QStringList& families, const QString& status) {
   ShowStatus(status);

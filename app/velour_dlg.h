@@ -92,7 +92,8 @@ class CVelourDlg : public QDialog {
   // Opens the axis panel of the face drawn, made the first time.
   void OnAxisPanel();
   CAxisPanel* AxisPanel() const;
-  // The status line's text (font files read again, or not).
+  // The status line's text (font files read again, or not); the whole text
+  // is its tooltip and description.
   void ShowStatus(const QString& text);
 
   static std::int32_t HexToInt(const std::string& text);

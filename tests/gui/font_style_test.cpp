@@ -68,7 +68,7 @@ class FontStyleTest : public QObject {
       Key(Qt::Key_Return);
     }
     QComboBox* Combo(int id) const { return qobject_cast<QComboBox*>(dlg->Control(id)); }
-    QString Status() const { return qobject_cast<QLabel*>(dlg->Control(1042))->text(); }
+    QString Status() const { return qobject_cast<QLabel*>(dlg->Control(1042))->toolTip(); }
     std::vector<plat::Pixel> Shown() const { return Pixels(*dlg->Display().backing()); }
     // Drops files on the display, as a file manager's drag does.
     void Drop(const QStringList& paths) {
