@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "app/font_file_watcher.h"
 #include "controls/cp932_text.h"
 #include "controls/no_qt_settings.h"
 
@@ -32,7 +33,14 @@ QString ListName(const plat::FontFileFace& face) {
 
 }  // namespace
 
-CFontFileOpener::CFontFileOpener(QWidget* window, QWidget* display) : QObject(window), m_window(window) {
+CFontFileOpener::CFontFileOpener(QWidget* window, QWidget* display)
+    : QObject(window), m_window(window), m_watcher(new CFontFileWatcher(this)) {
+  connect(m_watcher, &CFontFileWatcher::reloaded, this, [this](const QString& path, const QStringList& families) {
+    emit filesReloaded(families, ReloadedText(path));
+  });
+  connect(m_watcher, &CFontFileWatcher::reloadFailed, this, [this](const QString& path, const plat::CheckedFontFile& file) {
+    emit reloadFailed(ReloadFailedText(path, file));
+  });
   showProblem = [this](const QString& text, const QString& title) {
     QMessageBox::warning(m_window, title, text, QMessageBox::Ok);
   };
@@ -118,6 +126,7 @@ bool CFontFileOpener::Open(const QStringList& paths) {
 
 void CFontFileOpener::Show(const std::vector<plat::CheckedFontFile>& files) {
   QStringList families;
+  for (const plat::CheckedFontFile& file : files) m_watcher->Watch(QFile::decodeName(file.path.c_str()));
   for (const plat::CheckedFontFile& file : files)
     for (const plat::FontFileFace& face : file.faces)
       if (!families.contains(ListName(face))) families << ListName(face);
@@ -129,6 +138,14 @@ QString CFontFileOpener::ProblemMessage(const QString& path, const plat::Checked
 }
 
 QString CFontFileOpener::ProblemTitle() { return tr("Error Info"); }
+
+QString CFontFileOpener::ReloadedText(const QString& path) {
+  return tr("%1 を読み込み直しました。").arg(QFileInfo(path).fileName());
+}
+
+QString CFontFileOpener::ReloadFailedText(const QString& path, const plat::CheckedFontFile& file) {
+  return tr("%1 を読み込み直せません: %2 前の版で描画しています。").arg(QFileInfo(path).fileName(), ProblemText(file));
+}
 
 QString CFontFileOpener::ProblemText(const plat::CheckedFontFile& file) {
   using P = plat::FontFileProblem;

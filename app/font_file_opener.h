@@ -1,7 +1,9 @@
 // Font files the user opens in a window: dropped anywhere on it, or chosen
 // through "フォントファイルを開く..." in the display's context menu. They are
 // checked and added to the fonts of the run; the window learns their
-// families (familiesAdded), and a problem through showProblem.
+// families (familiesAdded), and a problem through showProblem. The files
+// opened are watched (CFontFileWatcher): a new version is taken as it is
+// written (filesReloaded), one that cannot be used is told (reloadFailed).
 #pragma once
 
 #include <QObject>
@@ -13,6 +15,7 @@
 #include "platform/font_file.h"
 
 class QWidget;
+class CFontFileWatcher;
 
 class CFontFileOpener : public QObject {
   Q_OBJECT
@@ -26,8 +29,13 @@ class CFontFileOpener : public QObject {
   // file that cannot be used is named in a message with the reason; then
   // nothing is added and nothing changes. False when nothing was opened.
   bool Open(const QStringList& paths);
-  // Tells the families of files already added.
+  // Tells the families of files already added, and watches the files.
   void Show(const std::vector<plat::CheckedFontFile>& files);
+  CFontFileWatcher* Watcher() const { return m_watcher; }
+  // The status line's text of a file read again, or of one that could not
+  // be read again.
+  static QString ReloadedText(const QString& path);
+  static QString ReloadFailedText(const QString& path, const plat::CheckedFontFile& file);
 
   // The reason a file cannot be used, in the interface's words; the
   // message that names the file with it, and the message's title.
@@ -46,6 +54,11 @@ class CFontFileOpener : public QObject {
   // Files were opened (or opened again): the list names of their faces'
   // families, in the files' order, each once; the first is the one to draw.
   void familiesAdded(const QStringList& families);
+  // A watched file was read again: its faces' families; what is drawn with
+  // them may look different under the same settings.
+  void filesReloaded(const QStringList& families, const QString& status);
+  // A watched file changed and cannot be used: its last good version stays.
+  void reloadFailed(const QString& status);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,4 +68,5 @@ class CFontFileOpener : public QObject {
 
   QWidget* m_window;
   QString m_folder;  // where the last font file was opened from
+  CFontFileWatcher* m_watcher;
 };

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/aa_static_widget.h"
+#include "app/axis_panel.h"
 #include "app/compare_view.h"
 #include "app/font_file_opener.h"
 #include "app/freetype_panel.h"
@@ -35,6 +36,8 @@
 #include "controls/zoom_box.h"
 #include "controls/zoom_static.h"
 #include "render/magnify.h"
+#include "platform/cp932.h"
+#include "platform/font.h"
 #include "res/main_dialog.h"
 #include "settings/apply_option.h"
 #include "settings/option_file.h"
@@ -198,6 +201,10 @@ void CVelourDlg::CreateControls() {
   m_cmbWinOptimize = combo(1017);
   m_btnVerify = qobject_cast<QPushButton*>(Control(1003));
   m_btnClear = qobject_cast<QPushButton*>(Control(1021));
+  m_cmbStyle = combo(1040);
+  m_btnAxes = qobject_cast<QPushButton*>(Control(1041));
+  m_lblStatus = qobject_cast<QLabel*>(Control(1042));
+  m_lblStatus->setAccessibleName(tr("状態"));
   // The template's list items.
   for (const res::ListItems& list : res::kMainDialogLists) {
     QStringList items;
@@ -216,6 +223,8 @@ void CVelourDlg::CreateControls() {
   m_fontFiles = new CFontFileOpener(this, m_aaStatic);
   m_fontFiles->showProblem = [this](const QString& text, const QString& title) { showMessage(text, title); };
   connect(m_fontFiles, &CFontFileOpener::familiesAdded, this, &CVelourDlg::OnFontFilesOpened);
+  connect(m_fontFiles, &CFontFileOpener::filesReloaded, this, &CVelourDlg::OnFontFilesReloaded);
+  connect(m_fontFiles, &CFontFileOpener::reloadFailed, this, &CVelourDlg::ShowStatus);
   // After the font files in the display's menu: the comparison view.
   auto* compare = new QAction(tr("比較表示...(&H)"), m_aaStatic);
   compare->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
@@ -270,6 +279,8 @@ void CVelourDlg::CreateControls() {
   connect(qobject_cast<QPushButton*>(Control(1014)), &QPushButton::clicked, this, &CVelourDlg::OnDefault);
   connect(qobject_cast<QPushButton*>(Control(1015)), &QPushButton::clicked, this, &CVelourDlg::OnLoad);
   connect(m_cmbFont, &QComboBox::activated, this, &CVelourDlg::OnSelEndOkFont);
+  connect(m_cmbStyle, &QComboBox::activated, this, &CVelourDlg::OnSelEndOkStyle);
+  connect(m_btnAxes, &QPushButton::clicked, this, &CVelourDlg::OnAxisPanel);
   connect(m_cmbFontSize, &QComboBox::activated, this, &CVelourDlg::Apply);
   connect(m_cmbSikiiLevel, &QComboBox::activated, this, [this] {
     m_display.m_nSikiiLevel = HexToInt(ToCp932(WindowText(m_cmbSikiiLevel)));
@@ -469,6 +480,10 @@ void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   o.m_nTtfAntion = m_chkAntiMode->isChecked() ? 1 : 0;
   if (int s = Selection(m_cmbLineLevel); s != -1) o.m_nLineLevel = ParseDecimal(ToCp932(m_cmbLineLevel->itemText(s)));
   m_freetype->GetValues(o);
+  // The style list and the axes are those of the family listed.
+  const bool sameFamily = m_styleFace == o.m_strFontFace;
+  o.m_strFontStyle = sameFamily ? ListStyle() : std::string();
+  o.m_strVariation = sameFamily ? m_variation : std::string();
 }
 
 void CVelourDlg::EnableAntialiasControls(bool ttfAntion, int type) {
@@ -492,6 +507,14 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
   } else {
     m_cmbFont->setCurrentIndex(m_cmbFont->count() ? 0 : -1);
     o.m_strFontFace = ToCp932(m_cmbFont->FaceAt(0));
+  }
+  {
+    // The style and the axes as the face has them.
+    const std::string face = ToCp932(m_cmbFont->CurrentFace());
+    const RecordStyleChoice choice = RecordStyle(face, o.m_strFontStyle, o.m_strVariation);
+    FillStyleList(face, choice.style);
+    m_variation = choice.variation;
+    ShowAxes();
   }
   Select(m_cmbFontSize, std::int64_t{o.m_nFontSize} / 10 - 6);
   m_btnTextColor->SetColour(o.m_clrText);
@@ -520,8 +543,12 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
 }
 
 void CVelourDlg::ApplyOptionToDisplay(COptionItem option) {
-  // The face the list shows for the record, as satin-render draws it.
+  // The face the list shows for the record, as satin-render draws it, in
+  // the style and with the axes it has.
   option.m_strFontFace = RecordFace(option.m_strFontFace, ListFaces());
+  const RecordStyleChoice style = RecordStyle(option.m_strFontFace, option.m_strFontStyle, option.m_strVariation);
+  option.m_strFontStyle = style.style;
+  option.m_strVariation = style.variation;
   ::ApplyOptionToDisplay(option, m_display);
   EmitSettings();
 }
@@ -547,7 +574,8 @@ int CVelourDlg::FontIndex(const std::string& face) const {
 }
 
 void CVelourDlg::ShowFaceName(const std::string& face) {
-  const QString shown = face == kStrokeFontFace ? tr("ストロークフォント") : FromCp932(face);
+  QString shown = face == kStrokeFontFace ? tr("ストロークフォント") : FromCp932(face);
+  if (face == m_styleFace && !ListStyle().empty()) shown += QLatin1Char(' ') + FromCp932(ListStyle());
   m_wndDisplayFrame->setTitle(tr("%1 (描画文字をダブルクリックすると WaterProof を作成します)").arg(shown));
 }
 
@@ -592,8 +620,110 @@ void CVelourDlg::OnClear() {
 }
 
 void CVelourDlg::OnSelEndOkFont() {
+  // Another family starts from its default face, at its axes' own values.
+  const std::string face = ToCp932(m_cmbFont->CurrentFace());
+  if (face != m_styleFace) {
+    FillStyleList(face, {});
+    m_variation.clear();
+  }
+  ShowFaceName(face);
+  ShowAndApplyControls();
+}
+
+void CVelourDlg::OnSelEndOkStyle() {
+  m_variation.clear();
   ShowFaceName(ToCp932(m_cmbFont->CurrentFace()));
   ShowAndApplyControls();
+}
+
+void CVelourDlg::FillStyleList(const std::string& face, const std::string& style, bool rebuild) {
+  if (rebuild || face != m_styleFace) {
+    m_styleFace = face;
+    m_cmbStyle->clear();
+    m_cmbStyle->setToolTip(QString());
+    m_cmbStyle->setAccessibleDescription(QString());
+    if (!face.empty() && face != kStrokeFontFace) {
+      const plat::FamilyStyles family = plat::FaceFamilyStyles(face);
+      // The face the family's name draws stands for no style; where it is
+      // none of the styles (a variable face between its instances) it has
+      // an item of its own.
+      if (family.current == -1 && !family.styles.empty()) m_cmbStyle->addItem(tr("既定"), QString());
+      for (std::size_t i = 0; i < family.styles.size(); ++i) {
+        const QString name = QString::fromStdString(family.styles[i].name);
+        m_cmbStyle->addItem(name, static_cast<int>(i) == family.current ? QString() : name);
+      }
+      if (family.total > static_cast<int>(family.styles.size())) {
+        const QString note = tr("%1 個のスタイルのうち最初の %2 個です。").arg(family.total).arg(family.styles.size());
+        m_cmbStyle->setToolTip(note);
+        m_cmbStyle->setAccessibleDescription(note);
+      }
+    }
+    m_cmbStyle->setEnabled(m_cmbStyle->count() > 0);
+  }
+  // The style's item, else the family's own face's.
+  const QString wanted = QString::fromStdString(plat::cp932::ToUtf8(style));
+  int at = wanted.isEmpty() ? -1 : m_cmbStyle->findData(wanted);
+  if (at == -1) at = m_cmbStyle->findData(QString());
+  m_cmbStyle->setCurrentIndex(at != -1 ? at : (m_cmbStyle->count() ? 0 : -1));
+}
+
+std::string CVelourDlg::ListStyle() const {
+  if (m_cmbStyle->currentIndex() < 0) return {};
+  return plat::cp932::FromUtf8(m_cmbStyle->currentData().toString().toStdString());
+}
+
+void CVelourDlg::ShowAxes() {
+  const std::string face = ToCp932(m_cmbFont->CurrentFace());
+  plat::FaceAxes axes, own;
+  if (!face.empty() && face != kStrokeFontFace) {
+    const plat::FaceStyle style{plat::cp932::ToUtf8(ListStyle()), {}};
+    own = plat::AxesOfFace(plat::MatchFace(face, style));
+    if (!own.axes.empty())
+      axes = plat::AxesOfFace(plat::MatchFace(face, plat::FaceStyle{style.style, plat::ParseVariation(m_variation)}));
+  }
+  if (!m_axisPanel) return;
+  QString name = face == kStrokeFontFace ? tr("ストロークフォント") : FromCp932(face);
+  if (!ListStyle().empty()) name += QLatin1Char(' ') + FromCp932(ListStyle());
+  if (axes.axes.empty()) {
+    m_axisPanel->Clear(name);
+  } else {
+    m_axisPanel->ShowAxes(name, axes.axes, axes.values, own.values, axes.total);
+  }
+}
+
+void CVelourDlg::OnAxisPanel() {
+  if (!m_axisPanel) {
+    m_axisPanel = new CAxisPanel(this);
+    connect(m_axisPanel, &CAxisPanel::variationChanged, this, [this](const QString& variation) {
+      m_variation = variation.toStdString();
+      Apply();
+    });
+  }
+  ShowAxes();
+  m_axisPanel->show();
+  m_axisPanel->raise();
+  m_axisPanel->activateWindow();
+}
+
+CAxisPanel* CVelourDlg::AxisPanel() const { return m_axisPanel; }
+
+void CVelourDlg::ShowStatus(const QString& text) {
+  // One line: a longer text is cut in its middle, and whole in the tooltip
+  // and for screen readers.
+  m_lblStatus->setText(m_lblStatus->fontMetrics().elidedText(text, Qt::ElideMiddle, m_lblStatus->width()));
+  m_lblStatus->setToolTip(text);
+  m_lblStatus->setAccessibleDescription(text);
+}
+
+void CVelourDlg::OnFontFilesReloaded(const QStringList& families, const QString& status) {
+  ShowStatus(status);
+  for (const QString& family : families) m_cmbFont->AddFamily(family);
+  // The family's styles may be others now; the style chosen stays where
+  // the new version has it.
+  const std::string face = ToCp932(m_cmbFont->CurrentFace());
+  FillStyleList(face, face == m_styleFace ? ListStyle() : std::string(), true);
+  ShowAndApplyControls();
+  emit fontsChanged();
 }
 
 void CVelourDlg::OnTypeChange() {
@@ -699,10 +829,15 @@ void CVelourDlg::OnDisplayDoubleClick() {
 void CVelourDlg::OnWaterProof(const COptionItem& option) {
   CZelkDemoDlg dlg(this);
   dlg.m_option = option;
+  // Font files read again while it is open: it draws again.
+  const QMetaObject::Connection reloads = connect(this, &CVelourDlg::fontsChanged, &dlg, [&dlg] {
+    if (dlg.isVisible()) dlg.OnSelEndOkStartSize();
+  });
   // Pictures of the view are proposed where the last one went, and the
   // next one here where the view's went.
   dlg.PictureMenu()->SetDirectory(m_pictureMenu->Directory());
   dlg.exec();
+  disconnect(reloads);
   m_pictureMenu->SetDirectory(dlg.PictureMenu()->Directory());
 }
 
@@ -746,6 +881,9 @@ void CVelourDlg::OnFontFilesOpened(const QStringList& families) {
   const int at = families.isEmpty() ? -1 : m_cmbFont->findText(families.first());
   if (at == -1) return;
   m_cmbFont->setCurrentIndex(at);
+  // The family's styles may be more now (its Bold opened after its
+  // Regular): listed again, from the family's own face.
+  m_styleFace.clear();
   OnSelEndOkFont();
 }
 

@@ -28,6 +28,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class CAAStaticWidget;
+class CAxisPanel;
 class CBannerStatic;
 class CColourPickerXP;
 class CCompareView;
@@ -91,6 +92,17 @@ class CVelourDlg : public QDialog {
   // Font files opened: their families join the font list and the first is
   // drawn, as choosing it does.
   void OnFontFilesOpened(const QStringList& families);
+  // Font files read again (a new version of a file opened): every view
+  // draws again with the same settings, and the status line says so.
+  void OnFontFilesReloaded(const QStringList& families, const QString& status);
+  // A style chosen in the style list: drawn with the style's own axes.
+  void OnSelEndOkStyle();
+  // Opens the axis panel of the face drawn, made the first time.
+  void OnAxisPanel();
+  CAxisPanel* AxisPanel() const;
+  // The status line's text (font files read again, or not); the whole text
+  // is its tooltip and description.
+  void ShowStatus(const QString& text);
 
   static std::int32_t HexToInt(const std::string& text);
   // A list's case-insensitive prefix search from after `start` (-1: from
@@ -171,8 +183,18 @@ class CVelourDlg : public QDialog {
   std::vector<std::string> ListFaces() const;
   // The list item a record's face is shown as (RecordFace), or -1.
   int FontIndex(const std::string& face) const;
-  // Group box 1023 names the face in use.
+  // Group box 1023 names the face in use, and its style.
   void ShowFaceName(const std::string& face);
+  // The style list holds the styles of the family `face` (code page 932)
+  // with `style` selected (the family's default face for an empty one or
+  // one it does not have); kept as it is when it holds that family's
+  // already and `keep`.
+  void FillStyleList(const std::string& face, const std::string& style, bool keep = false);
+  // The style list's selected style, as a record holds it: empty for the
+  // family's default face.
+  std::string ListStyle() const;
+  // The axis panel follows the face, style and variation shown.
+  void ShowAxes();
   void EnableAntialiasControls(bool ttfAntion, int type);
   // The blend label's text, and the slider's description from it.
   void SetBlendLabel(const QString& text);
@@ -228,4 +250,10 @@ class CVelourDlg : public QDialog {
   std::vector<PlacedOutline> m_outlines;
   std::optional<DisplayValues> m_outlinesFor;
   QSize m_outlinesSize;
+  QComboBox* m_cmbStyle = nullptr;
+  QPushButton* m_btnAxes = nullptr;
+  QLabel* m_lblStatus = nullptr;
+  QPointer<CAxisPanel> m_axisPanel;
+  std::string m_styleFace;  // the family the style list holds (code page 932)
+  std::string m_variation;  // the variation the axis panel sets, as a record holds it
 };

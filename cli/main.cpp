@@ -213,13 +213,25 @@ int RenderSheet(const RenderOptions& o, const COptionItem& option,
   return status;
 }
 
-int Render(const RenderOptions& o) {
-  // The user's font files first: one that cannot be used is a bad argument.
+// The user's font files: one that cannot be used is a bad argument.
+int AddFontFiles(const RenderOptions& o) {
   for (const std::string& path : o.fontFiles) {
     plat::CheckedFontFile file;
     if (plat::AddFontFile(path, &file) != plat::FontFileProblem::kNone)
       return Fail(2, "cannot use font file '" + path + "': " + plat::FontFileProblemText(file));
   }
+  return 0;
+}
+
+int ListFaces(const RenderOptions& o) {
+  if (const int status = AddFontFiles(o)) return status;
+  PrintFaceList(stdout, stderr);
+  return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : Fail(kFileError, "cannot write the list");
+}
+
+int Render(const RenderOptions& o) {
+  // The user's font files first.
+  if (const int status = AddFontFiles(o)) return status;
   int width = o.width, height = o.height;
   if (width == 0) DefaultSize(o.waterfall != 0, width, height);
   plat::SetScreenDpiY(o.dpi);
@@ -245,6 +257,13 @@ int Render(const RenderOptions& o) {
   if (!given("ttf-antion")) drawn.m_nTtfAntion = 0;
   if (!given("abst-range")) drawn.m_nAbstRange = 1;
   WarnAboutText(unheld, option, drawn.m_strFontFace);
+  // The style and axes, as satin draws them in that face.
+  std::vector<std::string> styleNotes;
+  const RecordStyleChoice style =
+      RecordStyle(drawn.m_strFontFace, option.m_strFontStyle, option.m_strVariation, &styleNotes);
+  drawn.m_strFontStyle = style.style;
+  drawn.m_strVariation = style.variation;
+  for (const std::string& note : styleNotes) Warn(note);
   for (const std::string& warning :
        UnusualValueWarnings(drawn, WarnedKeys{o.waterfall == 0 && !o.sheet, !o.sheet}))
     Warn(warning);
@@ -337,6 +356,8 @@ int main(int argc, char** argv) {
     case RenderOptions::Action::kVersion:
       std::printf("satin-render %s\n", SATIN_VERSION);
       return 0;
+    case RenderOptions::Action::kListFaces:
+      return ListFaces(options);
     case RenderOptions::Action::kRender:
       break;
   }

@@ -12,11 +12,15 @@
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
 #include "render/magnify.h"
+#include "platform/face_style.h"
+#include "platform/font.h"
+#include "render/display_settings.h"
+#include "settings/record_face.h"
 
 namespace {
 
 // The option-file keys that can be set, with what their values are.
-enum class Kind { kText, kInteger, kColour };
+enum class Kind { kText, kInteger, kColour, kVariation };
 struct Key {
   const char* name;
   Kind kind;
@@ -33,6 +37,7 @@ constexpr Key kKeys[] = {
     {"hinting", Kind::kInteger},     {"gamma", Kind::kInteger},
     {"lcd-order", Kind::kInteger},   {"lcd-filter", Kind::kInteger},
     {"stem-darkening", Kind::kInteger},
+    {"fontstyle", Kind::kText},      {"variation", Kind::kVariation},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
@@ -59,6 +64,7 @@ enum : int {
   kSheet,
   kZoom,
   kDifference,
+  kListFaces,
   kFirstKey,
 };
 
@@ -66,6 +72,7 @@ struct LongOptions {
   // One entry per value from kOption on, the keys, --output, --help and
   // --sizes (which share values), and the terminator.
   option list[kFirstKey - kOption + kKeyCount + 4];
+  static_assert(kListFaces + 1 == kFirstKey, "--list-faces is the last option added before the keys");
   LongOptions() {
     int n = 0;
     auto add = [&](const char* name, int hasArg, int val) {
@@ -94,6 +101,7 @@ struct LongOptions {
     add("font-file", required_argument, kFontFile);
     add("zoom", required_argument, kZoom);
     add("difference", no_argument, kDifference);
+    add("list-faces", no_argument, kListFaces);
     list[n] = option{nullptr, 0, nullptr, 0};
   }
 };
@@ -137,6 +145,12 @@ std::optional<std::vector<int>> ParseSizeList(std::string_view text) {
 // The error of a value that a key cannot take, or nullopt.
 std::optional<std::string> CheckSetting(const Key& key, const std::string& value) {
   if (key.kind == Kind::kText) return std::nullopt;
+  if (key.kind == Kind::kVariation) {
+    std::vector<std::string> bad;
+    plat::ParseVariation(value, &bad);
+    if (bad.empty()) return std::nullopt;
+    return "'" + bad.front() + "' is not TAG=VALUE for variation (an axis tag and a decimal number: wght=700)";
+  }
   const long long high = key.kind == Kind::kColour ? UINT32_MAX : INT32_MAX;
   if (ParseNumber(value, INT32_MIN, high)) return std::nullopt;
   return "'" + value + "' is not a number for " + key.name;
@@ -196,7 +210,7 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
   auto bad = [](std::string message) { return RenderArgumentError{2, std::move(message)}; };
   std::optional<std::string> optionFlag;
   std::optional<ImageFormat> format;
-  bool sizeGiven = false, sizesGiven = false;
+  bool sizeGiven = false, sizesGiven = false, listFaces = false;
 
   // 0 makes glibc's getopt start afresh, forgetting any earlier argv.
   optind = 0;
@@ -272,6 +286,9 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
       case kDifference:
         o.difference = true;
         break;
+      case kListFaces:
+        listFaces = true;
+        break;
 
       case kDpi: {
         const auto n = ParseNumber(value, 1, 9600);
@@ -334,6 +351,12 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
     o.optionFile = optionFlag;
   }
 
+  // Listing the faces draws nothing: it needs no output.
+  if (listFaces) {
+    if (o.optionFile) return bad("--list-faces takes no option file");
+    o.action = RenderOptions::Action::kListFaces;
+    return o;
+  }
   if (o.waterfall != 0 && (o.sheet || o.score))
     return bad(std::string(o.sheet ? "--sheet" : "--score") + " does not go with --waterfall");
   if (o.waterfall != 0 && o.difference) return bad("--difference does not go with --waterfall");
@@ -367,6 +390,14 @@ void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r,
     }
     if (name == "fontface") {
       r.m_strFontFace = plat::cp932::FromUtf8(s.value);
+      continue;
+    }
+    if (name == "fontstyle") {
+      r.m_strFontStyle = plat::cp932::FromUtf8(s.value);
+      continue;
+    }
+    if (name == "variation") {
+      r.m_strVariation = plat::VariationText(plat::ParseVariation(s.value));
       continue;
     }
     const auto number =
@@ -476,6 +507,16 @@ void PrintRenderUsage(std::FILE* out) {
       "                          that its mean over the score's box is the mae; grey\n"
       "                          levels, the largest channel difference, where text\n"
       "                          and background are greys (as black on white)\n"
+      "      --list-faces        print the faces satin can draw with and exit: one\n"
+      "                          line for each style of each family of the font\n"
+      "                          list (with --font-file, the files' too), fields\n"
+      "                          separated by tabs: the family, the style, the\n"
+      "                          file, FreeType's face index and the variable axes\n"
+      "                          as TAG=MINIMUM:DEFAULT:MAXIMUM separated by commas\n"
+      "                          (- for none), in UTF-8. At most 256 styles of a\n"
+      "                          family and 256 axes of a face are listed; a note\n"
+      "                          on standard error tells of more. The stroke font,\n"
+      "                          which has no file of faces, is not listed\n"
       "  -h, --help              show this help and exit\n"
       "      --version           show the version and exit\n"
       "\n"
@@ -491,7 +532,9 @@ void PrintRenderUsage(std::FILE* out) {
       "                          offers: the installed Japanese fonts and those of\n"
       "                          --font-file (default: the list's first). A face the\n"
       "                          list does not hold is replaced as satin replaces\n"
-      "                          it, with a warning;\n"
+      "                          it (a Windows face by its metric-compatible\n"
+      "                          substitute: MS PGothic by IPA P Gothic), with a\n"
+      "                          warning;\n"
       "                          *ストロークフォント* draws with the stroke font\n"
       "  font-size=N             the size: 200 is 20 points (default 200)\n"
       "  text-color=COLOUR       the text's colour (default 0, black)\n"
@@ -537,6 +580,19 @@ void PrintRenderUsage(std::FILE* out) {
       "                          where its hinter applies it (CFF faces under\n"
       "                          their own hinter, and the auto-hinter), 0 none\n"
       "                          (default 0)\n"
+      "  fontstyle=NAME          a style of the font's family, as --list-faces\n"
+      "                          names them: Bold, Light Italic, a variable font's\n"
+      "                          named instance (default: none, the face the\n"
+      "                          family's name finds). One the family does not\n"
+      "                          have is replaced by the nearest it has by the\n"
+      "                          weight and slant its name says (else left out),\n"
+      "                          with a warning\n"
+      "  variation=TAG=VALUE,... a variable font's axes set, each in the axis's\n"
+      "                          own units (wght=700,wdth=87.5), over the style's\n"
+      "                          own values (default: none). A value outside the\n"
+      "                          axis's range is drawn at its nearest end, and a\n"
+      "                          tag the face has no axis of is left out, each\n"
+      "                          with a warning\n"
       "\n"
       "Score:\n"
       "The ideal text is each pixel's exact share covered by the glyphs' outlines\n"
@@ -589,4 +645,36 @@ void PrintRenderUsage(std::FILE* out) {
       "Exit status: 0 on success, 1 when a file cannot be read or written, 2 for a\n"
       "bad argument or a font file that cannot be used.\n",
       out);
+}
+
+void PrintFaceList(std::FILE* out, std::FILE* notes) {
+  for (const std::string& name : FontListFaces()) {
+    if (name == kStrokeFontFace) continue;
+    const std::string family = plat::cp932::ToUtf8(name);
+    const plat::FamilyStyles styles = plat::FaceFamilyStyles(name);
+    if (styles.total > static_cast<int>(styles.styles.size()))
+      std::fprintf(notes, "satin-render: '%s' has %d styles; the first %zu are listed\n", family.c_str(), styles.total,
+                   styles.styles.size());
+    // The axes of each face, once: a variable face's instances share them.
+    std::string axesOf;
+    plat::FaceMatch axesFace;
+    for (const plat::FaceStyleEntry& style : styles.styles) {
+      plat::FaceMatch base = style.face;
+      base.index &= 0xFFFF;
+      if (axesOf.empty() || base.path != axesFace.path || base.index != axesFace.index) {
+        axesFace = base;
+        const plat::FaceAxes axes = plat::AxesOfFace(base);
+        axesOf.clear();
+        for (const plat::FontAxis& axis : axes.axes)
+          axesOf += (axesOf.empty() ? "" : ",") + plat::AxisTagText(axis.tag) + "=" + plat::FixedText(axis.minimum) +
+                    ":" + plat::FixedText(axis.defaultValue) + ":" + plat::FixedText(axis.maximum);
+        if (axesOf.empty()) axesOf = "-";
+        if (axes.total > static_cast<int>(axes.axes.size()))
+          std::fprintf(notes, "satin-render: '%s' (%s) has %d axes; the first %zu are listed\n", family.c_str(),
+                       base.path.c_str(), axes.total, axes.axes.size());
+      }
+      std::fprintf(out, "%s\t%s\t%s\t%d\t%s\n", family.c_str(), style.name.c_str(), style.face.path.c_str(),
+                   style.face.index, axesOf.c_str());
+    }
+  }
 }

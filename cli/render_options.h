@@ -23,7 +23,7 @@ struct RenderSetting {
 };
 
 struct RenderOptions {
-  enum class Action { kRender, kHelp, kVersion };
+  enum class Action { kRender, kHelp, kVersion, kListFaces };
   Action action = Action::kRender;
   std::optional<std::string> optionFile;  // --option FILE, or the operand
   std::string saveOption;                 // --save-option FILE; empty: none
@@ -62,3 +62,12 @@ void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& reco
                    std::string* unheld = nullptr);
 
 void PrintRenderUsage(std::FILE* out);
+
+// --list-faces: one line for each style of each family of satin's font list
+// (the installed Japanese families, then those of the font files added),
+// fields separated by tabs: the family as the list names it, the style,
+// the file, FreeType's face index, and the variable axes as
+// TAG=MINIMUM:DEFAULT:MAXIMUM separated by commas ("-" for none); all in
+// UTF-8. A family or face with more styles or axes than are listed gets a
+// note on `notes`. The stroke font's entry has no faces: it is left out.
+void PrintFaceList(std::FILE* out, std::FILE* notes);

@@ -31,6 +31,37 @@
     </message>
 </context>
 <context>
+    <name>CAxisPanel</name>
+    <message>
+        <source>可変軸</source>
+        <translation>Variable Axes</translation>
+    </message>
+    <message>
+        <source>スタイルの値に戻す(&amp;R)</source>
+        <translation>&amp;Reset to the Style's Values</translation>
+    </message>
+    <message>
+        <source>閉じる(&amp;C)</source>
+        <translation>&amp;Close</translation>
+    </message>
+    <message>
+        <source>%1 から %2 まで、既定値 %3</source>
+        <translation>%1 to %2, default %3</translation>
+    </message>
+    <message>
+        <source>%1 の値</source>
+        <translation>%1 value</translation>
+    </message>
+    <message>
+        <source>%1 は可変フォントではありません。</source>
+        <translation>%1 is not a variable font.</translation>
+    </message>
+    <message>
+        <source>%1 本の軸のうち最初の %2 本です。</source>
+        <translation>The first %2 of %1 axes.</translation>
+    </message>
+</context>
+<context>
     <name>CCompareView</name>
     <message>
         <source>比較表示</source>
@@ -209,6 +240,14 @@
     <message>
         <source>%1 フォントです。開けるのは TrueType、OpenType、WOFF のフォントだけです。</source>
         <translation>It is a %1 font. Only TrueType, OpenType and WOFF fonts can be opened.</translation>
+    </message>
+    <message>
+        <source>%1 を読み込み直しました。</source>
+        <translation>Reloaded %1.</translation>
+    </message>
+    <message>
+        <source>%1 を読み込み直せません: %2 前の版で描画しています。</source>
+        <translation>Cannot reload %1: %2 The last good version is drawn.</translation>
     </message>
 </context>
 <context>
@@ -504,7 +543,27 @@
     </message>
     <message>
         <source>輪郭(&amp;U)</source>
-        <translation>Outl&amp;ine</translation>
+        <translation>Outli&amp;ne</translation>
+    </message>
+    <message>
+        <source>状態</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>既定</source>
+        <translation>Default</translation>
+    </message>
+    <message>
+        <source>%1 個のスタイルのうち最初の %2 個です。</source>
+        <translation>The first %2 of %1 styles.</translation>
+    </message>
+    <message>
+        <source>スタイル(&amp;I)</source>
+        <translation>Style (&amp;I)</translation>
+    </message>
+    <message>
+        <source>可変軸...(&amp;X)</source>
+        <translation>A&amp;xes...</translation>
     </message>
 </context>
 <context>

@@ -6,6 +6,9 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
 #include FT_PARAMETER_TAGS_H
+#include FT_MULTIPLE_MASTERS_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
 
 #include <algorithm>
 #include <atomic>
@@ -35,6 +38,22 @@ namespace plat {
 namespace {
 
 std::atomic<int> g_screenDpiY{96};
+
+// A 16.16 coordinate as FreeType gives it: its low 32 bits (FreeType 2.12
+// gives a named instance's negative coordinates as their 32 bits unsigned).
+std::int32_t Fixed32(FT_Fixed value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long>(value) & 0xFFFFFFFFu));
+}
+
+// The values a face's axes have at a named instance (its number, from 1),
+// or at their defaults for 0; empty for a number the face does not have.
+std::vector<std::int32_t> InstanceValues(const FT_MM_Var& mm, int instance) {
+  std::vector<std::int32_t> values;
+  if (instance < 0 || static_cast<FT_UInt>(instance) > mm.num_namedstyles) return values;
+  for (FT_UInt a = 0; a < mm.num_axis; ++a)
+    values.push_back(Fixed32(instance ? mm.namedstyle[instance - 1].coords[a] : mm.axis[a].def));
+  return values;
+}
 
 FT_Library Library() { return SharedFreeTypeLibrary(); }
 
@@ -191,11 +210,23 @@ class FreeTypeInstance final : public FontInstance {
     const bool lcd = rendering.target == Target::kLcd || rendering.target == Target::kLcdV;
     const FT_Library library = lcd ? LcdFilterFreeTypeLibrary(rendering.lcdFilter) : Library();
     if (!file || !library) return nullptr;
-    FT_Face face = nullptr;
-    {
+    // A named instance is the face at the instance's values, set below.
+    auto open = [&](FT_Face* face) {
       const std::lock_guard hold(FaceLock());
-      if (FT_New_Memory_Face(library, file->data(), static_cast<FT_Long>(file->size()), match.index, &face) != 0)
-        return nullptr;
+      return FT_New_Memory_Face(library, file->data(), static_cast<FT_Long>(file->size()), match.index & 0xFFFF,
+                                face) == 0;
+    };
+    auto close = [](FT_Face face) {
+      const std::lock_guard hold(FaceLock());
+      FT_Done_Face(face);
+    };
+    FT_Face face = nullptr;
+    if (!open(&face)) return nullptr;
+    if (!SetVariation(face, match.index >> 16, match.variation)) {
+      // Axes FreeType cannot set (a damaged variations table): the face as
+      // it opens, at its defaults.
+      close(face);
+      if (!open(&face)) return nullptr;
     }
     if (rendering.target != Target::kMono) {
       // Stem darkening as asked, whatever the drivers' default (FreeType
@@ -205,8 +236,7 @@ class FreeTypeInstance final : public FontInstance {
       FT_Face_Properties(face, 1, &property);
     }
     if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(ppem)) != 0) {
-      const std::lock_guard hold(FaceLock());
-      FT_Done_Face(face);
+      close(face);
       return nullptr;
     }
     auto inst = std::shared_ptr<FreeTypeInstance>(new FreeTypeInstance(std::move(file), face));
@@ -531,6 +561,28 @@ class FreeTypeInstance final : public FontInstance {
 
   static bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
+  // Sets the axes of a named instance (its number, from 1; 0 for none) and
+  // those a match names beyond it, each within its range. False when the
+  // face has no such instance or FreeType cannot set them.
+  static bool SetVariation(FT_Face face, int instance, const std::vector<AxisValue>& variation) {
+    if (instance == 0 && variation.empty()) return true;
+    FT_MM_Var* mm = nullptr;
+    if (!FT_HAS_MULTIPLE_MASTERS(face) || FT_Get_MM_Var(face, &mm) != 0 || !mm) return false;
+    const std::vector<std::int32_t> values = InstanceValues(*mm, instance);
+    std::vector<FT_Fixed> coords(values.begin(), values.end());
+    for (const AxisValue& v : variation)
+      for (FT_UInt a = 0; a < mm->num_axis && !values.empty(); ++a)
+        if (mm->axis[a].tag == v.tag) {
+          const std::int32_t low = Fixed32(mm->axis[a].minimum), high = Fixed32(mm->axis[a].maximum);
+          coords[a] = std::clamp(v.value, std::min(low, high), std::max(low, high));
+        }
+    FT_Done_MM_Var(Library(), mm);
+    if (values.empty()) return false;
+    // FreeType answers -1 for coordinates it has already.
+    const FT_Error set = FT_Set_Var_Design_Coordinates(face, static_cast<FT_UInt>(coords.size()), coords.data());
+    return set == 0 || set == -1;
+  }
+
   // The font that draws a character this face lacks; null when this face
   // has it or no other font does.
   const FreeTypeInstance* FallbackFor(char32_t c) const {
@@ -602,8 +654,8 @@ class InstanceCache {
 
   std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem, const GlyphRendering& rendering = {}) {
     CatchUp();
-    const Key key{match.path, match.index, ppem, static_cast<int>(rendering.target), rendering.hinting,
-                  rendering.lcdFilter, rendering.stemDarkening};
+    const Key key{match.path, match.index, match.variation, ppem, static_cast<int>(rendering.target),
+                  rendering.hinting, rendering.lcdFilter, rendering.stemDarkening};
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
       if (it->first == key) {
         recent_.splice(recent_.begin(), recent_, it);
@@ -628,7 +680,7 @@ class InstanceCache {
   }
 
   std::size_t seen_ = 0;  // the forgotten paths caught up with
-  using Key = std::tuple<std::string, int, int, int, int, int, bool>;
+  using Key = std::tuple<std::string, int, std::vector<AxisValue>, int, int, int, int, bool>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
 
@@ -872,6 +924,7 @@ FaceMatch MatchFace(std::string_view face) {
 struct Font::Impl {
   LOGFONT lf;
   GlyphRendering rendering;
+  FaceStyle style;
   std::shared_ptr<FreeTypeInstance> instance;
 };
 
@@ -889,19 +942,28 @@ std::int64_t PointFontCharHeight(std::int64_t tenths) {
 }
 
 bool Font::CreatePointFont(int tenths, std::string_view face, const GlyphRendering& rendering) {
+  return CreatePointFont(tenths, face, FaceStyle{}, rendering);
+}
+
+bool Font::CreateFontIndirect(const LOGFONT& lf, const GlyphRendering& rendering) {
+  return CreateFontIndirect(lf, FaceStyle{}, rendering);
+}
+
+bool Font::CreatePointFont(int tenths, std::string_view face, const FaceStyle& style,
+                           const GlyphRendering& rendering) {
   const std::int64_t height = PointFontCharHeight(tenths);
   LOGFONT lf;
   lf.lfHeight = -static_cast<std::int32_t>(std::min<std::int64_t>(height, kMaxCharHeight));
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.SetFaceName(face);
-  return CreateFontIndirect(lf, rendering);
+  return CreateFontIndirect(lf, style, rendering);
 }
 
-bool Font::CreateFontIndirect(const LOGFONT& lf, const GlyphRendering& asked) {
+bool Font::CreateFontIndirect(const LOGFONT& lf, const FaceStyle& style, const GlyphRendering& asked) {
   const GlyphRendering rendering = asked.Normalized();
   impl_.reset();
   const std::string_view face(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE));
-  const FaceMatch match = MatchFace(face);
+  const FaceMatch match = style.empty() ? MatchFace(face) : MatchFace(face, style);
   if (match.path.empty()) return false;
 
   const std::int64_t h = lf.lfHeight;
@@ -924,6 +986,7 @@ bool Font::CreateFontIndirect(const LOGFONT& lf, const GlyphRendering& asked) {
   auto impl = std::make_shared<Impl>();
   impl->lf = lf;
   impl->rendering = rendering;
+  impl->style = style;
   impl->lf.lfFaceName[LF_FACESIZE - 1] = '\0';
   impl->instance = std::move(instance);
   impl_ = std::move(impl);
@@ -937,6 +1000,11 @@ bool Font::GetLogFont(LOGFONT* lf) const {
 }
 
 GlyphRendering Font::rendering() const { return impl_ ? impl_->rendering : GlyphRendering{}; }
+
+const FaceStyle& Font::Style() const {
+  static const FaceStyle none;
+  return impl_ ? impl_->style : none;
+}
 
 const FontInstance* Font::instance() const {
   return impl_ ? impl_->instance.get() : nullptr;
@@ -990,6 +1058,355 @@ std::vector<std::string> EnumJapaneseFamilies() {
   }
   FcFontSetDestroy(fonts);
   return names;
+}
+
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+// UTF-16 big-endian to UTF-8, an unpaired surrogate as U+FFFD.
+std::string Utf16ToUtf8(const FT_Byte* bytes, FT_UInt length) {
+  std::string out;
+  for (FT_UInt i = 0; i + 1 < length; i += 2) {
+    char32_t c = static_cast<char32_t>(bytes[i] << 8 | bytes[i + 1]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 3 < length) {
+      const char32_t low = static_cast<char32_t>(bytes[i + 2] << 8 | bytes[i + 3]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      }
+    }
+    if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The English (United States) Windows name of an id, else the first
+// Windows Unicode one; empty when there is none.
+std::string WindowsName(FT_Face face, FT_UInt id) {
+  std::string first;
+  const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName name{};
+    if (FT_Get_Sfnt_Name(face, i, &name) != 0 || name.name_id != id || name.platform_id != TT_PLATFORM_MICROSOFT ||
+        (name.encoding_id != TT_MS_ID_UNICODE_CS && name.encoding_id != TT_MS_ID_UCS_4))
+      continue;
+    std::string text = Utf16ToUtf8(name.string, name.string_len);
+    if (name.language_id == TT_MS_LANGID_ENGLISH_UNITED_STATES && !text.empty()) return text;
+    if (first.empty()) first = std::move(text);
+  }
+  return first;
+}
+
+// The face of the file a match names (without its named instance), opened
+// from the font layer's bytes for a while, on the calling thread.
+class FaceProbe {
+ public:
+  explicit FaceProbe(const FaceMatch& match) : bytes_(LoadFontBytes(match.path)) {
+    if (!bytes_ || !Library()) return;
+    const std::lock_guard hold(FaceLock());
+    if (FT_New_Memory_Face(Library(), bytes_->data(), static_cast<FT_Long>(bytes_->size()), match.index & 0xFFFF,
+                           &face_) != 0)
+      face_ = nullptr;
+  }
+  ~FaceProbe() {
+    if (mm_) FT_Done_MM_Var(Library(), mm_);
+    if (!face_) return;
+    const std::lock_guard hold(FaceLock());
+    FT_Done_Face(face_);
+  }
+  FaceProbe(const FaceProbe&) = delete;
+  FaceProbe& operator=(const FaceProbe&) = delete;
+
+  FT_Face face() const { return face_; }
+  // The face's axes and named instances; null for a static face.
+  const FT_MM_Var* Variable() {
+    if (!mm_ && face_ && FT_HAS_MULTIPLE_MASTERS(face_) && FT_Get_MM_Var(face_, &mm_) != 0) mm_ = nullptr;
+    return mm_;
+  }
+
+ private:
+  std::shared_ptr<const FontBytes> bytes_;
+  FT_Face face_ = nullptr;
+  FT_MM_Var* mm_ = nullptr;
+};
+
+// The named instance (its number, from 1) whose values are the axes'
+// defaults: the style a variable face's own index draws. 0 for none.
+int DefaultInstance(const FaceMatch& face) {
+  FaceProbe probe(face);
+  const FT_MM_Var* mm = probe.Variable();
+  if (!mm) return 0;
+  const std::vector<std::int32_t> defaults = InstanceValues(*mm, 0);
+  for (int k = 1; k <= static_cast<int>(mm->num_namedstyles) && k <= kMaxListedStyles; ++k)
+    if (InstanceValues(*mm, k) == defaults) return k;
+  return 0;
+}
+
+// The English style name of an installed face's pattern, else its first.
+std::string PatternStyle(FcPattern* font) {
+  FcChar8* style = nullptr;
+  FcChar8* lang = nullptr;
+  std::string first;
+  for (int k = 0; FcPatternGetString(font, FC_STYLE, k, &style) == FcResultMatch; ++k) {
+    const std::string name = reinterpret_cast<const char*>(style);
+    if (first.empty()) first = name;
+    if (FcPatternGetString(font, FC_STYLELANG, k, &lang) == FcResultMatch &&
+        std::string_view(reinterpret_cast<const char*>(lang)).starts_with("en"))
+      return name;
+  }
+  return first;
+}
+
+// The styles fontconfig lists for an installed family: every scalable
+// face, a variable font's named instances in the place of the font itself.
+std::vector<FaceStyleEntry> InstalledFamilyStyles(const std::string& family, int* total, std::vector<int>* widths) {
+  *total = 0;
+  std::vector<FaceStyleEntry> styles;
+  if (family.empty() || !FcInit()) return styles;
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcObjectSet* objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_STYLE, FC_STYLELANG, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                                          FC_VARIABLE, FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (!fonts) return styles;
+  // The faces whose named instances are listed: the variable font itself
+  // is then not a style of its own.
+  std::set<std::pair<std::string, int>> withInstances;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+        FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index) == FcResultMatch && (index >> 16) != 0)
+      withInstances.emplace(reinterpret_cast<const char*>(file), index & 0xFFFF);
+  }
+  std::set<std::string> seen;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcChar8* file = nullptr;
+    int index = 0;
+    FcBool variable = FcFalse;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetBool(font, FC_VARIABLE, 0, &variable);
+    const std::string path = reinterpret_cast<const char*>(file);
+    if (variable && (index >> 16) == 0 && withInstances.count({path, index})) continue;
+    const std::string style = PatternStyle(font);
+    if (!seen.insert(FoldName(style)).second) continue;
+    ++*total;
+    if (static_cast<int>(styles.size()) >= kMaxListedStyles) continue;
+    FaceStyleEntry entry;
+    entry.name = style;
+    entry.face.path = path;
+    entry.face.index = index;
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &name) == FcResultMatch)
+      entry.face.family = reinterpret_cast<const char*>(name);
+    entry.face.installed = true;
+    int value = 0;
+    entry.weight = FcPatternGetInteger(font, FC_WEIGHT, 0, &value) == FcResultMatch ? value : FC_WEIGHT_REGULAR;
+    entry.slant = FcPatternGetInteger(font, FC_SLANT, 0, &value) == FcResultMatch ? value : FC_SLANT_ROMAN;
+    widths->push_back(FcPatternGetInteger(font, FC_WIDTH, 0, &value) == FcResultMatch ? value : FC_WIDTH_NORMAL);
+    styles.push_back(std::move(entry));
+  }
+  FcFontSetDestroy(fonts);
+  return styles;
+}
+
+bool SameFace(const FaceMatch& a, const FaceMatch& b) { return a.path == b.path && a.index == b.index; }
+
+// What styles and styled matches are kept, by face name: asked again for
+// nothing while no font file is added or forgotten.
+struct StyleCache {
+  std::mutex lock;
+  std::uint64_t added = 0;                                      // guarded by lock
+  std::map<std::string, FamilyStyles, std::less<>> families;     // guarded by lock
+  std::map<std::string, FaceMatch, std::less<>> matches;         // guarded by lock
+  std::map<std::string, FaceAxes, std::less<>> axes;             // guarded by lock: by file, index and variation
+  // Catches up with the font files added or forgotten; under lock.
+  void CatchUp() {
+    if (const std::uint64_t now = AddedFontsGeneration(); now != added) {
+      families.clear();
+      matches.clear();
+      axes.clear();
+      added = now;
+    }
+  }
+};
+
+StyleCache& Styles() {
+  static StyleCache cache;
+  return cache;
+}
+
+FamilyStyles ListFamilyStyles(std::string_view face) {
+  FamilyStyles family;
+  const FaceMatch match = MatchFace(face);
+  if (match.path.empty()) return family;
+  std::vector<int> widths;
+  family.styles = AddedFamilyStyles(face, &family.total);
+  if (!family.styles.empty()) {
+    widths.assign(family.styles.size(), FC_WIDTH_NORMAL);
+    family.family = family.styles.front().face.family;
+  } else {
+    // The family itself, else the one it is drawn with.
+    family.family = cp932::ToUtf8(face);
+    family.styles = InstalledFamilyStyles(match.installed ? family.family : match.family, &family.total, &widths);
+    if (family.styles.empty() && match.installed) {
+      family.styles = InstalledFamilyStyles(match.family, &family.total, &widths);
+    }
+    if (!match.installed || family.family.empty()) family.family = match.family;
+  }
+  std::vector<std::size_t> order(family.styles.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const FaceStyleEntry& x = family.styles[a];
+    const FaceStyleEntry& y = family.styles[b];
+    return std::tuple(widths[a], x.weight, x.slant) < std::tuple(widths[b], y.weight, y.slant);
+  });
+  std::vector<FaceStyleEntry> sorted;
+  for (std::size_t i : order) sorted.push_back(std::move(family.styles[i]));
+  family.styles = std::move(sorted);
+  // The style the face name alone draws: its face, or for a variable face
+  // the named instance at the axes' defaults.
+  FaceMatch drawn = match;
+  if ((drawn.index >> 16) == 0)
+    if (const int instance = DefaultInstance(drawn)) drawn.index |= instance << 16;
+  for (std::size_t i = 0; i < family.styles.size(); ++i)
+    if (SameFace(family.styles[i].face, drawn) || SameFace(family.styles[i].face, match))
+      family.current = static_cast<int>(i);
+  return family;
+}
+
+}  // namespace
+
+FamilyStyles FaceFamilyStyles(std::string_view face) {
+  StyleCache& cache = Styles();
+  {
+    const std::lock_guard hold(cache.lock);
+    cache.CatchUp();
+    if (auto it = cache.families.find(face); it != cache.families.end()) return it->second;
+  }
+  FamilyStyles family = ListFamilyStyles(face);
+  const std::lock_guard hold(cache.lock);
+  cache.CatchUp();
+  cache.families.emplace(std::string(face), family);
+  return family;
+}
+
+namespace {
+
+FaceAxes ReadAxes(const FaceMatch& match) {
+  FaceAxes result;
+  FaceProbe probe(match);
+  const FT_MM_Var* mm = probe.Variable();
+  if (!mm) return result;
+  result.total = static_cast<int>(mm->num_axis);
+  std::vector<std::int32_t> values = InstanceValues(*mm, match.index >> 16);
+  if (values.empty()) values = InstanceValues(*mm, 0);
+  for (FT_UInt a = 0; a < mm->num_axis && a < static_cast<FT_UInt>(kMaxListedAxes); ++a) {
+    const FT_Var_Axis& axis = mm->axis[a];
+    FontAxis out;
+    out.tag = static_cast<AxisTag>(axis.tag);
+    out.name = WindowsName(probe.face(), axis.strid);
+    if (out.name.empty() && axis.name) out.name = axis.name;
+    if (out.name.empty()) out.name = AxisTagText(out.tag);
+    out.minimum = Fixed32(axis.minimum);
+    out.defaultValue = Fixed32(axis.def);
+    out.maximum = Fixed32(axis.maximum);
+    FT_UInt flags = 0;
+    out.hidden = FT_Get_Var_Axis_Flags(const_cast<FT_MM_Var*>(mm), a, &flags) == 0 && (flags & FT_VAR_AXIS_FLAG_HIDDEN);
+    result.axes.push_back(std::move(out));
+    result.values.push_back(values[a]);
+  }
+  // The values of the axes the match sets.
+  for (const AxisValue& v : match.variation)
+    for (std::size_t a = 0; a < result.axes.size(); ++a)
+      if (result.axes[a].tag == v.tag) result.values[a] = ClampToAxis(result.axes[a], v.value);
+  return result;
+}
+
+}  // namespace
+
+FaceAxes AxesOfFace(const FaceMatch& match) {
+  if (match.path.empty()) return {};
+  const std::string key = match.path + '\0' + std::to_string(match.index) + '\0' + VariationText(match.variation);
+  StyleCache& cache = Styles();
+  {
+    const std::lock_guard hold(cache.lock);
+    cache.CatchUp();
+    if (auto it = cache.axes.find(key); it != cache.axes.end()) return it->second;
+  }
+  FaceAxes axes = ReadAxes(match);
+  const std::lock_guard hold(cache.lock);
+  cache.CatchUp();
+  cache.axes.emplace(key, axes);
+  return axes;
+}
+
+FaceMatch MatchFace(std::string_view face, const FaceStyle& style) {
+  if (style.empty()) return MatchFace(face);
+  std::string key(face);
+  key += '\0';
+  key += style.style;
+  key += '\0';
+  key += VariationText(style.variation);
+  StyleCache& cache = Styles();
+  {
+    const std::lock_guard hold(cache.lock);
+    cache.CatchUp();
+    if (auto it = cache.matches.find(key); it != cache.matches.end()) return it->second;
+  }
+  FaceMatch match = MatchFace(face);
+  if (!style.style.empty() && !match.path.empty()) {
+    const FamilyStyles family = FaceFamilyStyles(face);
+    const std::string wanted = FoldName(style.style);
+    for (const FaceStyleEntry& entry : family.styles)
+      if (FoldName(entry.name) == wanted) {
+        const bool installed = match.installed;
+        match = entry.face;
+        match.installed = installed;
+        break;
+      }
+  }
+  if (!style.variation.empty() && !match.path.empty()) {
+    const FaceAxes axes = AxesOfFace(match);
+    for (const AxisValue& v : style.variation)
+      for (const FontAxis& axis : axes.axes)
+        if (axis.tag == v.tag) {
+          auto same = std::find_if(match.variation.begin(), match.variation.end(),
+                                   [&](const AxisValue& m) { return m.tag == v.tag; });
+          const AxisValue clamped{v.tag, ClampToAxis(axis, v.value)};
+          if (same != match.variation.end()) {
+            *same = clamped;
+          } else {
+            match.variation.push_back(clamped);
+          }
+        }
+  }
+  const std::lock_guard hold(cache.lock);
+  cache.CatchUp();
+  cache.matches.emplace(std::move(key), match);
+  return match;
 }
 
 }  // namespace plat

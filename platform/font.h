@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/face_style.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -144,6 +145,11 @@ class Font {
   // character height is |tenths| * dpi / 720 pixels, rounded.
   bool CreatePointFont(int tenths, std::string_view face, const GlyphRendering& rendering = {});
   bool CreateFontIndirect(const LOGFONT& lf, const GlyphRendering& rendering = {});
+  // The same with a style of the face's family and its axes set
+  // (MatchFace(face, style)); an empty style is the calls above.
+  bool CreatePointFont(int tenths, std::string_view face, const FaceStyle& style,
+                       const GlyphRendering& rendering = {});
+  bool CreateFontIndirect(const LOGFONT& lf, const FaceStyle& style, const GlyphRendering& rendering = {});
   void DeleteObject() { impl_.reset(); }
 
   bool IsNull() const { return impl_ == nullptr; }
@@ -154,6 +160,8 @@ class Font {
   // How its glyphs are hinted and rasterised (normalised); the default for
   // an empty handle.
   GlyphRendering rendering() const;
+  // The style it was created with; empty for an empty handle.
+  const FaceStyle& Style() const;
 
   // What the device context draws with; null for an empty handle.
   const FontInstance* instance() const;
@@ -297,9 +305,10 @@ int TextWidth(const FontInstance& font, std::string_view text);
 // A face of a font file the user opened (font_file.h) comes before them.
 struct FaceMatch {
   std::string path;
-  int index = 0;
+  int index = 0;  // FreeType's: a face of a collection, a variable face's named instance (from 1) in bits 16 and up
   std::string family;
   bool installed = false;  // the face asked for itself (or an opened file's), not a stand-in
+  std::vector<AxisValue> variation;  // axes set beyond the index's own values: the face's tags, within their ranges
 };
 FaceMatch MatchFace(std::string_view face);
 
@@ -310,5 +319,43 @@ FaceMatch MatchFace(std::string_view face);
 // as a face name holds it; MatchFace finds the family again from the cut
 // name (or from one cut at the 31st byte).
 std::vector<std::string> EnumJapaneseFamilies();
+
+// Styles of a family and variable axes.
+
+// One style of a family: a face, or a named instance of a variable face.
+struct FaceStyleEntry {
+  std::string name;  // the style's name as the face gives it, UTF-8, in English where it has one
+  FaceMatch face;
+  int weight = 0, slant = 0;  // on fontconfig's scales
+};
+
+struct FamilyStyles {
+  std::string family;                 // UTF-8
+  std::vector<FaceStyleEntry> styles;  // at most kMaxListedStyles: by width, then weight, then slant
+  int total = 0;                      // the styles the family has, listed or not
+  int current = -1;                   // the style MatchFace(face) draws, or -1
+};
+
+// The styles of the family that MatchFace finds for a face name (code page
+// 932): those of the font files the user opened that carry the name, else
+// those fontconfig lists for the installed family; for a face that is not
+// installed, those of the family it is drawn with. Empty without a font.
+FamilyStyles FaceFamilyStyles(std::string_view face);
+
+// A face's variable axes, at most kMaxListedAxes of `total`, and their
+// values at the face's index (a named instance's); none for a static face.
+struct FaceAxes {
+  std::vector<FontAxis> axes;
+  std::vector<std::int32_t> values;  // one for each axis listed
+  int total = 0;
+};
+FaceAxes AxesOfFace(const FaceMatch& face);
+
+// The face of a style of the family MatchFace(face) finds, with its axes
+// set: the style of that name, compared as family names are (without
+// blanks, ASCII case folded), else MatchFace(face)'s own; each value of the
+// variation that names an axis of that face, brought within the axis's
+// range (the others are left out). An empty style is MatchFace(face).
+FaceMatch MatchFace(std::string_view face, const FaceStyle& style);
 
 }  // namespace plat

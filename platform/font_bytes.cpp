@@ -32,6 +32,7 @@ class FontBytesStore {
 
   std::shared_ptr<const FontBytes> Load(const std::string& path) {
     const std::lock_guard hold(lock_);
+    if (auto it = kept_.find(path); it != kept_.end()) return it->second;
     if (auto it = files_.find(path); it != files_.end()) {
       if (auto live = it->second.lock()) return live;
     }
@@ -48,8 +49,10 @@ class FontBytesStore {
     return file;
   }
 
-  void Forget(const std::string& path, bool readWhole) {
+  void Forget(const std::string& path, bool readWhole, std::shared_ptr<const FontBytes> kept = nullptr) {
     const std::lock_guard hold(lock_);
+    kept_.erase(path);
+    if (kept) kept_.emplace(path, std::move(kept));
     if (readWhole) {
       whole_.insert(path);
     } else {
@@ -58,6 +61,14 @@ class FontBytesStore {
     files_.erase(path);
     forgotten_.push_back(path);
     forgottenCount_.store(forgotten_.size());
+  }
+
+  static std::shared_ptr<const FontBytes> Make(std::vector<unsigned char> data) {
+    auto file = std::make_shared<FontBytes>();
+    file->read_ = std::move(data);
+    file->data_ = file->read_.data();
+    file->size_ = file->read_.size();
+    return file;
   }
 
   std::vector<std::string> ForgottenSince(std::size_t& seen) {
@@ -92,6 +103,7 @@ class FontBytesStore {
   std::mutex lock_;
   std::map<std::string, std::weak_ptr<FontBytes>> files_;  // guarded by lock_
   std::set<std::string> whole_;                            // guarded by lock_: the paths read whole
+  std::map<std::string, std::shared_ptr<const FontBytes>> kept_;  // guarded by lock_: KeepFontBytes's
   std::vector<std::string> forgotten_;                     // guarded by lock_
   std::atomic<std::size_t> forgottenCount_{0};             // forgotten_.size(), read without the lock
 };
@@ -141,6 +153,14 @@ std::shared_ptr<const FontBytes> LoadFontBytes(const std::string& path) { return
 void ReadFontBytesWhole(const std::string& path) { FontBytesStore::Get().Forget(path, true); }
 
 void ForgetFontBytes(const std::string& path) { FontBytesStore::Get().Forget(path, false); }
+
+std::shared_ptr<const FontBytes> MakeFontBytes(std::vector<unsigned char> data) {
+  return FontBytesStore::Make(std::move(data));
+}
+
+void KeepFontBytes(const std::string& path, std::shared_ptr<const FontBytes> bytes) {
+  FontBytesStore::Get().Forget(path, true, std::move(bytes));
+}
 
 std::vector<std::string> ForgottenFontPaths(std::size_t& seen) { return FontBytesStore::Get().ForgottenSince(seen); }
 

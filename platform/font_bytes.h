@@ -69,7 +69,17 @@ void ReadFontBytesWhole(const std::string& path);
 // Forgets what was read from the path and that it is read whole.
 void ForgetFontBytes(const std::string& path);
 
-// The paths forgotten (by either call above), in order, from the
+// Bytes already read (a user's file as it was checked), held as a file's.
+std::shared_ptr<const FontBytes> MakeFontBytes(std::vector<unsigned char> data);
+
+// From now on the path's bytes are `bytes`, whatever the file holds: a
+// user's file as it was checked, so that a file rewritten or cut short
+// afterwards changes nothing drawn until it is checked and kept again. What
+// was read or mapped from the path before is forgotten, as by
+// ReadFontBytesWhole. ForgetFontBytes lets them go.
+void KeepFontBytes(const std::string& path, std::shared_ptr<const FontBytes> bytes);
+
+// The paths forgotten (by any call above), in order, from the
 // `seen`-th on; `seen` is set past them. For caches of faces, which drop
 // the faces of those paths.
 std::vector<std::string> ForgottenFontPaths(std::size_t& seen);

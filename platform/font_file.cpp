@@ -7,6 +7,7 @@
 #include FT_FONT_FORMATS_H
 #include FT_SFNT_NAMES_H
 #include FT_TRUETYPE_IDS_H
+#include FT_MULTIPLE_MASTERS_H
 #include <fontconfig/fontconfig.h>
 #include <iconv.h>
 
@@ -88,6 +89,43 @@ bool StartsLikeAFont(const std::vector<unsigned char>& data) {
   const std::string_view tag(reinterpret_cast<const char*>(data.data()), 4);
   return tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true" || tag == "ttcf" ||
          tag == "wOFF" || tag == "wOF2";
+}
+
+// Whether the variation tables the directories of a TrueType or OpenType
+// file (or of each face of a collection) list lie within its bytes: a
+// variable font cut short (an editor's export half written) lists them
+// past its end, and FreeType leaves them out without a word, so that the
+// rest opens as a static font. (Other tables past the end are let pass, as
+// FreeType lets them: fonts that draw have them; a cut that takes the
+// outlines is found where they are loaded.) WOFF files are not looked
+// into: they do not decompress when cut.
+bool VariationsWithinFile(const std::vector<unsigned char>& data) {
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t{data[at]} << 24 | std::uint32_t{data[at + 1]} << 16 | std::uint32_t{data[at + 2]} << 8 |
+           data[at + 3];
+  };
+  auto directoryWithin = [&](std::uint64_t at) {
+    if (at + 12 > data.size()) return false;
+    const std::uint64_t tables = std::uint64_t{data[at + 4]} << 8 | data[at + 5];
+    if (at + 12 + 16 * tables > data.size()) return false;
+    for (std::uint64_t i = 0; i < tables; ++i) {
+      const std::size_t record = static_cast<std::size_t>(at + 12 + 16 * i);
+      const std::string_view name(reinterpret_cast<const char*>(&data[record]), 4);
+      const bool variation = name == "fvar" || name == "gvar" || name == "avar" || name == "cvar" ||
+                             name == "HVAR" || name == "VVAR" || name == "MVAR" || name == "CFF2";
+      if (variation && std::uint64_t{u32(record + 8)} + u32(record + 12) > data.size()) return false;
+    }
+    return true;
+  };
+  if (data.size() < 12) return true;  // too short for any: FreeType says what it is
+  const std::string_view tag(reinterpret_cast<const char*>(data.data()), 4);
+  if (tag == std::string_view("\0\1\0\0", 4) || tag == "OTTO" || tag == "true") return directoryWithin(0);
+  if (tag != "ttcf") return true;  // WOFF, or another format, told apart elsewhere
+  const std::uint64_t faces = u32(8);
+  if (12 + 4 * faces > data.size()) return false;
+  for (std::uint64_t i = 0; i < faces; ++i)
+    if (!directoryWithin(u32(static_cast<std::size_t>(12 + 4 * i)))) return false;
+  return true;
 }
 
 struct FaceCloser {
@@ -277,16 +315,16 @@ std::optional<NameText> ReadName(const FT_SfntName& name) {
   return text;
 }
 
-// The face's names of the given kinds in the order fontconfig lists them:
-// Windows names first, then Unicode, Macintosh and ISO ones; within a
-// platform by the order of the kinds, then by encoding, English first,
-// then by language and place in the table. Each name once, as fontconfig
-// compares names.
-std::vector<NameText> FaceNames(FT_Face face, std::initializer_list<FT_UShort> kinds) {
-  struct Record {
-    FT_SfntName name;
-    FT_UInt index;
-  };
+// A name record and its place in the face's table.
+struct NameRecord {
+  FT_SfntName name;
+  FT_UInt index;
+};
+
+// The face's name records within a platform by encoding, English first,
+// then by language and place in the table.
+std::vector<NameRecord> SortedNames(FT_Face face) {
+  using Record = NameRecord;
   std::vector<Record> records;
   const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
   for (FT_UInt i = 0; i < count; ++i) {
@@ -306,6 +344,12 @@ std::vector<NameText> FaceNames(FT_Face face, std::initializer_list<FT_UShort> k
     }
     return a.index < b.index;
   });
+  return records;
+}
+
+// FaceNames of the records SortedNames gives.
+std::vector<NameText> NamesOf(const std::vector<NameRecord>& records, const std::vector<FT_UShort>& kinds) {
+  using Record = NameRecord;
   std::vector<NameText> names;
   for (const int platform :
        {TT_PLATFORM_MICROSOFT, TT_PLATFORM_APPLE_UNICODE, TT_PLATFORM_MACINTOSH, TT_PLATFORM_ISO})
@@ -320,6 +364,15 @@ std::vector<NameText> FaceNames(FT_Face face, std::initializer_list<FT_UShort> k
         names.push_back(std::move(*text));
       }
   return names;
+}
+
+// The face's names of the given kinds in the order fontconfig lists them:
+// Windows names first, then Unicode, Macintosh and ISO ones; within a
+// platform by the order of the kinds, then by encoding, English first,
+// then by language and place in the table. Each name once, as fontconfig
+// compares names.
+std::vector<NameText> FaceNames(FT_Face face, const std::vector<FT_UShort>& kinds) {
+  return NamesOf(SortedNames(face), kinds);
 }
 
 // Whether `text` holds `word` when blanks and ASCII case are left out; a
@@ -387,6 +440,55 @@ int SlantOfStyle(const std::string& style) {
   return -1;
 }
 
+// The first of the names that is not in Japanese, else the first; empty
+// for none.
+std::string EnglishName(const std::vector<NameText>& names) {
+  const auto english = std::find_if(names.begin(), names.end(), [](const NameText& n) { return !n.japanese; });
+  return english != names.end() ? english->utf8 : names.empty() ? std::string() : names.front().utf8;
+}
+
+constexpr FT_ULong Tag(const char (&text)[5]) {
+  return FT_ULong(static_cast<unsigned char>(text[0])) << 24 | FT_ULong(static_cast<unsigned char>(text[1])) << 16 |
+         FT_ULong(static_cast<unsigned char>(text[2])) << 8 | FT_ULong(static_cast<unsigned char>(text[3]));
+}
+
+// A variable face's axes and named instances: each instance by its name
+// (from the name table, "Instance N" without one), its weight and slant
+// from its weight, slant and italic axes where it has them, else from its
+// name.
+void DescribeInstances(FT_Face face, FontFileFace& out) {
+  if (!FT_HAS_MULTIPLE_MASTERS(face)) return;
+  FT_MM_Var* mm = nullptr;
+  if (FT_Get_MM_Var(face, &mm) != 0 || !mm) return;
+  out.axisCount = static_cast<int>(mm->num_axis);
+  out.instanceCount = static_cast<int>(mm->num_namedstyles);
+  const int listed = std::min(out.instanceCount, kMaxListedStyles);
+  const std::vector<NameRecord> records = SortedNames(face);
+  for (int k = 0; k < listed; ++k) {
+    const FT_Var_Named_Style& named = mm->namedstyle[k];
+    FontFileFace::Instance instance;
+    instance.number = k + 1;
+    instance.style = EnglishName(NamesOf(records, {static_cast<FT_UShort>(named.strid)}));
+    if (instance.style.empty()) instance.style = "Instance " + std::to_string(k + 1);
+    double weight = -1;
+    int slant = -1;
+    for (FT_UInt a = 0; a < mm->num_axis; ++a) {
+      // Its low 32 bits: FreeType 2.12 gives negative values unsigned.
+      const auto fixed = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long>(named.coords[a]) & 0xFFFFFFFFu));
+      const double value = fixed / 65536.0;
+      if (mm->axis[a].tag == Tag("wght")) weight = WeightOfClass(std::max(value, 0.0));
+      if (mm->axis[a].tag == Tag("slnt")) slant = value != 0 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+      if (mm->axis[a].tag == Tag("ital") && slant < 0) slant = value >= 0.5 ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
+    }
+    if (weight < 0) weight = WeightOfStyle(instance.style);
+    if (slant < 0) slant = SlantOfStyle(instance.style);
+    instance.weight = weight < 0 ? out.weight : static_cast<int>(weight);
+    instance.slant = slant < 0 ? FC_SLANT_ROMAN : slant;
+    out.instances.push_back(std::move(instance));
+  }
+  FT_Done_MM_Var(SharedFreeTypeLibrary(), mm);
+}
+
 bool Describe(FT_Face face, const std::string& path, int index, FontFileFace& out) {
   out.index = index;
   std::vector<NameText> families =
@@ -422,6 +524,8 @@ bool Describe(FT_Face face, const std::string& path, int index, FontFileFace& ou
   if (weight < 0) weight = (face->style_flags & FT_STYLE_FLAG_BOLD) ? FC_WEIGHT_BOLD : FC_WEIGHT_MEDIUM;
   out.weight = static_cast<int>(weight);
   out.slant = slant;
+  out.style = EnglishName(styles);
+  DescribeInstances(face, out);
   return true;
 }
 
@@ -461,6 +565,7 @@ CheckedFontFile CheckFontFile(const std::string& path) {
   }
   if (faces < 1) return Fail(std::move(file), FontFileProblem::kNotAFont);
   if (faces > kMaxFontFileFaces) return Fail(std::move(file), FontFileProblem::kTooManyFaces);
+  if (!VariationsWithinFile(data)) return Fail(std::move(file), FontFileProblem::kDamaged);
   for (long i = 0; i < faces; ++i) {
     FaceCloser face;
     if (NewMemoryFace(library, data, i, &face.face) != 0 || !face.face)
@@ -493,6 +598,7 @@ CheckedFontFile CheckFontFile(const std::string& path) {
       return Fail(std::move(file), FontFileProblem::kNoFamilyName);
     file.faces.push_back(std::move(described));
   }
+  file.bytes = MakeFontBytes(std::move(data));
   return file;
 }
 
@@ -500,9 +606,13 @@ bool AddFontFile(const CheckedFontFile& file) {
   if (!file.ok() || file.faces.empty()) return false;
   Registry& files = Files();
   const std::lock_guard hold(files.lock);
-  // Read whole from now on, as it is now, not as an earlier opening of the
-  // path read it.
-  ReadFontBytesWhole(file.path);
+  // Drawn from the bytes checked from now on, not from an earlier opening
+  // of the path, nor from whatever the file holds later.
+  if (file.bytes) {
+    KeepFontBytes(file.path, file.bytes);
+  } else {
+    ReadFontBytesWhole(file.path);
+  }
   std::erase_if(files.added, [&](const Added& a) { return a.path == file.path; });
   files.added.push_back(Added{file.path, file.faces});
   files.generation.fetch_add(1);
@@ -567,17 +677,25 @@ std::vector<std::string> AddedFontFamilies() {
   return names;
 }
 
-std::optional<FaceMatch> AddedFace(std::string_view face) {
-  if (face.empty()) return std::nullopt;
-  Registry& files = Files();
-  // Most runs add no file: the name is not decoded for nothing.
-  if (files.generation.load() == 0) return std::nullopt;
+namespace {
+
+// An added face and the file it is in.
+struct NamedFace {
+  const Added* file;
+  const FontFileFace* face;
+};
+
+// The added faces a face name names, each style once: from the file added
+// last to the first, a face whose style a later file has is left out.
+// Under the registry's lock.
+std::vector<NamedFace> NamedFaces(const Registry& files, std::string_view face) {
+  std::vector<NamedFace> named;
+  if (face.empty()) return named;
   // Compared in UTF-8: folding code page 932 bytes would fold second bytes.
   const std::string wanted = FoldName(cp932::ToUtf8(face));
   auto same = [&](std::string_view sjis) { return FoldName(cp932::ToUtf8(sjis)) == wanted; };
-  const std::lock_guard hold(files.lock);
+  std::set<std::string> styles;
   for (auto a = files.added.rbegin(); a != files.added.rend(); ++a) {
-    std::vector<const FontFileFace*> named;
     for (const FontFileFace& f : a->faces) {
       bool found = same(f.listName);
       for (const std::string& name : f.names) {
@@ -588,15 +706,66 @@ std::optional<FaceMatch> AddedFace(std::string_view face) {
         found = FoldName(name) == wanted || same(sjis) || same(CutFaceName(sjis)) ||
                 same(std::string_view(sjis).substr(0, LF_FACESIZE - 1));
       }
-      if (found) named.push_back(&f);
+      if (found && styles.insert(FoldName(f.style)).second) named.push_back(NamedFace{&*a, &f});
     }
-    if (const FontFileFace* f = MostRegular(named))
-      return FaceMatch{a->path, f->index, f->family, true};
   }
-  return std::nullopt;
+  return named;
+}
+
+}  // namespace
+
+std::optional<FaceMatch> AddedFace(std::string_view face) {
+  if (face.empty()) return std::nullopt;
+  Registry& files = Files();
+  // Most runs add no file: the name is not decoded for nothing.
+  if (files.generation.load() == 0) return std::nullopt;
+  const std::lock_guard hold(files.lock);
+  const std::vector<NamedFace> named = NamedFaces(files, face);
+  std::vector<const FontFileFace*> faces;
+  for (const NamedFace& n : named) faces.push_back(n.face);
+  const FontFileFace* f = MostRegular(faces);
+  if (!f) return std::nullopt;
+  const auto owner = std::find_if(named.begin(), named.end(), [&](const NamedFace& n) { return n.face == f; });
+  return FaceMatch{owner->file->path, f->index, f->family, true, {}};
+}
+
+std::vector<FaceStyleEntry> AddedFamilyStyles(std::string_view face, int* total) {
+  if (total) *total = 0;
+  Registry& files = Files();
+  if (face.empty() || files.generation.load() == 0) return {};
+  const std::lock_guard hold(files.lock);
+  std::vector<NamedFace> named = NamedFaces(files, face);
+  std::reverse(named.begin(), named.end());
+  std::vector<FaceStyleEntry> styles;
+  std::set<std::string> seen;
+  int count = 0;
+  auto add = [&](const FontFileFace& f, const std::string& path, const std::string& style, int index, int weight,
+                 int slant) {
+    if (!seen.insert(FoldName(style)).second) return;
+    ++count;
+    if (static_cast<int>(styles.size()) < kMaxListedStyles)
+      styles.push_back(FaceStyleEntry{style, FaceMatch{path, index, f.family, true, {}}, weight, slant});
+  };
+  for (const NamedFace& n : named) {
+    const FontFileFace& f = *n.face;
+    if (f.instanceCount == 0) {
+      add(f, n.file->path, f.style, f.index, f.weight, f.slant);
+      continue;
+    }
+    for (const FontFileFace::Instance& i : f.instances)
+      add(f, n.file->path, i.style, f.index | (i.number << 16), i.weight, i.slant);
+    // The instances beyond those described are counted.
+    count += f.instanceCount - static_cast<int>(f.instances.size());
+  }
+  if (total) *total = count;
+  return styles;
 }
 
 std::uint64_t AddedFontsGeneration() { return Files().generation.load(); }
+
+int StyleNameWeight(const std::string& style) { return WeightOfStyle(style); }
+
+int StyleNameSlant(const std::string& style) { return SlantOfStyle(style); }
 
 void ForgetFontFiles() {
   Registry& files = Files();

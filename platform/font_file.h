@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/face_style.h"
 #include "platform/font.h"
 #include "platform/font_bytes.h"
 
@@ -49,6 +50,17 @@ struct FontFileFace {
   std::vector<std::string> names;   // every family name, UTF-8 (localised ones too)
   int weight = 0;                   // on fontconfig's scales of weight and slant, as it would describe the face
   int slant = 0;
+  std::string style;                // its style's name, UTF-8, in English where it has one ("Bold")
+  // A variable face's named instances, each a style of its own: at most
+  // kMaxListedStyles of instanceCount; its number is FreeType's (from 1).
+  struct Instance {
+    std::string style;
+    int number = 0;
+    int weight = 0, slant = 0;
+  };
+  std::vector<Instance> instances;
+  int instanceCount = 0;
+  int axisCount = 0;                // a variable face's axes (0 for a static face)
 };
 
 struct CheckedFontFile {
@@ -56,6 +68,7 @@ struct CheckedFontFile {
   FontFileProblem problem = FontFileProblem::kNone;
   std::string detail;  // the system's words for an unreadable file; the table or format named
   std::vector<FontFileFace> faces;
+  std::shared_ptr<const FontBytes> bytes;  // what was checked: what AddFontFile gives the fonts of the run
   bool ok() const { return problem == FontFileProblem::kNone; }
 };
 
@@ -65,9 +78,10 @@ CheckedFontFile CheckFontFile(const std::string& path);
 
 // Adds the faces of a file that passed CheckFontFile to the fonts of the
 // run, after those added before: a face name that one of them carries finds
-// it (the file added last first), ahead of an installed font of that name.
-// Adding a path again takes the file as it is now. False, with nothing
-// added, for a file that did not pass.
+// it, ahead of an installed font of that name. Adding a path again takes
+// the file as it was checked: the bytes CheckFontFile read are those drawn,
+// whatever the file holds afterwards. False, with nothing added, for a file
+// that did not pass.
 bool AddFontFile(const CheckedFontFile& file);
 
 // Checks a file and adds it: the problem, or kNone.
@@ -81,12 +95,28 @@ std::vector<std::string> AddedFontFamilies();
 
 // The added face that a face name (code page 932, as a LOGFONT holds it)
 // names, compared as fontconfig compares family names (without blanks, ASCII
-// case folded); of a file's faces with that name the most regular one.
+// case folded): of the added faces with that name (the styles of
+// AddedFamilyStyles) the most regular one.
 std::optional<FaceMatch> AddedFace(std::string_view face);
+
+// The styles of the added family a face name names, as AddedFace compares
+// names: every face with that name, a variable face's named instances in
+// its place, each style once (of two faces with one style name, the one
+// added last). In the order the faces were added; at most kMaxListedStyles,
+// the number of all of them in `total` when given. Empty when no added face
+// has the name.
+std::vector<FaceStyleEntry> AddedFamilyStyles(std::string_view face, int* total = nullptr);
 
 // Changes whenever a file is added or forgotten (0 before any is added):
 // MatchFace keeps its matches while it stays the same.
 std::uint64_t AddedFontsGeneration();
+
+// The weight and slant a style's name says, on fontconfig's scales, as the
+// faces of a file are described where their tables do not say (the
+// words fontconfig knows: "Bold", "Semi Light", "Italic"...); -1 where the
+// name says nothing of it.
+int StyleNameWeight(const std::string& style);
+int StyleNameSlant(const std::string& style);
 
 // Forgets every added file: for tests and fuzzing, which add file after
 // file in one process.

@@ -163,7 +163,7 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
     lf.lfCharSet = plat::DEFAULT_CHARSET;
     lf.SetFaceName(m_strFontFace);
     plat::Font font;
-    if (!font.CreateFontIndirect(lf, TextRendering())) return;  // the surface is not copied
+    if (!font.CreateFontIndirect(lf, FontStyle(), TextRendering())) return;  // the surface is not copied
     CAntialias::DrawOversampledText(&m_picture, rc.left, rc.top, m_strText, m_clrText, &font,
                                     OversamplingFactor(), m_nGamma);
     font.DeleteObject();

@@ -135,14 +135,14 @@ bool MakeLargeFont(const plat::Font* font, int factor, plat::Font& large) {
     // smaller than asked: that large image cannot be made.
     if (std::llabs(std::int64_t{lf.lfHeight} * factor) > plat::kMaxCharHeight) return false;
     lf.lfHeight = ClampToInt(std::int64_t{lf.lfHeight} * factor);
-    return large.CreateFontIndirect(lf, font->rendering());
+    return large.CreateFontIndirect(lf, font->Style(), font->rendering());
   } else {
     lf = plat::LOGFONT{};
     lf.lfHeight = ClampToInt(std::int64_t{CAntialias::PointToPixelHeight(14)} * factor);
     lf.lfCharSet = plat::DEFAULT_CHARSET;
     lf.SetFaceName("\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4E");  // ＭＳ ゴシック
   }
-  return large.CreateFontIndirect(lf);
+  return large.CreateFontIndirect(lf, font ? font->Style() : plat::FaceStyle{});
 }
 
 plat::SIZE Measure(const plat::Font& font, std::string_view text) {
@@ -176,7 +176,8 @@ int OversampleLineDC(const CDisplaySettings* owner, plat::DC* dc, int size, std:
   plat::Font large;
   const std::int64_t tenths = std::int64_t{size} * factor;
   if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return 0;  // beyond the platform's largest text
-  if (!large.CreatePointFont(ClampToInt(tenths), face, owner ? owner->TextRendering() : plat::GlyphRendering{}))
+  if (!large.CreatePointFont(ClampToInt(tenths), face, owner ? owner->FontStyle() : plat::FaceStyle{},
+                             owner ? owner->TextRendering() : plat::GlyphRendering{}))
     return 0;
   const plat::SIZE ext = Measure(large, line);
   if (ext.cx <= 0 || ext.cy <= 0) return 0;

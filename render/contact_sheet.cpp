@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/cp932.h"
 #include "platform/dc.h"
 #include "platform/font.h"
 #include "strokefont/stroke_font.h"
@@ -61,7 +62,9 @@ LineExtent MeasureLine(const ContactSheetContent& content, const SheetRow& row, 
     return e;
   }
   plat::Font font;
-  if (!font.CreatePointFont(points * 10, content.face)) return e;
+  if (!font.CreatePointFont(points * 10, content.face,
+                            plat::FaceStyle{plat::cp932::ToUtf8(content.style), plat::ParseVariation(content.variation)}))
+    return e;
   const plat::FontInstance* f = font.instance();
   // TYPE III measures a font factor times larger, whose advances and height
   // are a little off factor times the display font's: a quarter em and two

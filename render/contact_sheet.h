@@ -68,6 +68,8 @@ struct ContactSheetContent {
   std::string face;        // the face of the rows not drawn with the stroke font (code page 932)
   std::vector<int> sizes;  // in whole points, one column each
   std::vector<SheetRow> rows;
+  std::string style;       // the face's style (code page 932) and variation, as a display takes them
+  std::string variation;
 };
 
 // Where everything goes. A cell is its label strip above its display.

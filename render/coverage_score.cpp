@@ -87,11 +87,11 @@ ModeFont MakeModeFont(const CDisplaySettings& s) {
     lf.lfHeight = static_cast<std::int32_t>(height);
     lf.lfCharSet = plat::DEFAULT_CHARSET;
     lf.SetFaceName(s.m_strFontFace);
-    if (!m.large.CreateFontIndirect(lf)) return m;
+    if (!m.large.CreateFontIndirect(lf, s.FontStyle(), s.TextRendering())) return m;
   } else {
     const std::int64_t tenths = std::int64_t{s.m_nFontSize} * factor;
     if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight ||
-        !m.large.CreatePointFont(static_cast<int>(tenths), s.m_strFontFace))
+        !m.large.CreatePointFont(static_cast<int>(tenths), s.m_strFontFace, s.FontStyle(), s.TextRendering()))
       return m;
   }
   if (!m.large.instance()) return m;

@@ -21,11 +21,16 @@ void CDisplaySettings::SetValues(const DisplayValues& values) {
   DisplayValues& own = *this;
   const std::string face = std::move(own.m_strFontFace);
   const int size = own.m_nFontSize;
+  std::string style = std::move(own.m_strFontStyle), variation = std::move(own.m_strVariation);
   own = values;
-  // Face and size are the font's to set: they stay when it cannot be made.
+  // Face, style and size are the font's to set: they stay when it cannot
+  // be made.
   m_strFontFace = face;
   m_nFontSize = size;
-  SetDrawFont(values.m_strFontFace, values.m_nFontSize);
+  if (!SetDrawFont(values.m_strFontFace, values.m_nFontSize)) {
+    m_strFontStyle = std::move(style);
+    m_strVariation = std::move(variation);
+  }
   SetDrawText(values.m_strText);
 }
 
@@ -39,10 +44,14 @@ bool CDisplaySettings::SetDrawFont(std::string_view face, int size) {
     return true;
   }
   m_bStrokeFont = 0;
-  if (!m_font.CreatePointFont(size, face, TextRendering())) return false;
+  if (!m_font.CreatePointFont(size, face, FontStyle(), TextRendering())) return false;
   m_strFontFace = std::string(face);
   m_nFontSize = size;
   return true;
+}
+
+plat::FaceStyle CDisplaySettings::FontStyle() const {
+  return plat::FaceStyle{plat::cp932::ToUtf8(m_strFontStyle), plat::ParseVariation(m_strVariation)};
 }
 
 void CDisplaySettings::SetDrawText(std::string_view text) {

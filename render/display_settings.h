@@ -63,6 +63,8 @@ struct DisplayValues {
   int m_nLcdOrder = 0;       // kLcdOrder...
   int m_nLcdFilter = 0;      // plat::GlyphRendering's LCD filters
   int m_nStemDarkening = 0;  // 1: FreeType's stem darkening in the FreeType modes
+  std::string m_strFontStyle;   // code page 932: the style of the face's family; empty: the face the name finds
+  std::string m_strVariation;   // the variable axes set, as ParseVariation reads them; empty: none
 
   friend bool operator==(const DisplayValues&, const DisplayValues&) = default;
 };
@@ -74,20 +76,24 @@ class CDisplaySettings : public DisplayValues {
   CDisplaySettings(const CDisplaySettings&) = delete;
   CDisplaySettings& operator=(const CDisplaySettings&) = delete;
 
-  // Takes every value at once: the text through SetDrawText, the face and
-  // size through SetDrawFont (which keeps the old ones when the new face
-  // cannot be made), the rest as they are.
+  // Takes every value at once: the text through SetDrawText, the face,
+  // style and size through SetDrawFont (which keeps the old ones when the
+  // new face cannot be made), the rest as they are.
   void SetValues(const DisplayValues& values);
   const DisplayValues& Values() const { return *this; }
 
-  // face is code page 932; size in tenths of a point. False when the face
-  // cannot be made into a font: face and size then keep their values and
-  // there is no TrueType font until the next successful call.
+  // face is code page 932; size in tenths of a point; the font has the
+  // style FontStyle() gives. False when the face cannot be made into a
+  // font: face and size then keep their values and there is no TrueType
+  // font until the next successful call.
   bool SetDrawFont(std::string_view face, int size);
   // A null text (default string_view) changes nothing.
   void SetDrawText(std::string_view text);
   std::string ExpandTabs(std::string_view text) const;
   std::string GetFontFace() const { return m_strFontFace; }
+  // The style and axes the fonts are made with (m_strFontStyle,
+  // m_strVariation).
+  plat::FaceStyle FontStyle() const;
 
   // How the platform's text is hinted (the plain text, the text the
   // filters work on, TYPE III's large text): bilevel, with m_nHinting.

@@ -27,7 +27,7 @@ plat::Font StyledFont(const plat::Font& font, const FreeTypeTextStyle& style) {
   plat::GlyphRendering rendering = style.rendering;
   if (rendering.target == Target::kMono) rendering.target = Target::kGray;
   plat::Font styled;
-  styled.CreateFontIndirect(lf, rendering);
+  styled.CreateFontIndirect(lf, font.Style(), rendering);
   return styled;
 }
 

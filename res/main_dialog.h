@@ -1,4 +1,4 @@
-// Dialog template 102: the main dialog's window and its 40 controls, in
+// Dialog template 102: the main dialog's window and its 44 controls, in
 // dialog units and in tab order, with the items of its four fixed lists
 // (the type list ends with FreeType's two modes).
 #pragma once
@@ -32,13 +32,13 @@ inline constexpr const char* kMainDialogCaption = "Satin_demo";
 inline constexpr const char* kMainDialogFont = "MS UI Gothic";
 inline constexpr int kMainDialogFontPoints = 9;
 inline constexpr int kMainDialogWidth = 339;
-inline constexpr int kMainDialogHeight = 366;
+inline constexpr int kMainDialogHeight = 406;
 
 // The text display: its client area is the control's (it has no border).
 inline constexpr int kDisplayId = 1002;
 // The magnified view's zoom level and its outline switch.
-inline constexpr int kZoomLevelId = 1040;
-inline constexpr int kOutlineId = 1041;
+inline constexpr int kZoomLevelId = 1043;
+inline constexpr int kOutlineId = 1044;
 
 inline constexpr DialogItem kMainDialog[] = {
     {-1, Kind::kGroupBox, 3, 2, 270, 87, 0,
@@ -53,12 +53,15 @@ inline constexpr DialogItem kMainDialog[] = {
      SATIN_TRANSLATE_NOOP("CVelourDlg", "Default(&D)")},
     {-1, Kind::kLabel, 5, 274, 35, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォント名(&F)")},
     {1006, Kind::kComboBox, 11, 285, 75, 73, kTabStop | kDropDownList | kSorted, ""},
-    {-1, Kind::kLabel, 5, 304, 44, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォントサイズ(&L)")},
-    {1007, Kind::kComboBox, 11, 315, 75, 53, kTabStop | kDropDown, ""},
-    {-1, Kind::kLabel, 5, 333, 30, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "文字色(&T)")},
-    {1008, Kind::kPushButton, 9, 344, 39, 14, kTabStop, "TXTCLR"},
-    {-1, Kind::kLabel, 55, 333, 31, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "背景色(&B)")},
-    {1009, Kind::kPushButton, 58, 344, 39, 14, kTabStop, "BGCLR"},
+    {-1, Kind::kLabel, 5, 304, 35, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "スタイル(&I)")},
+    {1040, Kind::kComboBox, 11, 315, 55, 73, kTabStop | kDropDownList, ""},
+    {1041, Kind::kPushButton, 69, 314, 29, 14, kTabStop, SATIN_TRANSLATE_NOOP("CVelourDlg", "可変軸...(&X)")},
+    {-1, Kind::kLabel, 5, 333, 44, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォントサイズ(&L)")},
+    {1007, Kind::kComboBox, 11, 344, 75, 53, kTabStop | kDropDown, ""},
+    {-1, Kind::kLabel, 5, 362, 30, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "文字色(&T)")},
+    {1008, Kind::kPushButton, 9, 373, 39, 14, kTabStop, "TXTCLR"},
+    {-1, Kind::kLabel, 55, 362, 31, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "背景色(&B)")},
+    {1009, Kind::kPushButton, 58, 373, 39, 14, kTabStop, "BGCLR"},
     {-1, Kind::kLabel, 107, 274, 59, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエリアス種類(&A)")},
     {1010, Kind::kComboBox, 113, 285, 75, 42, kTabStop | kDropDownList, ""},
     {-1, Kind::kLabel, 107, 304, 62, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエリアスレベル(&N)")},
@@ -83,9 +86,9 @@ inline constexpr DialogItem kMainDialog[] = {
     {1023, Kind::kGroupBox, 3, 91, 335, 164, 0,
      SATIN_TRANSLATE_NOOP("CVelourDlg",
                           "TrueType/Stroke Font　(描画文字をダブルクリックすると WaterProof を作成します)")},
-    {-1, Kind::kGroupBox, 104, 260, 233, 104, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエイリアス関連")},
-    {-1, Kind::kGroupBox, 3, 260, 98, 104, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォント/色関連")},
-    {1032, Kind::kBitmap, 284, 338, 49, 21, 0, ""},
+    {-1, Kind::kGroupBox, 104, 260, 233, 133, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "アンチエイリアス関連")},
+    {-1, Kind::kGroupBox, 3, 260, 98, 133, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォント/色関連")},
+    {1032, Kind::kBitmap, 284, 367, 49, 21, 0, ""},
     {1021, Kind::kPushButton, 234, 14, 35, 14, kTabStop,
      SATIN_TRANSLATE_NOOP("CVelourDlg", "クリア(&C)")},
     {1003, Kind::kPushButton, 234, 69, 35, 14, kTabStop | kDisabled,
@@ -95,6 +98,8 @@ inline constexpr DialogItem kMainDialog[] = {
     {kZoomLevelId, Kind::kSpinBox, 308, 222, 27, 12, kTabStop, ""},
     {kOutlineId, Kind::kCheckBox, 278, 238, 57, 10, kTabStop,
      SATIN_TRANSLATE_NOOP("CVelourDlg", "輪郭(&U)")},
+    // The window's status line: what happened to the font files it watches.
+    {1042, Kind::kLabel, 5, 395, 331, 9, 0, ""},
 };
 
 // Items the template adds to four unsorted lists, in order. The lists give

@@ -35,6 +35,8 @@ DisplayValues DisplayValuesOf(const COptionItem& option) {
   v.m_nLcdOrder = option.m_nLcdOrder;
   v.m_nLcdFilter = option.m_nLcdFilter;
   v.m_nStemDarkening = option.m_nStemDarkening;
+  v.m_strFontStyle = option.m_strFontStyle;
+  v.m_strVariation = option.m_strVariation;
   return v;
 }
 
@@ -60,6 +62,8 @@ COptionItem OptionFromDisplay(const DisplayValues& display) {
   option.m_nLcdOrder = display.m_nLcdOrder;
   option.m_nLcdFilter = display.m_nLcdFilter;
   option.m_nStemDarkening = display.m_nStemDarkening;
+  option.m_strFontStyle = display.m_strFontStyle;
+  option.m_strVariation = display.m_strVariation;
   return option;
 }
 

@@ -23,12 +23,13 @@ enum class Field {
   kRangeType, kGraLevel, kWinOptimize, kAbstRange, kAfterDraw, kOverType, kSfAntion,
   kTtfAntion, kLineLevel,
   kHinting, kGamma, kLcdOrder, kLcdFilter, kStemDarkening,
+  kFontStyle, kVariation,
 };
 
 struct Key {
   const char* name;
   Field field;
-  bool written;  // the writer leaves out sf-antion and ttf-antion
+  bool written;  // the writer leaves out sf-antion and ttf-antion (and fontstyle and variation when empty)
   // Written only when the record's value is not the default's: files with
   // the defaults stay as they were.
   bool unlessDefault = false;
@@ -46,6 +47,7 @@ constexpr Key kKeys[] = {
     {"hinting", Field::kHinting, true, true},       {"gamma", Field::kGamma, true, true},
     {"lcd-order", Field::kLcdOrder, true, true},    {"lcd-filter", Field::kLcdFilter, true, true},
     {"stem-darkening", Field::kStemDarkening, true, true},
+    {"fontstyle", Field::kFontStyle, true},      {"variation", Field::kVariation, true},
 };
 
 // The integer field of a key, for a record that may be const.
@@ -80,6 +82,8 @@ void ApplyLine(std::string_view line, COptionItem& r) {
     switch (key.field) {
       case Field::kCaption: r.m_strCaption = std::move(value); break;
       case Field::kFontFace: r.m_strFontFace = std::move(value); break;
+      case Field::kFontStyle: r.m_strFontStyle = std::move(value); break;
+      case Field::kVariation: r.m_strVariation = std::move(value); break;
       case Field::kTextColor: r.m_clrText = static_cast<plat::COLORREF>(ParseDecimal(value)); break;
       case Field::kBackColor: r.m_clrBack = static_cast<plat::COLORREF>(ParseDecimal(value)); break;
       default: *IntegerField(r, key.field) = ParseDecimal(value); break;
@@ -399,6 +403,12 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record, std::str
     switch (key.field) {
       case Field::kCaption: line = FormatOptionLine(key.name, record.m_strCaption); break;
       case Field::kFontFace: line = FormatOptionLine(key.name, record.m_strFontFace); break;
+      case Field::kFontStyle:
+        if (!record.m_strFontStyle.empty()) line = FormatOptionLine(key.name, record.m_strFontStyle);
+        break;
+      case Field::kVariation:
+        if (!record.m_strVariation.empty()) line = FormatOptionLine(key.name, record.m_strVariation);
+        break;
       case Field::kTextColor:
         line = FormatOptionLine(key.name, static_cast<std::int32_t>(record.m_clrText));
         break;

@@ -27,7 +27,9 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
 
 // Writes the 14 lines of the record, and a line for each of hinting,
 // gamma, lcd-order, lcd-filter and stem-darkening whose value is not the
-// default's. The new text goes to a temporary file
+// default's, and for each of fontstyle and variation that is not empty (a
+// reader that does not know them passes them by). The new text goes to a
+// temporary file
 // beside the target, which replaces the target only once it is completely on
 // disk: on any failure the previous file is left as it was (and no new file
 // is left behind), the result is false and `error` (when given) says why.

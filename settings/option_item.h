@@ -40,4 +40,6 @@ class COptionItem {
   std::int32_t m_nLcdOrder = 0;          // 0 RGB, 1 BGR, 2 vertical RGB, 3 vertical BGR
   std::int32_t m_nLcdFilter = 0;         // 0 FreeType's default, 1 light, 2 legacy, 3 none
   std::int32_t m_nStemDarkening = 0;     // 1: FreeType's stem darkening
+  std::string m_strFontStyle;            // the style of the face's family ("Bold"); empty: the face the name finds
+  std::string m_strVariation;            // variable axes set, "wght=700,wdth=87.5"; empty: none
 };

@@ -34,9 +34,39 @@ int FindListFace(const std::vector<std::string>& list, int start, std::string_vi
 // - a name the list holds stays itself;
 // - else the list's item of that name in another case;
 // - else the item the list's search from item 0 finds for it;
-// - else the listed family that the installed face is (another of its
-//   names, or its name cut to a face name's length);
-// - else, for no face, a face that is not installed or one that does not
-//   cover Japanese, the list's first item.
-// With an empty list the face stays as it is.
+// - else the listed family that the face is drawn with: for an installed
+//   face another of its names, or its name cut to a face name's length;
+//   for a face that is not installed its metric-compatible substitute
+//   where one is installed (ＭＳ Ｐゴシック → IPA Pゴシック, ＭＳ ゴシック
+//   → IPAゴシック, ＭＳ Ｐ明朝 → IPA P明朝, ＭＳ 明朝 → IPA明朝, and
+//   their Latin names), else fontconfig's best match;
+// - else (a face that does not cover Japanese, or one drawn with a font
+//   the list does not hold) the list's first item.
+// No face at all is drawn as kDefaultRecordFace is: the face satin's
+// settings stand for when a file names none. With an empty list the face
+// stays as it is.
 std::string RecordFace(std::string_view face, const std::vector<std::string>& list);
+
+// The face a record without one is drawn as: ＭＳ Ｐゴシック (code page
+// 932), whose substitute is IPA Pゴシック.
+extern const std::string kDefaultRecordFace;
+
+// The style and variation a record draws with in the family of `face` (a
+// face as RecordFace gives it), both as a record holds them:
+// - for the stroke font's entry, neither (it has no styles or axes);
+// - the style the family has of that name (compared without blanks and
+//   case), written as the face writes it; a style it does not have is
+//   replaced by the nearest it has by the weight and slant its name says
+//   (Semibold by Bold when the family has no Semibold), else left out (the
+//   face the name alone finds);
+// - the variation's values for the axes the face has, in its range (the
+//   nearest value within it); items that are not TAG=VALUE and tags of
+//   axes it does not have are left out.
+// `notes` (UTF-8, when given) gets one line for each change, naming what
+// was asked and what is drawn instead.
+struct RecordStyleChoice {
+  std::string style;      // code page 932
+  std::string variation;  // as plat::VariationText writes it
+};
+RecordStyleChoice RecordStyle(std::string_view face, std::string_view style, std::string_view variation,
+                              std::vector<std::string>* notes = nullptr);

@@ -12,6 +12,8 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
   content.text = WaterProofCaption(option.m_strCaption);
   content.face = option.m_strFontFace;
   content.sizes = sizes;
+  content.style = option.m_strFontStyle;
+  content.variation = option.m_strVariation;
   const bool strokeFace = content.face == kStrokeFontFace;
   content.rows = SheetRows(strokeFace, DefaultGlyphSet() != nullptr, option.m_nOverType);
   // The heading names the face as the font list does, in the interface's
@@ -24,6 +26,9 @@ ContactSheetContent SheetContent(const COptionItem& option, const std::vector<in
     lf.SetFaceName(content.face);
     const plat::FaceMatch match = plat::MatchFace(lf.lfFaceName);
     content.title = match.installed ? std::string(lf.lfFaceName) : plat::cp932::FromUtf8(match.family);
+    // A style and axes are named after the family.
+    if (!content.style.empty()) content.title += " " + content.style;
+    if (!content.variation.empty()) content.title += " " + content.variation;
   }
   return content;
 }

@@ -82,6 +82,11 @@ TEST_F(FontFile, BadFilesAreRefusedWithTheirReasonAndNothingIsAdded) {
        plat::FontFileProblem::kDamaged},
       {"cut in half", [&] { return Put("half.ttf", Cut(SateenSans(), sans_.size() / 2)); },
        plat::FontFileProblem::kDamaged},
+      // Cut in its variations (an export half written): the rest would
+      // open as a static font.
+      {"a variable font cut in its glyph variations",
+       [&] { return Put("cutvar.ttf", Cut(fontfiles::Read(SATIN_TEST_DATA "/inter-variable-subset.ttf"), 12000)); },
+       plat::FontFileProblem::kDamaged},
       // Without its glyph names too: FreeType would make a map of them.
       {"without a character map",
        [&] { return Put("nocmap.ttf", fontfiles::WithoutTable(fontfiles::WithoutTable(SateenSans(), "cmap"), "post")); },

@@ -129,6 +129,41 @@ TEST_F(OptionFile, RoundTrips) {
   EXPECT_EQ(read, expected);
 }
 
+// The style and the variation are written after the other keys, each only
+// when it is set: a record without them writes the file it always wrote.
+TEST_F(OptionFile, StyleAndVariationAreKeptWhenSet) {
+  COptionItem styled;
+  styled.m_strFontFace = "Inter";
+  styled.m_strFontStyle = "Semi Bold Italic";
+  styled.m_strVariation = "wght=650,slnt=-5.5";
+  ASSERT_TRUE(SaveOptionFile(Path("styled.dat"), styled));
+  const std::string text = Read(Path("styled.dat"));
+  EXPECT_TRUE(text.ends_with("<line-level>=\"20\"\r\n<fontstyle>=\"Semi Bold Italic\"\r\n"
+                             "<variation>=\"wght=650,slnt=-5.5\"\r\n"))
+      << text;
+  COptionItem back;
+  ASSERT_TRUE(LoadOptionFile(Path("styled.dat"), back));
+  EXPECT_EQ(back, styled);
+  // Each alone.
+  for (bool style : {true, false}) {
+    COptionItem one;
+    (style ? one.m_strFontStyle : one.m_strVariation) = style ? "Bold" : "wght=700";
+    ASSERT_TRUE(SaveOptionFile(Path("one.dat"), one));
+    const std::string written = Read(Path("one.dat"));
+    EXPECT_EQ(written.find(style ? "<variation>" : "<fontstyle>"), std::string::npos) << written;
+    COptionItem read;
+    ASSERT_TRUE(LoadOptionFile(Path("one.dat"), read));
+    EXPECT_EQ(read, one);
+  }
+  // Without them, no line of theirs, and a file of another record's keeps
+  // what the record read into held, as every key does.
+  ASSERT_TRUE(SaveOptionFile(Path("plain.dat"), COptionItem{}));
+  EXPECT_EQ(Read(Path("plain.dat")).find("<fontstyle>"), std::string::npos);
+  COptionItem over = styled;
+  ASSERT_TRUE(LoadOptionFile(Path("plain.dat"), over));
+  EXPECT_EQ(over.m_strFontStyle, styled.m_strFontStyle);
+}
+
 // One line each, read over a default record.
 TEST_F(OptionFile, ReadingRules) {
   struct Case {

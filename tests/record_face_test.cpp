@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/font.h"
 #include "render/display_settings.h"
 #include "test_util.h"
 
@@ -78,14 +79,21 @@ TEST(RecordFace, TheFaceARecordDrawsWith) {
   for (std::size_t i = 1; i < list.size() && ipaAfterFirst.empty(); ++i)
     if (list[i].starts_with("IPA")) ipaAfterFirst = list[i];
   ASSERT_FALSE(ipaAfterFirst.empty()) << "the IPA fonts are not installed";
+  // A face that is not installed and has no substitute is drawn with
+  // fontconfig's best match for it, a listed family (with the tests' fonts
+  // and Debian's rules, IPA Gothic).
+  std::string bestMatch;
+  for (const std::string& listed : list)
+    if (listed != kStrokeFontFace && plat::MatchFace(listed).path == plat::MatchFace("No Such Face").path) bestMatch = listed;
+  ASSERT_TRUE(bestMatch.starts_with("IPA")) << bestMatch;
   struct Case {
     const char* what;
     std::string face;
     std::string drawn;
   } cases[] = {
-      {"no face", "", first},
-      {"a face not installed", "No Such Face", first},
-      {"a Windows face not installed", Sjis("ＭＳ Ｐゴシック"), first},
+      {"no face: as ＭＳ Ｐゴシック", "", Sjis("IPA Pゴシック")},
+      {"a face not installed", "No Such Face", bestMatch},
+      {"a Windows face not installed: its substitute", Sjis("ＭＳ Ｐゴシック"), Sjis("IPA Pゴシック")},
       {"a listed face", Sjis("IPA明朝"), Sjis("IPA明朝")},
       {"the list's first", first, first},
       {"the start of a listed name, any case", Sjis("ipaゴ"), Sjis("IPAゴシック")},
@@ -95,6 +103,8 @@ TEST(RecordFace, TheFaceARecordDrawsWith) {
       {"the stroke font", kStrokeFontFace, kStrokeFontFace},
   };
   for (const Case& c : cases) EXPECT_EQ(RecordFace(c.face, list), c.drawn) << c.what;
+  // A face that does not cover Japanese is not listed: the list's first.
+  EXPECT_EQ(RecordFace("DejaVu Sans", list), first);
   // A name in another case is its item, not a longer one it begins.
   EXPECT_EQ(RecordFace("foo", {"Foo", "Foo Mono"}), "Foo");
   EXPECT_EQ(RecordFace("FOO MONO", {"Foo", "Foo Mono"}), "Foo Mono");
@@ -105,6 +115,30 @@ TEST(RecordFace, TheFaceARecordDrawsWith) {
   std::vector<std::string> families = list;
   families.erase(std::remove(families.begin(), families.end(), kStrokeFontFace), families.end());
   EXPECT_EQ(RecordFace(kStrokeFontFace, families), kStrokeFontFace);
+}
+
+// Windows faces that are not installed are drawn with their metric-
+// compatible substitutes, by their Japanese and their Latin names, wherever
+// the substitute stands in the list (a machine with more fonts lists other
+// families first).
+TEST(RecordFace, WindowsFacesAreDrawnWithTheirSubstitutes) {
+  std::vector<std::string> list = FontListFaces();
+  list.erase(std::remove(list.begin(), list.end(), kStrokeFontFace), list.end());
+  ASSERT_NE(std::find(list.begin(), list.end(), Sjis("IPA P明朝")), list.end()) << "the IPA fonts are not installed";
+  // Reversed: IPA Pゴシック, the tests' first family, comes last; and first
+  // a name that is not installed, which stands for no font.
+  std::reverse(list.begin(), list.end());
+  list.insert(list.begin(), "Droid Sans Fallback");
+  struct Case {
+    std::string face, drawn;
+  } cases[] = {
+      {Sjis("ＭＳ Ｐゴシック"), Sjis("IPA Pゴシック")}, {"MS PGothic", Sjis("IPA Pゴシック")},
+      {Sjis("ＭＳ ゴシック"), Sjis("IPAゴシック")},     {"MS Gothic", Sjis("IPAゴシック")},
+      {Sjis("ＭＳ Ｐ明朝"), Sjis("IPA P明朝")},        {"MS PMincho", Sjis("IPA P明朝")},
+      {Sjis("ＭＳ 明朝"), Sjis("IPA明朝")},            {"MS Mincho", Sjis("IPA明朝")},
+      {"", Sjis("IPA Pゴシック")},  // a record that names no face
+  };
+  for (const Case& c : cases) EXPECT_EQ(RecordFace(c.face, list), c.drawn) << c.face;
 }
 
 }  // namespace

@@ -797,4 +797,60 @@ TEST_F(RenderFontFile, OptionFileKeepsTheFamilyName) {
   EXPECT_EQ(again.err, "");
 }
 
+// A variable font's style and axes on the command line: a named instance
+// draws as its coordinates, bad values are drawn as the nearest the face
+// has with a warning, and --list-faces tells the styles and axes.
+TEST_F(RenderCli, StylesAndVariations) {
+  const std::string inter = " --font-file " SATIN_TEST_DATA "/inter-variable-subset.ttf --fontface=Inter --caption=Satin ";
+  ASSERT_EQ(Render(inter + "--fontstyle='Bold Italic' -o " + Path("named.ppm")).status, 0);
+  const Outcome coordinates = Render(inter + "--variation=wght=700,slnt=-10 --save-option=" + Path("v.dat") + " -o " + Path("coordinates.ppm"));
+  ASSERT_EQ(coordinates.status, 0);
+  EXPECT_EQ(coordinates.err, "");
+  EXPECT_EQ(ReadPpm(Path("named.ppm")).pixels, ReadPpm(Path("coordinates.ppm")).pixels);
+  EXPECT_NE(ReadAll(Path("v.dat")).find("<variation>=\"wght=700,slnt=-10\"\r\n"), std::string::npos);
+  ASSERT_EQ(Render(inter + "-o " + Path("regular.ppm")).status, 0);
+  EXPECT_NE(ReadPpm(Path("regular.ppm")).pixels, ReadPpm(Path("named.ppm")).pixels);
+
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::string> says;
+  } cases[] = {
+      {"--variation=wght=1200", 0, {"variation: wght=1200 is outside the axis's range, 100 to 900: 900 is drawn"}},
+      {"--variation=wdth=80", 0, {"'Inter' has no axis 'wdth' (its axes: wght, slnt); it is left out"}},
+      {"--fontstyle=Hairline", 0, {"fontstyle=Hairline is not a style of 'Inter' (Thin, "}},
+      {"--fontstyle=Heavy", 0, {"fontstyle=Heavy is not a style of 'Inter'", "'Black' is drawn instead"}},
+      {"--variation=wght", 2, {"'wght' is not TAG=VALUE for variation"}},
+      {"--set variation=wght=1e3", 2, {"'wght=1e3' is not TAG=VALUE for variation"}},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = Render(inter + c.args + " -o " + Path("c.png"));
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    for (const std::string& says : c.says) EXPECT_NE(r.err.find(says), std::string::npos) << c.args << ": " << r.err;
+  }
+  // Beyond the range, drawn at its end.
+  ASSERT_EQ(Render(inter + "--variation=wght=1200 -o " + Path("beyond.ppm")).status, 0);
+  ASSERT_EQ(Render(inter + "--fontstyle=Black -o " + Path("black.ppm")).status, 0);
+  EXPECT_EQ(ReadPpm(Path("beyond.ppm")).pixels, ReadPpm(Path("black.ppm")).pixels);
+
+  // The list: a line for each style, tab-separated, the axes of the face.
+  const fs::path list = dir_ / "faces.txt";
+  const int raw = std::system((std::string(SATIN_RENDER) + " --font-file " SATIN_TEST_DATA "/inter-variable-subset.ttf --list-faces >" +
+                               list.string() + " 2>" + Path("notes.txt")).c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0);
+  const std::string faces = ReadAll(list.string());
+  EXPECT_NE(faces.find("Inter\tBold Italic\t" SATIN_TEST_DATA "/inter-variable-subset.ttf\t917504\twght=100:400:900,slnt=-10:0:0\n"),
+            std::string::npos)
+      << faces;
+  EXPECT_NE(faces.find(plat::cp932::ToUtf8(plat::cp932::FromUtf8("IPA Pゴシック")) + "\tRegular\t"), std::string::npos) << faces;
+  EXPECT_EQ(std::count(faces.begin(), faces.end(), '\n'), 18 + 4) << faces;  // Inter's 18, the four IPA families
+  EXPECT_EQ(ReadAll(Path("notes.txt")), "");
+  // More styles than are listed: a note.
+  const int many = std::system((std::string(SATIN_RENDER) + " --font-file " SATIN_TEST_DATA "/many-instances.ttf --list-faces >" +
+                                list.string() + " 2>" + Path("notes.txt")).c_str());
+  ASSERT_TRUE(WIFEXITED(many) && WEXITSTATUS(many) == 0);
+  EXPECT_EQ(ReadAll(Path("notes.txt")), "satin-render: 'Inter' has 300 styles; the first 256 are listed\n");
+  EXPECT_EQ(Render("--list-faces " + Path("v.dat")).status, 2);
+}
+
 }  // namespace

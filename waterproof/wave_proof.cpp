@@ -157,7 +157,7 @@ int CWaveProof::TrueTypeLineHeight(int size, int factor, int previous) const {
     case kModeFreeTypeLcd: {
       // The platform's text at its own size: the text's extent.
       plat::Font font;
-      font.CreatePointFont(size, m_strFontFace, TextRendering());
+      font.CreatePointFont(size, m_strFontFace, FontStyle(), TextRendering());
       plat::MemoryDC dc;
       dc.SelectFont(font);
       return dc.GetTextExtent(m_strText).cy;
@@ -166,7 +166,7 @@ int CWaveProof::TrueTypeLineHeight(int size, int factor, int previous) const {
       plat::Font large;
       plat::SIZE ext;
       // What DrawProofLine answers for one line: nothing without ink.
-      if (!ProofExtent(size, m_strFontFace, factor, m_strText, TextRendering(), large, ext) || ext.cx <= 0 ||
+      if (!ProofExtent(size, m_strFontFace, factor, m_strText, FontStyle(), TextRendering(), large, ext) || ext.cx <= 0 ||
           ext.cy <= 0)
         return 0;
       return ext.cy / factor;
@@ -226,7 +226,7 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
     }
     const int line = ClampToInt(y);
     font.DeleteObject();
-    font.CreatePointFont(size, m_strFontFace, TextRendering());
+    font.CreatePointFont(size, m_strFontFace, FontStyle(), TextRendering());
     const std::string label = SizeLabel(size / 10);
     const bool plain = m_nAntiType == kModePlain || m_nAntiType == kModeOff;
     const bool filter = m_nAntiType == kModeTypeI || m_nAntiType == kModeTypeII;
@@ -300,13 +300,14 @@ int CWaveProof::DrawTrueTypeWaterfall(plat::DC* pDC) {
 }
 
 bool CWaveProof::ProofExtent(int size, std::string_view face, int factor, std::string_view text,
-                             const plat::GlyphRendering& rendering, plat::Font& large, plat::SIZE& ext) {
+                             const plat::FaceStyle& style, const plat::GlyphRendering& rendering, plat::Font& large,
+                             plat::SIZE& ext) {
   if (factor < 1) return false;
   // Text beyond the largest size the platform rasterises would come out
   // smaller than asked: that large image cannot be made.
   const std::int64_t tenths = std::int64_t{size} * factor;
   if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return false;
-  if (!large.CreatePointFont(ClampToInt(tenths), face, rendering) || !large.instance()) return false;
+  if (!large.CreatePointFont(ClampToInt(tenths), face, style, rendering) || !large.instance()) return false;
   plat::MemoryDC scratch;
   scratch.SelectFont(large);
   ext = scratch.GetTextExtent(text);
@@ -325,7 +326,7 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
   if (!scratch.CreateCompatibleDC(pDC)) return 0;
   plat::Font large;
   plat::SIZE ext;
-  if (!ProofExtent(size, face, factor, text, TextRendering(), large, ext)) return 0;
+  if (!ProofExtent(size, face, factor, text, FontStyle(), TextRendering(), large, ext)) return 0;
   scratch.SelectFont(large);
   // The large image: lines line heights tall; the device-context form
   // makes it lines times taller still and reduces only the first part.

@@ -100,7 +100,8 @@ class CWaveProof : public plat::Window, public CDisplaySettings {
   // The large font of an oversampled line and the text's extent in it;
   // false where that font cannot be made.
   static bool ProofExtent(int size, std::string_view face, int factor, std::string_view text,
-                          const plat::GlyphRendering& rendering, plat::Font& large, plat::SIZE& ext);
+                          const plat::FaceStyle& style, const plat::GlyphRendering& rendering, plat::Font& large,
+                          plat::SIZE& ext);
 
   template <class Target>
   int ProofLine(int size, plat::DC* pDC, std::string_view face, int factor, int x, int y,

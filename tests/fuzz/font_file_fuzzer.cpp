@@ -1,7 +1,9 @@
 // libFuzzer target: font files. The bytes are written to a file and opened
 // as the user's font file; whatever the check takes, each of its first two
 // faces draws a short line on the display in every mode at a small size,
-// with the ideal text and its score, and as a waterfall. Then the file is
+// with the ideal text and its score, and as a waterfall; so do its family's
+// first two styles, the second with each axis at its ends and beyond, as
+// the style list and the axis panel would have them. Then the file is
 // forgotten again, so that every input meets the fonts as the program
 // starts with them.
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/cp932.h"
+#include "platform/font.h"
 #include "platform/font_file.h"
 #include "render/aa_static.h"
 #include "render/coverage_score.h"
@@ -31,8 +35,10 @@ bool WriteFile(const std::uint8_t* data, std::size_t size) {
   return std::fclose(f) == 0 && ok;
 }
 
-void Draw(const std::string& face) {
+void Draw(const std::string& face, const std::string& style = {}, const std::string& variation = {}) {
   COptionItem option;
+  option.m_strFontStyle = style;
+  option.m_strVariation = variation;
   // Latin letters with overhangs and a ligature's pair, a character from
   // the fallback font, and one that no font has.
   option.m_strCaption = "AgWfi\x82\xa0\xef\xbf";
@@ -75,6 +81,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const plat::CheckedFontFile file = plat::CheckFontFile(FontPath());
   if (file.ok() && plat::AddFontFile(file)) {
     for (std::size_t i = 0; i < file.faces.size() && i < 2; ++i) Draw(file.faces[i].listName);
+    const plat::FamilyStyles family = plat::FaceFamilyStyles(file.faces.front().listName);
+    for (std::size_t i = 0; i < family.styles.size() && i < 2; ++i) {
+      const std::string style = plat::cp932::FromUtf8(family.styles[i].name);
+      std::string variation;
+      if (i == 1) {
+        const plat::FaceAxes axes = plat::AxesOfFace(family.styles[i].face);
+        std::vector<plat::AxisValue> values;
+        for (std::size_t a = 0; a < axes.axes.size() && a < 8; ++a)
+          values.push_back({axes.axes[a].tag, a % 2 ? axes.axes[a].minimum : std::int32_t{0x7FFFFFFF}});
+        variation = plat::VariationText(values);
+      }
+      Draw(file.faces.front().listName, style, variation);
+    }
   }
   plat::ForgetFontFiles();
   return 0;

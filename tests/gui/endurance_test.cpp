@@ -50,6 +50,7 @@
 #include <random>
 
 #include "app/aa_static_widget.h"
+#include "app/axis_panel.h"
 #include "app/compare_view.h"
 #include "app/font_file_opener.h"
 #include "app/velour_dlg.h"
@@ -973,10 +974,12 @@ QString Session::CheckControls() const {
       s != -1 && d.m_nStrokePenDivisor != 40 - (s + 1) && !(fileLevelUnlisted && d.m_nStrokePenDivisor == fileDivisor))
     return QStringLiteral("display pen divisor %1, line-level row %2").arg(d.m_nStrokePenDivisor).arg(s);
   // Nothing of the session's is left open but the comparison view, which
-  // the display's menu opens beside the dialog and which follows it.
+  // the display's menu opens beside the dialog and which follows it, and
+  // the axis panel, which Axes... opens beside it and which moves with it.
   for (QWidget* w : QApplication::topLevelWidgets())
     if (w->isVisible() && w != dlg_.get() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip &&
-        !(qobject_cast<CCompareView*>(w) && w->parentWidget() == dlg_.get()))
+        !(qobject_cast<CCompareView*>(w) && w->parentWidget() == dlg_.get()) &&
+        !(qobject_cast<CAxisPanel*>(w) && w->parentWidget() == dlg_.get()))
       return QStringLiteral("a window is left open: %1 \"%2\"").arg(w->metaObject()->className(), w->windowTitle());
   return {};
 }

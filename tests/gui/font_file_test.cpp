@@ -334,7 +334,7 @@ class FontFileTest : public QObject {
   }
 
   // The option file keeps the family's name. Started again while the file
-  // is open it is chosen; once it is not, the list's first item is.
+  // is open it is chosen; once it is not, the family a missing face is drawn with.
   void optionFileKeepsTheFamilyName() {
     QTemporaryDir dir;
     const QString saved = dir.filePath("saved.dat");
@@ -356,7 +356,9 @@ class FontFileTest : public QObject {
     plat::ForgetFontFiles();
     Fixture later(option);
     QCOMPARE(later.Fonts()->findText("Sateen Sans"), -1);
-    QCOMPARE(later.Fonts()->currentIndex(), 0);
+    // Drawn as a face that is not installed: with fontconfig's best match
+    // among the listed families (with the tests' fonts, IPA Gothic).
+    QCOMPARE(later.Fonts()->currentText(), QString("IPAゴシック"));
   }
 };
 

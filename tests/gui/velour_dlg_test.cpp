@@ -225,7 +225,7 @@ class VelourDlgTest : public QObject {
     QCOMPARE(f.Display().m_nAbstRange, 1);
     // At the template's size, its smallest, and laid out in dialog units of
     // the dialog font.
-    QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 339, 366).size());
+    QCOMPARE(f.dlg->size(), f.dlg->DialogUnitsToPixels(0, 0, 339, 406).size());
     QCOMPARE(f.dlg->minimumSize(), f.dlg->size());
     QCOMPARE(f.dlg->DisplayWidget()->geometry(), f.dlg->DialogUnitsToPixels(5, 102, 272, 149));
   }
@@ -235,7 +235,9 @@ class VelourDlgTest : public QObject {
               "<font-size>=\"150\"\r\n<anti-type>=\"1\"\r\n<ttf-antion>=\"1\"\r\n<abst-range>=\"3\"\r\n"
               "<after-draw>=\"0\"\r\n<gra-level>=\"4\"\r\n<line-level>=\"99\"\r\n<sikii-level>=\"12345\"\r\n");
     QCOMPARE(f.Text()->toPlainText(), QString("abc"));
-    QCOMPARE(f.Combo(1006)->currentIndex(), 0);  // not installed: the first item
+    // Not installed: fontconfig's best match among the listed families
+    // (with the tests' fonts, IPA Gothic).
+    QCOMPARE(f.Combo(1006)->currentText(), QString("IPAゴシック"));
     QCOMPARE(f.Combo(1007)->currentText(), QString("15point"));
     QCOMPARE(f.Combo(1010)->currentText(), QString("TYPE I"));
     QVERIFY(!f.C<QCheckBox>(1024)->isChecked());  // ttf-antion is forced to 0
@@ -259,7 +261,7 @@ class VelourDlgTest : public QObject {
     auto* banner = f.C<QLabel>(1032);
     QCOMPARE(banner->pixmap().size(), QSize(86, 31));
     QCOMPARE(banner->size(), QSize(86, 31));  // a bitmap control takes its bitmap's size
-    QCOMPARE(banner->pos(), f.dlg->DialogUnitsToPixels(284, 338, 49, 21).topLeft());
+    QCOMPARE(banner->pos(), f.dlg->DialogUnitsToPixels(284, 367, 49, 21).topLeft());
   }
 
   // The main window was a dialog window (modal, transient for a hidden
@@ -1319,8 +1321,9 @@ class VelourDlgTest : public QObject {
                                              << QString("IPAゴシック");
     QTest::newRow("Load, a face by another of its names") << true << QByteArray("<fontface>=\"IPAMincho\"\r\n")
                                                           << QString("IPA明朝");
+    // Not installed: fontconfig's best match (the tests' fonts: IPA Gothic).
     QTest::newRow("Load, a face not installed") << true << QByteArray("<fontface>=\"No Such Face\"\r\n")
-                                                << QString();
+                                                << QString("IPAゴシック");
     QTest::newRow("Load, no face") << true << QByteArray("<caption>=\"x\"\r\n") << QString();
   }
 
