@@ -562,7 +562,7 @@
         <translation>Style (&amp;I)</translation>
     </message>
     <message>
-        <source>可変軸...(&amp;X)</source>
+        <source>軸...(&amp;X)</source>
         <translation>A&amp;xes...</translation>
     </message>
 </context>
