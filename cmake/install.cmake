@@ -36,11 +36,10 @@ function(satin_man_page target description)
   add_custom_command(
     OUTPUT ${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
-            ${HELP2MAN} --no-info --section=1 --name=${description}
-            --version-string=${PROJECT_VERSION} --locale=C.UTF-8 --output=${page} $<TARGET_FILE:${target}>
-    COMMAND ${GZIP} -9nf ${page}
-    DEPENDS ${target}
+    COMMAND ${CMAKE_COMMAND} -DHELP2MAN=${HELP2MAN} -DGZIP=${GZIP} -DPROGRAM=$<TARGET_FILE:${target}>
+            -DNAME=${description} -DVERSION=${PROJECT_VERSION} -DPAGE=${page}
+            -P ${CMAKE_CURRENT_LIST_DIR}/make_man_page.cmake
+    DEPENDS ${target} ${CMAKE_CURRENT_LIST_DIR}/make_man_page.cmake
     COMMENT "Manual page of ${target}"
     VERBATIM)
   add_custom_target(${target}-man ALL DEPENDS ${page}.gz)
