@@ -415,6 +415,15 @@ class FreeTypeInstance final : public FontInstance {
   // crossing may still round one pixel over anywhere in the part.)
   static constexpr int kPartMargin = 16;
 
+  // A window (pen relative) in the columns and rows of the glyph's bitmap
+  // from its top left, within the bitmap.
+  static RECT WindowInBitmap(const Glyph& placed, const RECT& window) {
+    auto clampInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
+    return RECT{clampInt(std::int64_t{window.left} - placed.left), clampInt(std::int64_t{window.top} + placed.top),
+                clampInt(std::int64_t{window.right} - placed.left), clampInt(std::int64_t{window.bottom} + placed.top)}
+        .Intersect(RECT{0, 0, placed.width, placed.rows});
+  }
+
   // The part of the loaded outline glyph `placed` within the window (pen
   // relative) into scratch_: rendered into a bitmap of that part and the
   // margin round it, then the part copied out.
@@ -424,13 +433,7 @@ class FreeTypeInstance final : public FontInstance {
     g.advance = placed.advance;
     g.part = true;
     if (!window) return g;
-    // The window in the bitmap's columns and rows from its top left.
-    auto clampInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
-    const RECT want = RECT{clampInt(std::int64_t{window->left} - placed.left),
-                           clampInt(std::int64_t{window->top} + placed.top),
-                           clampInt(std::int64_t{window->right} - placed.left),
-                           clampInt(std::int64_t{window->bottom} + placed.top)}
-                          .Intersect(RECT{0, 0, placed.width, placed.rows});
+    const RECT want = WindowInBitmap(placed, *window);
     if (want.IsEmpty()) return g;
     const RECT drawn = RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin,
                             want.bottom + kPartMargin}
@@ -496,12 +499,7 @@ class FreeTypeInstance final : public FontInstance {
     g.part = true;
     g.format = rendering_.target;
     if (!window) return g;
-    auto clampInt = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); };
-    const RECT want = RECT{clampInt(std::int64_t{window->left} - placed.left),
-                           clampInt(std::int64_t{window->top} + placed.top),
-                           clampInt(std::int64_t{window->right} - placed.left),
-                           clampInt(std::int64_t{window->bottom} + placed.top)}
-                          .Intersect(RECT{0, 0, placed.width, placed.rows});
+    const RECT want = WindowInBitmap(placed, *window);
     if (want.IsEmpty()) return g;
     const RECT drawn = RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin,
                             want.bottom + kPartMargin}
@@ -1078,21 +1076,7 @@ std::string Utf16ToUtf8(const FT_Byte* bytes, FT_UInt length) {
       }
     }
     if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    cp932::AppendUtf8(out, c);
   }
   return out;
 }
