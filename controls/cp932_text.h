@@ -1,6 +1,7 @@
-// Text between the core, which holds it in code page 932, and the widgets,
-// which hold it as QString. A character code page 932 cannot hold becomes
-// "?", as the platform's conversion makes it.
+// Names between the core, which holds face names in code page 932, and the
+// widgets, which hold them as QString. A character code page 932 cannot
+// hold becomes "?", as the platform's conversion makes it. (Text is UTF-8
+// in the core: QString::toStdString and fromStdString.)
 #pragma once
 
 #include <QString>
@@ -14,3 +15,10 @@ inline QString FromCp932(std::string_view sjis) {
 }
 
 inline std::string ToCp932(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
+
+// A name in UTF-8 where code page 932 loses part of it; empty where
+// ToCp932 holds it whole.
+inline std::string WholeName(const QString& text) {
+  const std::string utf8 = text.toStdString();
+  return plat::cp932::ToUtf8(plat::cp932::FromUtf8(utf8)) == utf8 ? std::string() : utf8;
+}
