@@ -41,7 +41,7 @@ void SetUpDisplay(CAAStatic& display, const benchmark::State& state) {
   const plat::SIZE size = DisplaySize();
   display.PreSubclassWindow(size.cx, size.cy);
   display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), static_cast<int>(state.range(3)));
-  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.SetDrawText(kText);
   display.m_nAntiType = static_cast<int>(state.range(0));
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nOverType = static_cast<int>(state.range(2));
@@ -63,7 +63,7 @@ void BM_RedrawGamma(benchmark::State& state) {
   const plat::SIZE size = DisplaySize();
   display.PreSubclassWindow(size.cx, size.cy);
   display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), 200);
-  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.SetDrawText(kText);
   display.m_nAntiType = static_cast<int>(state.range(0));
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nGamma = static_cast<int>(state.range(2));
@@ -93,7 +93,7 @@ void BM_StrokeRedraw(benchmark::State& state) {
   CAAStatic display;
   display.PreSubclassWindow(size.cx, size.cy);
   display.SetDrawFont(kStrokeFontFace, 200);
-  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.SetDrawText(kText);
   display.m_nAntiType = static_cast<int>(state.range(0));
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nOverType = static_cast<int>(state.range(2));
@@ -211,6 +211,39 @@ void BM_FreeTypeBaseline(benchmark::State& state) {
   FT_Done_FreeType(lib);
 }
 BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
+
+// A redraw with layout 0 (one advance per character) or 1 (shaped by
+// HarfBuzz): mode, layout and text (0 the default text, 1 a paragraph of
+// 40 lines), 20 points, off-screen.
+void BM_RedrawLayout(benchmark::State& state) {
+  static const std::string paragraph = [] {
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+      text += std::string(line % 2 ? "いろはにほへと AVAWAY Ta Yo fi ffl " : "The quick brown fox, Wave To AV ") +
+              std::to_string(line) + "\r\n";
+    return text;
+  }();
+  CAAStatic display;
+  const plat::SIZE size = DisplaySize();
+  display.PreSubclassWindow(size.cx, size.cy);
+  DisplayValues v = display.Values();
+  v.m_strFontFace = plat::cp932::FromUtf8("IPA Pゴシック");
+  v.m_nFontSize = 200;
+  v.m_strText = state.range(2) ? paragraph : std::string(kText);
+  v.m_nAntiType = static_cast<int>(state.range(0));
+  v.m_nWinOptimize = 1;
+  v.m_nAfterDraw = 1;
+  v.m_nLayout = static_cast<int>(state.range(1));
+  display.SetValues(v);
+  for (auto _ : state) {
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+BENCHMARK(BM_RedrawLayout)
+    ->ArgNames({"mode", "layout", "paragraph"})
+    ->ArgsProduct({{0, 3, 4}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
