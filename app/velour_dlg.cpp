@@ -470,7 +470,7 @@ int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& tex
 void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   if (!m_edtText->toPlainText().isEmpty()) o.m_strCaption = TextBoxCaption();
   o.m_strFontFace = ToCp932(m_cmbFont->CurrentFace());
-  o.m_strFontFaceUtf8 = WholeName(m_cmbFont->CurrentFace());
+  o.m_strFontFaceUtf8 = WholeFaceName(o.m_strFontFace);
   if (int s = Selection(m_cmbFontSize); s != -1) o.m_nFontSize = s * 10 + 60;
   o.m_nLayout = m_chkLayout->isChecked() ? 1 : 0;
   o.m_clrText = m_btnTextColor->GetColour();

@@ -15,10 +15,3 @@ inline QString FromCp932(std::string_view sjis) {
 }
 
 inline std::string ToCp932(const QString& text) { return plat::cp932::FromUtf8(text.toStdString()); }
-
-// A name in UTF-8 where code page 932 loses part of it; empty where
-// ToCp932 holds it whole.
-inline std::string WholeName(const QString& text) {
-  const std::string utf8 = text.toStdString();
-  return plat::cp932::ToUtf8(plat::cp932::FromUtf8(utf8)) == utf8 ? std::string() : utf8;
-}

@@ -684,6 +684,8 @@ class FreeTypeInstance final : public FontInstance {
     int chosen = 0;
     for (const int slot : {Fallbacks().DefaultSlot(), -1}) {
       const int candidate = slot >= 0 ? slot : Fallbacks().SlotFor(c);
+      // The default Japanese font is no fallback of a face of its own file.
+      if (slot >= 0 && Fallbacks().Face(candidate).path == path_) continue;
       const FreeTypeInstance* other = candidate ? SlotInstance(candidate) : nullptr;
       if (other && FT_Get_Char_Index(other->face_, c) != 0) {
         chosen = candidate;

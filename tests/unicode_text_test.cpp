@@ -15,12 +15,15 @@
 #include "platform/cp932.h"
 #include "platform/dc.h"
 #include "platform/font.h"
+#include "platform/font_file.h"
 #include "platform/utf8.h"
 #include "render/aa_static.h"
 #include "render/coverage_score.h"
 #include "settings/apply_option.h"
 #include "settings/option_file.h"
+#include "settings/record_face.h"
 #include "strokefont/stroke_font.h"
+#include "font_files.h"
 #include "test_util.h"
 
 namespace {
@@ -323,6 +326,24 @@ TEST_F(UnicodeOptionFile, TheWholeFormIsTakenOnlyWhereItIsTheCaptions) {
   r.m_nLayout = 0;
   ASSERT_TRUE(SaveOptionFile(Path("i.dat"), r));
   EXPECT_EQ(Read("i.dat").find("layout"), std::string::npos);
+}
+
+// A font file whose family code page 932 cannot hold: the list names it
+// with "?", and its whole name is the family's; a name the code page holds
+// has none.
+TEST_F(UnicodeOptionFile, AFaceNameTheCodePageLosesIsKeptWhole) {
+  const std::string renamed = Path("dejavu-accented.ttf");
+  ASSERT_TRUE(fontfiles::Write(renamed, fontfiles::Renamed(fontfiles::Read(kDejaVu), "DejaVu", "D\xE9j\xE0vu")));
+  ASSERT_EQ(plat::AddFontFile(renamed), plat::FontFileProblem::kNone);
+  const std::string listed = plat::cp932::FromUtf8("Déjàvu Sans");
+  EXPECT_EQ(listed, "D?j?vu Sans");
+  EXPECT_EQ(WholeFaceName(listed), "Déjàvu Sans");
+  EXPECT_EQ(WholeFaceName("IPAGothic"), "");
+  EXPECT_EQ(WholeFaceName("No?Such Face"), "");
+  // It draws as the file's face does.
+  EXPECT_EQ(Drawn(MakeFont(listed.c_str(), 24), "café"),
+            FreeTypeDrawn(kDejaVu, 24, U"café", MakeFont(listed.c_str(), 24).instance()->metrics().tmAscent));
+  plat::ForgetFontFiles();
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <QWindow>
 
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <vector>
 
 #include "app/velour_dlg.h"
 #include "platform/cp932.h"
+#include "platform/font_file.h"
 #include "render/aa_static.h"
 #include "res/main_dialog.h"
 #include "settings/apply_option.h"
@@ -123,6 +125,47 @@ class UnicodeTextTest : public QObject {
     QVERIFY(bytes.str().rfind("<caption>=\"" + plat::cp932::FromUtf8("いろは漢字") + "\"\r\n", 0) == 0);
     QVERIFY(bytes.str().find("utf8") == std::string::npos);
     QVERIFY(bytes.str().find("layout") == std::string::npos);
+  }
+
+  // A face whose name code page 932 cannot hold (a font file opened as
+  // "Déjàvu Sans") is loaded, drawn and saved again under its whole name.
+  void faceNameIsSavedWhole() {
+    QTemporaryDir fonts;
+    const std::string file = fonts.filePath("renamed.ttf").toStdString();
+    {
+      std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+      std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      // "DejaVu" in the name table's UTF-16 records (and its one-byte ones).
+      for (std::size_t step : {std::size_t{1}, std::size_t{2}})
+        for (std::size_t at = 0; at + 6 * step <= bytes.size(); ++at) {
+          bool same = true;
+          for (std::size_t i = 0; i < 6 && same; ++i)
+            same = bytes[at + i * step + step - 1] == "DejaVu"[i] && (step == 1 || bytes[at + i * step] == 0);
+          if (same)
+            for (std::size_t i = 0; i < 6; ++i) bytes[at + i * step + step - 1] = "D\xE9j\xE0vu"[i];
+        }
+      std::ofstream(file, std::ios::binary) << bytes;
+    }
+    QCOMPARE(plat::AddFontFile(file), plat::FontFileProblem::kNone);
+    {
+      Fixture f;
+      const std::string listed = plat::cp932::FromUtf8("Déjàvu Sans");
+      f.nextFile = f.dir.filePath("face.dat");
+      std::ofstream(f.nextFile.toStdString(), std::ios::binary)
+          << "<caption>=\"caf?\"\r\n<fontface>=\"" << listed << "\"\r\n<caption-utf8>=\"café\"\r\n"
+          << "<fontface-utf8>=\"Déjàvu Sans\"\r\n";
+      f.Click(1015);
+      QCOMPARE(f.dlg->Display().GetFontFace(), listed);
+      f.nextFile = f.dir.filePath("again.dat");
+      f.Click(1013);
+      std::ifstream in(f.nextFile.toStdString(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      QVERIFY2(bytes.str().find("\r\n<fontface>=\"" + listed + "\"\r\n") != std::string::npos, bytes.str().c_str());
+      QVERIFY2(bytes.str().find("\r\n<fontface-utf8>=\"Déjàvu Sans\"\r\n") != std::string::npos, bytes.str().c_str());
+      QVERIFY(bytes.str().find("\r\n<caption-utf8>=\"café\"\r\n") != std::string::npos);
+    }
+    plat::ForgetFontFiles();
   }
 
   // The Shaping switch: clicked, the line is shaped (kerned), the record says
