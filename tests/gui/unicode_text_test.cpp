@@ -1,6 +1,9 @@
 // Text of any script through the main dialog's window: typed, drawn as
 // satin's core draws that text (not as "?"), saved and loaded back whole;
 // the Shaping switch lays the line out again.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -16,7 +19,9 @@
 
 #include "app/velour_dlg.h"
 #include "platform/cp932.h"
+#include "platform/font.h"
 #include "platform/font_file.h"
+#include "platform/utf8.h"
 #include "render/aa_static.h"
 #include "res/main_dialog.h"
 #include "settings/apply_option.h"
@@ -62,6 +67,53 @@ struct Fixture {
     const plat::Bitmap* ob = other.backing();
     return std::vector<plat::Pixel>(ob->bits(), ob->bits() + ob->width() * ob->height());
   }
+  // The pixels of the display's text colour where FreeType itself draws the
+  // text: each character's bilevel glyph from the display's face, or from
+  // DejaVu Sans for one the face lacks (the tests' fonts' first with Hebrew),
+  // at the pen its rounded advances give, on the display's baseline, in the
+  // frame's margin of 3 pixels. Everything else the background.
+  std::vector<bool> FreeTypeInk(const std::string& text) const {
+    const CAAStatic& d = dlg->Display();
+    const plat::FontInstance* f = d.m_font.instance();
+    const plat::Bitmap* bm = d.backing();
+    std::vector<bool> ink(static_cast<std::size_t>(bm->width() * bm->height()), false);
+    FT_Library library = nullptr;
+    FT_Init_FreeType(&library);
+    FT_Face own = nullptr, other = nullptr;
+    FT_New_Face(library, f->filePath().c_str(), 0, &own);
+    FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &other);
+    for (FT_Face face : {own, other}) FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(f->pixelHeight()));
+    int pen = 3;
+    const int baseline = 3 + f->metrics().tmAscent;
+    for (const char32_t c : plat::utf8::Decode(text)) {
+      FT_Face face = FT_Get_Char_Index(own, c) ? own : other;
+      if (FT_Load_Char(face, c, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0) continue;
+      const FT_Bitmap& g = face->glyph->bitmap;
+      for (unsigned r = 0; r < g.rows; ++r)
+        for (unsigned col = 0; col < g.width; ++col) {
+          const int x = pen + face->glyph->bitmap_left + static_cast<int>(col);
+          const int y = baseline - face->glyph->bitmap_top + static_cast<int>(r);
+          if ((g.buffer[r * static_cast<unsigned>(g.pitch) + col / 8] & (0x80 >> (col % 8))) && x >= 0 &&
+              x < bm->width() && y >= 0 && y < bm->height())
+            ink[static_cast<std::size_t>(y * bm->width() + x)] = true;
+        }
+      pen += static_cast<int>((face->glyph->advance.x + 32) >> 6);
+    }
+    FT_Done_Face(own);
+    FT_Done_Face(other);
+    FT_Done_FreeType(library);
+    return ink;
+  }
+  // The display's pixels of the text colour.
+  std::vector<bool> DisplayInk() const {
+    const CAAStatic& d = dlg->Display();
+    const plat::Bitmap* bm = d.backing();
+    const plat::Pixel text = plat::SwapRedBlue(d.m_clrText);
+    std::vector<bool> ink;
+    for (int y = 0; y < bm->height(); ++y)
+      for (int x = 0; x < bm->width(); ++x) ink.push_back(bm->row(y)[x] == text);
+    return ink;
+  }
 };
 
 }  // namespace
@@ -86,6 +138,9 @@ class UnicodeTextTest : public QObject {
     f.Type(text);
     f.Enter();
     QCOMPARE(QString::fromStdString(f.dlg->Display().m_strText), text);
+    // Drawn plain (the anti-aliasing switch starts off) as FreeType draws it.
+    QCOMPARE(f.dlg->Display().m_nAntiType, kModeOff);
+    QVERIFY(f.DisplayInk() == f.FreeTypeInk(text.toStdString()));
     // What the core draws for the text itself, and not its code page 932 form.
     const std::vector<plat::Pixel> shown = f.Shown();
     QVERIFY(shown == f.DrawnAlone(text.toStdString()));
