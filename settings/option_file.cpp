@@ -493,11 +493,12 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record, std::str
   std::string text;
   const COptionItem defaults;
   // The caption in code page 932, "?" for what it cannot hold; then whole,
-  // only when that loses something. The face name's whole form only where
-  // it is the name's.
-  std::string unheld;
+  // only when that loses something: a character it cannot hold, or one it
+  // holds as another's code (U+301C WAVE DASH as U+FF5E's). The face name's
+  // whole form only where it is the name's.
   const std::string whole = plat::utf8::Sanitize(record.m_strCaption);
-  const std::string caption = plat::cp932::FromUtf8(whole, &unheld);
+  const std::string caption = plat::cp932::FromUtf8(whole);
+  const bool captionLoses = plat::cp932::ToUtf8(caption) != whole;
   const bool faceWhole = !record.m_strFontFaceUtf8.empty() &&
                          plat::cp932::FromUtf8(record.m_strFontFaceUtf8) == record.m_strFontFace &&
                          plat::cp932::ToUtf8(record.m_strFontFace) != record.m_strFontFaceUtf8;
@@ -508,7 +509,7 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record, std::str
     switch (key.field) {
       case Field::kCaption: line = FormatOptionLine(key.name, caption); break;
       case Field::kCaptionUtf8:
-        if (!unheld.empty()) line = FormatOptionLine(key.name, whole);
+        if (captionLoses) line = FormatOptionLine(key.name, whole);
         break;
       case Field::kFontFaceUtf8:
         if (faceWhole) line = FormatOptionLine(key.name, plat::utf8::Sanitize(record.m_strFontFaceUtf8));

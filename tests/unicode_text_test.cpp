@@ -246,7 +246,8 @@ class UnicodeOptionFile : public ::testing::Test {
 // Any text is saved whole and read back whole; the caption line holds its
 // code page 932 form for the original rules.
 TEST_F(UnicodeOptionFile, AnyTextIsSavedWholeAndReadBack) {
-  const char* captions[] = {"café ångström ß", "Ελληνικά ω", "Кириллица ї", "שלום\r\nעולם",
+  // 〜 (U+301C) and − (U+2212): code page 932 holds them as the codes of ～ and －.
+  const char* captions[] = {"café ångström ß", "Ελληνικά ω", "Кириллица ї", "שלום\r\nעולם", "1〜2 −3",
                             "漢字と e\xCC\x81 \xF0\x9F\x98\x80\r\n二行目"};
   for (const char* caption : captions) {
     COptionItem r;
