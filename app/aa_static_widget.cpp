@@ -13,7 +13,7 @@ CAAStaticWidget::CAAStaticWidget(CAAStatic* display, QWidget* parent)
 }
 
 QString CAAStaticWidget::AccessibleDescription() const {
-  QString text = FromCp932(m_display->m_strText);
+  QString text = QString::fromStdString(m_display->m_strText);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   return text;
 }

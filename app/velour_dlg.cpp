@@ -188,6 +188,7 @@ void CVelourDlg::CreateControls() {
   m_chkAntiMode = qobject_cast<QCheckBox*>(Control(1024));
   m_lblBlend = qobject_cast<QLabel*>(Control(1018));
   m_chkOutline = qobject_cast<QCheckBox*>(Control(res::kOutlineId));
+  m_chkLayout = qobject_cast<QCheckBox*>(Control(res::kLayoutId));
   m_wndDisplayFrame = qobject_cast<QGroupBox*>(Control(1023));
 
   // The members bound to the template's controls.
@@ -303,6 +304,7 @@ void CVelourDlg::CreateControls() {
   connect(m_sldBlend, &QSlider::valueChanged, this, &CVelourDlg::OnBlendChange);
   connect(m_sldBlend, &QSlider::sliderReleased, this, &CVelourDlg::OnBlendChange);
   connect(m_chkAntiMode, &QCheckBox::clicked, this, &CVelourDlg::ShowAndApplyControls);
+  connect(m_chkLayout, &QCheckBox::clicked, this, &CVelourDlg::Apply);
   connect(m_cmbLineLevel, &QComboBox::activated, this, &CVelourDlg::ShowAndApplyControls);
   for (CColourPickerXP* picker : {m_btnTextColor, m_btnBackColor}) {
     connect(picker, &CColourPickerXP::notify, this, [this](int message, plat::COLORREF, int id) {
@@ -379,14 +381,14 @@ void CVelourDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 std::string CVelourDlg::TextBoxCaption() const {
-  // The box's lines end in CR LF, as the record holds them.
+  // The box's lines end in CR LF, as the record holds them; UTF-8.
   QString text = m_edtText->toPlainText();
   text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-  return ToCp932(text);
+  return text.toStdString();
 }
 
 void CVelourDlg::SetTextBoxCaption(const std::string& caption, bool undoable) {
-  QString text = FromCp932(caption);
+  QString text = QString::fromStdString(caption);
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text = CutToTextLimit(text);
   if (text == m_edtText->toPlainText()) return;
@@ -468,7 +470,9 @@ int CVelourDlg::FindString(const QComboBox* combo, int start, const QString& tex
 void CVelourDlg::GetOptionFromControls(COptionItem& o) {
   if (!m_edtText->toPlainText().isEmpty()) o.m_strCaption = TextBoxCaption();
   o.m_strFontFace = ToCp932(m_cmbFont->CurrentFace());
+  o.m_strFontFaceUtf8 = WholeFaceName(o.m_strFontFace);
   if (int s = Selection(m_cmbFontSize); s != -1) o.m_nFontSize = s * 10 + 60;
+  o.m_nLayout = m_chkLayout->isChecked() ? 1 : 0;
   o.m_clrText = m_btnTextColor->GetColour();
   o.m_clrBack = m_btnBackColor->GetColour();
   if (int s = Selection(m_cmbAntiType); s != -1) o.m_nAntiType = s + 1;
@@ -522,6 +526,7 @@ void CVelourDlg::SetOptionToControls(COptionItem o) {
   const int level = FindString(m_cmbSikiiLevel, 0, QString::asprintf("%06x", static_cast<unsigned>(o.m_nSikiiLevel)));
   m_cmbSikiiLevel->setCurrentIndex(level != -1 ? level : 0);
   m_chkAntiMode->setChecked(o.m_nTtfAntion != 0);
+  m_chkLayout->setChecked(o.m_nLayout == 1);
   const int line = FindString(m_cmbLineLevel, -1, QString::asprintf("%02d", o.m_nLineLevel));
   if (line != -1) m_cmbLineLevel->setCurrentIndex(line);
   Select(m_cmbWinOptimize, o.m_nWinOptimize);

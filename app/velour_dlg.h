@@ -243,6 +243,7 @@ class CVelourDlg : public QDialog {
   CFontFileOpener* m_fontFiles = nullptr;
   CFreeTypePanel* m_freetype = nullptr;  // hinting, gamma, LCD and stem darkening
   CZoomBox* m_zoomLevel = nullptr;
+  QCheckBox* m_chkLayout = nullptr;
   QCheckBox* m_chkOutline = nullptr;
   std::optional<QPoint> m_magnified;  // the display's pixel magnified last
   // The ideal's outlines of the display, for the values and size they were

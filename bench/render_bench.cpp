@@ -41,7 +41,7 @@ void SetUpDisplay(CAAStatic& display, const benchmark::State& state) {
   const plat::SIZE size = DisplaySize();
   display.PreSubclassWindow(size.cx, size.cy);
   display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), static_cast<int>(state.range(3)));
-  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.SetDrawText(kText);
   display.m_nAntiType = static_cast<int>(state.range(0));
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nOverType = static_cast<int>(state.range(2));
@@ -63,7 +63,7 @@ void BM_RedrawGamma(benchmark::State& state) {
   const plat::SIZE size = DisplaySize();
   display.PreSubclassWindow(size.cx, size.cy);
   display.SetDrawFont(plat::cp932::FromUtf8("IPA Pゴシック"), 200);
-  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.SetDrawText(kText);
   display.m_nAntiType = static_cast<int>(state.range(0));
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nGamma = static_cast<int>(state.range(2));
@@ -93,7 +93,7 @@ void BM_StrokeRedraw(benchmark::State& state) {
   CAAStatic display;
   display.PreSubclassWindow(size.cx, size.cy);
   display.SetDrawFont(kStrokeFontFace, 200);
-  display.SetDrawText(plat::cp932::FromUtf8(kText));
+  display.SetDrawText(kText);
   display.m_nAntiType = static_cast<int>(state.range(0));
   display.m_nWinOptimize = static_cast<int>(state.range(1));
   display.m_nOverType = static_cast<int>(state.range(2));
@@ -211,6 +211,84 @@ void BM_FreeTypeBaseline(benchmark::State& state) {
   FT_Done_FreeType(lib);
 }
 BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
+
+// A redraw with layout 0 (one advance per character) or 1 (shaped by
+// HarfBuzz): mode, layout and text (0 the default text, 1 a paragraph of
+// 40 lines), 20 points, off-screen.
+void BM_RedrawLayout(benchmark::State& state) {
+  static const std::string paragraph = [] {
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+      text += std::string(line % 2 ? "いろはにほへと AVAWAY Ta Yo fi ffl " : "The quick brown fox, Wave To AV ") +
+              std::to_string(line) + "\r\n";
+    return text;
+  }();
+  CAAStatic display;
+  const plat::SIZE size = DisplaySize();
+  display.PreSubclassWindow(size.cx, size.cy);
+  DisplayValues v = display.Values();
+  v.m_strFontFace = plat::cp932::FromUtf8("IPA Pゴシック");
+  v.m_nFontSize = 200;
+  v.m_strText = state.range(2) ? paragraph : std::string(kText);
+  v.m_nAntiType = static_cast<int>(state.range(0));
+  v.m_nWinOptimize = 1;
+  v.m_nAfterDraw = 1;
+  v.m_nLayout = static_cast<int>(state.range(1));
+  display.SetValues(v);
+  for (auto _ : state) {
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+BENCHMARK(BM_RedrawLayout)
+    ->ArgNames({"mode", "layout", "paragraph"})
+    ->ArgsProduct({{0, 3, 4}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// The same after every change of the text (as typing makes it): each
+// redraw draws a text not drawn before, so that every line is laid out (and
+// shaped) again.
+void BM_RedrawLayoutNewText(benchmark::State& state) {
+  const std::string base = state.range(2) ? [] {
+    std::string text;
+    for (int line = 0; line < 40; ++line)
+      text += std::string(line % 2 ? "いろはにほへと AVAWAY Ta Yo fi ffl " : "The quick brown fox, Wave To AV ") +
+              std::to_string(line) + "\r\n";
+    return text;
+  }() : std::string(kText);
+  // Texts that differ on every line: a number of its own before each line.
+  std::vector<std::string> texts;
+  for (int k = 0; k < 256; ++k) {
+    std::string text = std::to_string(k) + " ";
+    for (const char c : base) {
+      text += c;
+      if (c == '\n') text += std::to_string(k) + " ";
+    }
+    texts.push_back(std::move(text));
+  }
+  CAAStatic display;
+  const plat::SIZE size = DisplaySize();
+  display.PreSubclassWindow(size.cx, size.cy);
+  DisplayValues v = display.Values();
+  v.m_strFontFace = plat::cp932::FromUtf8("IPA Pゴシック");
+  v.m_nFontSize = 200;
+  v.m_strText = texts[0];
+  v.m_nAntiType = static_cast<int>(state.range(0));
+  v.m_nWinOptimize = 1;
+  v.m_nAfterDraw = 1;
+  v.m_nLayout = static_cast<int>(state.range(1));
+  display.SetValues(v);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    display.SetDrawText(texts[next++ % texts.size()]);
+    display.Redraw();
+    benchmark::DoNotOptimize(display.backing()->bits());
+  }
+}
+BENCHMARK(BM_RedrawLayoutNewText)
+    ->ArgNames({"mode", "layout", "paragraph"})
+    ->ArgsProduct({{0, 3, 4}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

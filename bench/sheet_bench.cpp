@@ -27,7 +27,7 @@ const char* kText = "The quick brown fox jumps over the lazy dog 0123456789";
 
 CLiveSheet::Request DefaultRequest() {
   CLiveSheet::Request request;
-  request.option.m_strCaption = plat::cp932::FromUtf8(kText);
+  request.option.m_strCaption = kText;
   request.option.m_strFontFace = plat::cp932::FromUtf8("IPA Pゴシック");
   request.sizes = DefaultSheetSizes();
   return request;

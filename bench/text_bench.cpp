@@ -22,7 +22,7 @@ const char* kParagraph =
 constexpr int kWidth = 544, kHeight = 200;
 
 void BM_SurfaceDrawText(benchmark::State& state) {
-  const std::string text = plat::cp932::FromUtf8(kParagraph);
+  const std::string text = kParagraph;
   plat::Font font;
   font.CreatePointFont(200, "IPAPGothic");
   CPicture pic;

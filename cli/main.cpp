@@ -48,25 +48,14 @@ void Warn(const std::string& message) {
   std::fprintf(stderr, "satin-render: %s\n", message.c_str());
 }
 
-// What the output cannot show as asked: characters of the caption that
-// became "?", a face that is drawn with another (`drawn`, as satin's font
-// list shows it) or a stroke font without glyphs.
-void WarnAboutText(const std::string& unheld, const COptionItem& option, const std::string& drawn) {
-  if (!unheld.empty()) {
-    // The first few characters, whole: a UTF-8 character starts at a byte
-    // that is not 10xxxxxx.
-    constexpr int kShown = 16;
-    std::size_t end = 0;
-    int characters = 0;
-    for (std::size_t i = 0; i < unheld.size(); ++i) {
-      if ((static_cast<unsigned char>(unheld[i]) & 0xC0) == 0x80) continue;
-      if (++characters == kShown + 1) end = i;
-    }
-    const std::string shown = characters > kShown ? unheld.substr(0, end) : unheld;
-    Warn("code page 932 cannot hold these characters of the caption; they are drawn as '?': " +
-         shown +
-         (characters > kShown ? " and " + std::to_string(characters - kShown) + " more"
-                              : std::string()));
+// What the output cannot show as asked: values whose invalid UTF-8 became
+// U+FFFD (the keys, a line each), a face that is drawn with another
+// (`drawn`, as satin's font list shows it) or a stroke font without glyphs.
+void WarnAboutText(const std::string& invalid, const COptionItem& option, const std::string& drawn) {
+  for (std::size_t start = 0; start < invalid.size();) {
+    const std::size_t end = std::min(invalid.find('\n', start), invalid.size());
+    Warn("--" + invalid.substr(start, end - start) + " is not valid UTF-8: its bad bytes are drawn as U+FFFD");
+    start = end + 1;
   }
   const std::string& face = option.m_strFontFace;
   if (face == kStrokeFontFace) {
@@ -241,8 +230,10 @@ int Render(const RenderOptions& o) {
   }
   COptionItem option;
   std::string why;
-  if (o.optionFile && !LoadOptionFile(*o.optionFile, option, &why))
+  std::string fileWarning;
+  if (o.optionFile && !LoadOptionFile(*o.optionFile, option, &why, &fileWarning))
     return Fail(kFileError, "cannot read option file '" + *o.optionFile + "': " + why);
+  if (!fileWarning.empty()) Warn("option file '" + *o.optionFile + "': " + fileWarning);
   std::string unheld;
   ApplySettings(o.settings, option, &unheld);
   // Drawn as satin shows the record when it starts with it: with the face

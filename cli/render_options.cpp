@@ -11,6 +11,7 @@
 
 #include "platform/bitmap.h"
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 #include "render/magnify.h"
 #include "platform/face_style.h"
 #include "platform/font.h"
@@ -38,6 +39,7 @@ constexpr Key kKeys[] = {
     {"lcd-order", Kind::kInteger},   {"lcd-filter", Kind::kInteger},
     {"stem-darkening", Kind::kInteger},
     {"fontstyle", Kind::kText},      {"variation", Kind::kVariation},
+    {"layout", Kind::kInteger},
 };
 constexpr int kKeyCount = static_cast<int>(sizeof kKeys / sizeof kKeys[0]);
 
@@ -379,21 +381,28 @@ std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, 
 }
 
 void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r,
-                   std::string* unheld) {
+                   std::string* invalid) {
   for (const RenderSetting& s : settings) {
     const Key* key = FindKey(s.key);
     if (!key) continue;  // checked when parsed
     const std::string_view name = key->name;
+    bool replaced = false;
+    const std::string text = key->kind == Kind::kText ? plat::utf8::Sanitize(s.value, &replaced) : std::string();
+    if (replaced && invalid) {
+      if (!invalid->empty()) *invalid += '\n';
+      invalid->append(name);
+    }
     if (name == "caption") {
-      r.m_strCaption = ToTextBoxLines(plat::cp932::FromUtf8(s.value, unheld));
+      r.m_strCaption = ToTextBoxLines(text);
       continue;
     }
     if (name == "fontface") {
-      r.m_strFontFace = plat::cp932::FromUtf8(s.value);
+      r.m_strFontFace = plat::cp932::FromUtf8(text);
+      r.m_strFontFaceUtf8 = plat::cp932::ToUtf8(r.m_strFontFace) == text ? std::string() : text;
       continue;
     }
     if (name == "fontstyle") {
-      r.m_strFontStyle = plat::cp932::FromUtf8(s.value);
+      r.m_strFontStyle = plat::cp932::FromUtf8(text);
       continue;
     }
     if (name == "variation") {
@@ -443,6 +452,8 @@ void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& r,
       r.m_nLcdFilter = v;
     else if (name == "stem-darkening")
       r.m_nStemDarkening = v;
+    else if (name == "layout")
+      r.m_nLayout = v;
   }
 }
 
@@ -525,9 +536,12 @@ void PrintRenderUsage(std::FILE* out) {
       "Numbers are decimal, or hexadecimal after 0x. A COLOUR is the number\n"
       "0x00BBGGRR: blue, green and red, red in the low byte (0x0000FF, or 255, is\n"
       "red). Sizes are in tenths of a point.\n"
-      "  caption=TEXT            the text, in UTF-8; a line feed starts a new line.\n"
-      "                          Characters that code page 932 cannot hold are drawn\n"
-      "                          as ? (with a warning)\n"
+      "  caption=TEXT            the text, in UTF-8, any script; a line feed starts a\n"
+      "                          new line. A character the face lacks is drawn from\n"
+      "                          a face that has it; invalid UTF-8 as U+FFFD (with a\n"
+      "                          warning). An option file keeps it in code page 932\n"
+      "                          and, where that loses a character, whole as\n"
+      "                          caption-utf8\n"
       "  fontface=NAME           the font's family name, one that satin's font list\n"
       "                          offers: the installed Japanese fonts and those of\n"
       "                          --font-file (default: the list's first). A face the\n"
@@ -580,6 +594,12 @@ void PrintRenderUsage(std::FILE* out) {
       "                          where its hinter applies it (CFF faces under\n"
       "                          their own hinter, and the auto-hinter), 0 none\n"
       "                          (default 0)\n"
+      "  layout=N                how a line is laid out: 0 one advance per character\n"
+      "                          (default); 1 shaped by HarfBuzz with the face's\n"
+      "                          kerning, ligatures, marks and default OpenType\n"
+      "                          features, right-to-left runs in the order of the\n"
+      "                          Unicode bidirectional algorithm. In every mode but\n"
+      "                          the stroke font's, and in the ideal text\n"
       "  fontstyle=NAME          a style of the font's family, as --list-faces\n"
       "                          names them: Bold, Light Italic, a variable font's\n"
       "                          named instance (default: none, the face the\n"

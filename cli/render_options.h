@@ -55,11 +55,13 @@ struct RenderArgumentError {
 // never exits; resets getopt's state first, so it can be called again.
 std::variant<RenderOptions, RenderArgumentError> ParseRenderArguments(int argc, char** argv);
 
-// Applies the settings to a record in order. Characters of the caption that
-// code page 932 cannot hold become "?" and are appended to `unheld` (UTF-8)
-// when it is given.
+// Applies the settings to a record in order. Text values are UTF-8: the
+// caption is taken whole, a face or style name as code page 932 (the face
+// whole beside it, m_strFontFaceUtf8, where the code page loses part of
+// it). Invalid UTF-8 in a value is replaced by U+FFFD and the key named in
+// `invalid` (a line for each) when it is given.
 void ApplySettings(const std::vector<RenderSetting>& settings, COptionItem& record,
-                   std::string* unheld = nullptr);
+                   std::string* invalid = nullptr);
 
 void PrintRenderUsage(std::FILE* out);
 

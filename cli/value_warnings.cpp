@@ -120,5 +120,7 @@ std::vector<std::string> UnusualValueWarnings(const COptionItem& r, WarnedKeys k
     warn("lcd-filter", r.m_nLcdFilter, "0 to 3", "taken as 0: FreeType's default filter");
   if (r.m_nStemDarkening != 0 && r.m_nStemDarkening != 1)
     warn("stem-darkening", r.m_nStemDarkening, "0 or 1", "taken as 1: stems are darkened");
+  if (r.m_nLayout != 0 && r.m_nLayout != 1)
+    warn("layout", r.m_nLayout, "0 or 1", "taken as 0: one advance per character");
   return out;
 }

@@ -73,7 +73,9 @@ endif()
 install(FILES LICENSE README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The .deb: binaries stripped, library dependencies found by dpkg-shlibdeps,
-# and what satin needs beyond libraries: a font that covers Japanese.
+# and what satin needs beyond libraries: a font that covers Japanese. The
+# shaping libraries, HarfBuzz and FriBidi (libharfbuzz0b, libfribidi0), are
+# named as well, though dpkg-shlibdeps finds them too.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME satin)
 set(CPACK_PACKAGE_VENDOR "the satin developers")
@@ -91,6 +93,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic, libharfbuzz0b, libfribidi0")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
 include(CPack)

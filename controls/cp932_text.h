@@ -1,6 +1,7 @@
-// Text between the core, which holds it in code page 932, and the widgets,
-// which hold it as QString. A character code page 932 cannot hold becomes
-// "?", as the platform's conversion makes it.
+// Names between the core, which holds face names in code page 932, and the
+// widgets, which hold them as QString. A character code page 932 cannot
+// hold becomes "?", as the platform's conversion makes it. (Text is UTF-8
+// in the core: QString::toStdString and fromStdString.)
 #pragma once
 
 #include <QString>

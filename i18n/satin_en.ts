@@ -16,21 +16,6 @@
     </message>
 </context>
 <context>
-    <name>CCellMagnifier</name>
-    <message>
-        <source>セルの上にマウスを置くと、同じ位置をすべてのモードで並べて拡大します。</source>
-        <translation>Point at a cell to see the same spot magnified in every mode side by side.</translation>
-    </message>
-    <message>
-        <source>全モードの拡大</source>
-        <translation>Every mode magnified</translation>
-    </message>
-    <message>
-        <source>理想</source>
-        <translation>Ideal</translation>
-    </message>
-</context>
-<context>
     <name>CAxisPanel</name>
     <message>
         <source>可変軸</source>
@@ -38,7 +23,7 @@
     </message>
     <message>
         <source>スタイルの値に戻す(&amp;R)</source>
-        <translation>&amp;Reset to the Style's Values</translation>
+        <translation>&amp;Reset to the Style&apos;s Values</translation>
     </message>
     <message>
         <source>閉じる(&amp;C)</source>
@@ -59,6 +44,21 @@
     <message>
         <source>%1 本の軸のうち最初の %2 本です。</source>
         <translation>The first %2 of %1 axes.</translation>
+    </message>
+</context>
+<context>
+    <name>CCellMagnifier</name>
+    <message>
+        <source>セルの上にマウスを置くと、同じ位置をすべてのモードで並べて拡大します。</source>
+        <translation>Point at a cell to see the same spot magnified in every mode side by side.</translation>
+    </message>
+    <message>
+        <source>全モードの拡大</source>
+        <translation>Every mode magnified</translation>
+    </message>
+    <message>
+        <source>理想</source>
+        <translation>Ideal</translation>
     </message>
 </context>
 <context>
@@ -564,6 +564,10 @@
     <message>
         <source>軸...(&amp;X)</source>
         <translation>A&amp;xes...</translation>
+    </message>
+    <message>
+        <source>組版(&amp;G)</source>
+        <translation>Shaping (&amp;J)</translation>
     </message>
 </context>
 <context>

@@ -168,7 +168,9 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-std::string FromUtf8(std::string_view utf8, std::string* unheld) {
+std::string FromUtf8(std::string_view utf8, std::string* unheld) { return FromUtf8Replacing(utf8, "?", unheld); }
+
+std::string FromUtf8Replacing(std::string_view utf8, std::string_view replacement, std::string* unheld) {
   std::string out;
   out.reserve(utf8.size());
   Iconv cd("CP932", "UTF-8");
@@ -185,7 +187,7 @@ std::string FromUtf8(std::string_view utf8, std::string* unheld) {
     for (std::size_t k = 1; wellFormed && k < n; ++k)
       wellFormed = (static_cast<std::uint8_t>(utf8[i + k]) & 0xC0) == 0x80;
     if (!wellFormed) {
-      out += '?';
+      out += replacement;
       if (unheld) unheld->append("\xEF\xBF\xBD");
       ++i;
       continue;
@@ -203,7 +205,7 @@ std::string FromUtf8(std::string_view utf8, std::string* unheld) {
     if (held) {
       out.append(buf, static_cast<std::size_t>(dst - buf));
     } else {
-      out += '?';
+      out += replacement;
       if (unheld) unheld->append(utf8.substr(i, n));
     }
     i += n;

@@ -1,6 +1,8 @@
 // Code page 932 (Shift_JIS as Windows has it): byte classes, the JIS X 0208
-// conversion and the conversions to and from Unicode at the program's edges.
-// Text inside satin stays in code page 932 bytes.
+// conversion and the conversions to and from Unicode. Text inside satin is
+// UTF-8 (platform/utf8.h); code page 932 is where its byte rules are kept:
+// the option file's caption and face lines, face names, the stroke font's
+// JIS X 0208 addressing.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +49,9 @@ char32_t Decode(const char* text, std::size_t size, std::size_t* length);
 // as does an invalid UTF-8 sequence; when `unheld` is given, each such
 // character is appended to it (in UTF-8; an invalid byte as U+FFFD).
 std::string FromUtf8(std::string_view utf8, std::string* unheld = nullptr);
+
+// The same with `replacement` in place of each "?" above.
+std::string FromUtf8Replacing(std::string_view utf8, std::string_view replacement, std::string* unheld = nullptr);
 
 // Code page 932 to UTF-8. A byte sequence without a meaning becomes U+FFFD.
 std::string ToUtf8(std::string_view sjis);

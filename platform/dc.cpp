@@ -444,18 +444,21 @@ void DC::DrawTextLine(std::string_view line, int x, int top, const RECT& clip) {
   const int baseline = top + f->metrics().tmAscent;
   const Pixel px = ToPixel(textColor_);
   RECT touched;
-  ForEachCharacter(*f, line, x, clip.right, [&](char32_t c, std::int64_t pen) {
+  ForEachCharacter(*f, line, x, clip.right, [&](char32_t c, std::int64_t pen, int rise) {
     // The clip from the pen on the baseline: a glyph too large to draw whole
     // is rendered only there.
     auto from = [](std::int64_t edge, std::int64_t origin) {
       return static_cast<int>(std::clamp<std::int64_t>(edge - origin, INT_MIN, INT_MAX));
     };
+    const std::int64_t base = std::int64_t{baseline} - rise;
     const FontInstance::Glyph g = f->RenderWithin(
-        c, RECT{from(clip.left, pen), from(clip.top, baseline), from(clip.right, pen), from(clip.bottom, baseline)});
+        c, RECT{from(clip.left, pen), from(clip.top, base), from(clip.right, pen), from(clip.bottom, base)});
     // Bilevel glyphs only: coverage is blended by the renderers above.
     if (!g.bits || g.format != GlyphRendering::Target::kMono) return;
     const std::int64_t gx = pen + g.left;
-    const int gy = baseline - g.top;
+    const std::int64_t gyWide = base - g.top;
+    if (gyWide <= INT_MIN / 2 || gyWide >= INT_MAX / 2) return;
+    const int gy = static_cast<int>(gyWide);
     const int x0 = static_cast<int>(std::max<std::int64_t>(gx, clip.left));
     const int x1 = static_cast<int>(std::min<std::int64_t>(gx + g.width, clip.right));
     const int y0 = std::max(gy, clip.top), y1 = std::min(gy + g.rows, clip.bottom);

@@ -105,7 +105,7 @@ class DC {
   bool PolyBezierTo(const POINT* points, int count);
   POINT GetCurrentPosition() const { return position_; }
 
-  // Text in the selected font; text is code page 932. A font of bilevel
+  // Text in the selected font; text is UTF-8. A font of bilevel
   // glyphs (GlyphRendering's kMono, every font's by default) sets the
   // pixels its glyphs cover; the glyphs of a grayscale or LCD font are not
   // drawn here (render/freetype_text.h blends them).

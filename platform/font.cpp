@@ -1,7 +1,10 @@
 #include "platform/font.h"
 
 #include <fontconfig/fontconfig.h>
+#include <fribidi.h>
 #include <ft2build.h>
+#include <hb-ft.h>
+#include <hb.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_OUTLINE_H
@@ -33,6 +36,7 @@
 #include "platform/font_bytes.h"
 #include "platform/font_file.h"
 #include "platform/freetype.h"
+#include "platform/utf8.h"
 
 namespace plat {
 namespace {
@@ -198,10 +202,41 @@ class FreeTypeOutline final : public OutlineGlyph {
   int flags_ = 0;
 };
 
-class FreeTypeInstance;
-// The default Japanese font at a size: where characters that a face lacks are
-// taken from, as the platform links fonts.
-std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem, const GlyphRendering& rendering);
+// The faces characters are taken from when a face lacks them, each with a
+// slot of its own (a glyph key's), the same in every instance and thread:
+// the default Japanese font, as the platform links fonts, and for a
+// character it lacks too the first face of fontconfig's sorted list of
+// every installed font that has it. Looked up once per character.
+class FallbackFaces {
+ public:
+  static constexpr int kMaxSlots = 255;
+
+  // The slot of the default Japanese font; 0 without one.
+  int DefaultSlot();
+  // The slot of fontconfig's face for a character; 0 when no installed face has it.
+  int SlotFor(char32_t c);
+  // The face of a slot (1..); empty for any other.
+  FaceMatch Face(int slot);
+
+  ~FallbackFaces() {
+    if (sorted_) FcFontSetDestroy(sorted_);
+  }
+
+ private:
+  int SlotOf(const FaceMatch& face);  // under lock_
+
+  std::mutex lock_;
+  std::vector<FaceMatch> slots_;                       // guarded by lock_: slot k + 1
+  std::unordered_map<char32_t, int> byCharacter_;      // guarded by lock_
+  FcFontSet* sorted_ = nullptr;                        // guarded by lock_
+  bool sortedLooked_ = false;                          // guarded by lock_
+  int defaultSlot_ = -1;                               // guarded by lock_
+};
+
+FallbackFaces& Fallbacks() {
+  static FallbackFaces faces;
+  return faces;
+}
 
 class FreeTypeInstance final : public FontInstance {
  public:
@@ -245,11 +280,14 @@ class FreeTypeInstance final : public FontInstance {
     inst->loadFlags_ = LoadFlags(rendering);
     inst->family_ = match.family;
     inst->path_ = match.path;
+    inst->index_ = match.index;
     inst->ComputeMetrics();
     return inst;
   }
 
   ~FreeTypeInstance() override {
+    slotInstances_.clear();
+    if (hb_) hb_font_destroy(hb_);
     const std::lock_guard hold(FaceLock());
     FT_Done_Face(face_);
   }
@@ -257,13 +295,14 @@ class FreeTypeInstance final : public FontInstance {
   int Advance(char32_t c) const override {
     if (IsControl(c)) return 0;
     if (auto it = advances_.find(c); it != advances_.end()) return it->second;
-    if (const FreeTypeInstance* other = FallbackFor(c)) {
-      const int advance = other->Advance(c);
+    const auto [other, key] = FallbackFor(c);
+    if (other) {
+      const int advance = other->Advance(key);
       advances_.emplace(c, advance);
       return advance;
     }
     int advance = 0;
-    if (FT_Load_Glyph(face_, GlyphIndex(c), loadFlags_) == 0)
+    if (FT_Load_Glyph(face_, GlyphIndex(key), loadFlags_) == 0)
       advance = static_cast<int>((face_->glyph->advance.x + 32) >> 6);
     advances_.emplace(c, advance);
     return advance;
@@ -272,9 +311,10 @@ class FreeTypeInstance final : public FontInstance {
   bool DesignGlyph(char32_t c, GlyphOutline* out) const override {
     *out = GlyphOutline{};
     if (IsControl(c)) return false;
-    if (const FreeTypeInstance* other = FallbackFor(c)) return other->DesignGlyph(c, out);
+    const auto [other, key] = FallbackFor(c);
+    if (other) return other->DesignGlyph(key, out);
     // Font units as designed: no scaling, hence no hinting either.
-    if (FT_Load_Glyph(face_, GlyphIndex(c), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+    if (FT_Load_Glyph(face_, GlyphIndex(key), FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
       return false;
     const FT_Outline& o = face_->glyph->outline;
@@ -298,10 +338,11 @@ class FreeTypeInstance final : public FontInstance {
   std::unique_ptr<OutlineGlyph> RenderOutline(char32_t c) const override {
     // Glyphs Render keeps are not worth another way.
     if (IsControl(c) || ppem_ <= kCacheLimit || rendering_.target != Target::kMono) return nullptr;
-    if (const FreeTypeInstance* other = FallbackFor(c)) return other->RenderOutline(c);
+    const auto [other, key] = FallbackFor(c);
+    if (other) return other->RenderOutline(key);
     // Loaded as Render loads it, without rendering: FreeType still places
     // and sizes the bitmap.
-    if (FT_Load_Glyph(face_, GlyphIndex(c), loadFlags_) != 0) return nullptr;
+    if (FT_Load_Glyph(face_, GlyphIndex(key), loadFlags_) != 0) return nullptr;
     if (!DrawnWhole(Placement(face_->glyph), ppem_)) return nullptr;
     return FreeTypeOutline::From(face_->glyph);
   }
@@ -325,11 +366,12 @@ class FreeTypeInstance final : public FontInstance {
   Glyph Draw(char32_t c, const RECT* window) const {
     if (IsControl(c)) return Glyph{};
     if (auto it = glyphs_.find(c); it != glyphs_.end()) return it->second.view();
-    if (const FreeTypeInstance* other = FallbackFor(c)) return other->Draw(c, window);
+    const auto [other, key] = FallbackFor(c);
+    if (other) return other->Draw(key, window);
     Stored stored;
     // Loaded without rendering first, FreeType places and sizes the bitmap;
     // rendering it then is what FT_LOAD_RENDER does.
-    if (FT_Load_Glyph(face_, GlyphIndex(c), loadFlags_) == 0) {
+    if (FT_Load_Glyph(face_, GlyphIndex(key), loadFlags_) == 0) {
       const FT_GlyphSlot slot = face_->glyph;
       const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
       const Glyph placed = Placement(slot);
@@ -559,6 +601,35 @@ class FreeTypeInstance final : public FontInstance {
 
   static bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
+ public:
+  const ShapedLine& Shape(std::string_view line) const override;
+
+ private:
+  struct SlotEntry {
+    bool looked = false;
+    std::shared_ptr<FreeTypeInstance> instance;
+  };
+  // HarfBuzz's font over this face, made on first use.
+  hb_font_t* HarfBuzzFont() const {
+    if (!hb_) {
+      hb_ = hb_ft_font_create(face_, nullptr);
+      hb_ft_font_set_load_flags(hb_, loadFlags_);
+    }
+    return hb_;
+  }
+  // The slot a character is shaped in: 0 for this face (and a character no
+  // face has), else its fallback's.
+  int ShapingSlot(char32_t c) const {
+    if (FT_Get_Char_Index(face_, c) != 0) return 0;
+    const int slot = FallbackSlot(c);
+    return slot && SlotInstance(slot) ? slot : 0;
+  }
+  // Whether the face of a slot has a character.
+  bool SlotHas(int slot, char32_t c) const {
+    const FreeTypeInstance* f = slot ? SlotInstance(slot) : this;
+    return f && FT_Get_Char_Index(f->face_, c) != 0;
+  }
+
   // Sets the axes of a named instance (its number, from 1; 0 for none) and
   // those a match names beyond it, each within its range. False when the
   // face has no such instance or FreeType cannot set them.
@@ -581,21 +652,76 @@ class FreeTypeInstance final : public FontInstance {
     return set == 0 || set == -1;
   }
 
-  // The font that draws a character this face lacks; null when this face
-  // has it or no other font does.
-  const FreeTypeInstance* FallbackFor(char32_t c) const {
-    if (c == cp932::kInvalid || FT_Get_Char_Index(face_, c) != 0) return nullptr;
-    if (!fallbackLooked_) {
-      fallbackLooked_ = true;
-      fallback_ = FallbackInstance(ppem_, rendering_);
-      if (fallback_ && fallback_->path_ == path_) fallback_.reset();
+  // The font that draws a character this face lacks, and the key to ask it
+  // for; null (and the key this face draws) when this face has it or no
+  // other face does. A glyph key goes to the face of its slot. A font made
+  // as another's fallback takes nothing from others.
+  std::pair<const FreeTypeInstance*, char32_t> FallbackFor(char32_t c) const {
+    if (c == cp932::kInvalid || asFallback_) return {nullptr, c};
+    if (IsGlyphKey(c)) {
+      const int slot = GlyphKeySlot(c);
+      if (slot == 0) return {nullptr, c};
+      const FreeTypeInstance* other = SlotInstance(slot);
+      // A slot of this face's own file, or one that cannot be opened: this
+      // face's glyph of that index, or its missing glyph.
+      if (!other) return {nullptr, GlyphKey(0, OwnSlot(slot) ? GlyphKeyIndex(c) : 0)};
+      return {other, GlyphKey(0, GlyphKeyIndex(c))};
     }
-    if (!fallback_ || FT_Get_Char_Index(fallback_->face_, c) == 0) return nullptr;
-    return fallback_.get();
+    if (FT_Get_Char_Index(face_, c) != 0) return {nullptr, c};
+    const int slot = FallbackSlot(c);
+    const FreeTypeInstance* other = slot ? SlotInstance(slot) : nullptr;
+    return {other, c};
+  }
+
+  // The slot of the face this face takes a character from: the default
+  // Japanese font when it has it (as the platform links fonts), else
+  // fontconfig's face for the character; 0 for none. Remembered per
+  // character.
+  int FallbackSlot(char32_t c) const {
+    if (auto it = fallbackSlots_.find(c); it != fallbackSlots_.end()) return it->second;
+    int chosen = 0;
+    for (const int slot : {Fallbacks().DefaultSlot(), -1}) {
+      const int candidate = slot >= 0 ? slot : Fallbacks().SlotFor(c);
+      // The default Japanese font is no fallback of a face of its own file.
+      if (slot >= 0 && Fallbacks().Face(candidate).path == path_) continue;
+      const FreeTypeInstance* other = candidate ? SlotInstance(candidate) : nullptr;
+      if (other && FT_Get_Char_Index(other->face_, c) != 0) {
+        chosen = candidate;
+        break;
+      }
+    }
+    fallbackSlots_.emplace(c, chosen);
+    return chosen;
+  }
+
+  // Whether a slot's face is this face's own file.
+  bool OwnSlot(int slot) const {
+    const FaceMatch face = Fallbacks().Face(slot);
+    return face.path == path_ && (face.index & 0xFFFF) == (index_ & 0xFFFF);
+  }
+
+  // This face's size and rendering in the face of a slot, made for this
+  // instance alone (it takes nothing from others, so fonts never hold each
+  // other); null for this face's own file and a face that cannot be opened.
+  const FreeTypeInstance* SlotInstance(int slot) const {
+    if (slot <= 0 || slot > FallbackFaces::kMaxSlots) return nullptr;
+    const auto at = static_cast<std::size_t>(slot);
+    if (at >= slotInstances_.size()) slotInstances_.resize(at + 1);
+    SlotEntry& entry = slotInstances_[at];
+    if (!entry.looked) {
+      entry.looked = true;
+      const FaceMatch face = Fallbacks().Face(slot);
+      if (!face.path.empty() && !OwnSlot(slot)) {
+        entry.instance = Open(face, ppem_, rendering_);
+        if (entry.instance) entry.instance->asFallback_ = true;
+      }
+    }
+    return entry.instance.get();
   }
 
   FT_UInt GlyphIndex(char32_t c) const {
     if (c == cp932::kInvalid) return 0;
+    if (IsGlyphKey(c)) return GlyphKeyIndex(c) < face_->num_glyphs ? GlyphKeyIndex(c) : 0;
     return FT_Get_Char_Index(face_, c);
   }
 
@@ -640,8 +766,14 @@ class FreeTypeInstance final : public FontInstance {
   mutable std::unordered_map<char32_t, Stored> glyphs_;
   mutable Stored scratch_;
   mutable std::size_t keptBytes_ = 0;  // the bits of glyphs_
-  mutable bool fallbackLooked_ = false;
-  mutable std::shared_ptr<FreeTypeInstance> fallback_;
+  int index_ = 0;  // the face's index in its file
+  bool asFallback_ = false;  // made as another instance's fallback
+  mutable std::unordered_map<char32_t, int> fallbackSlots_;  // by character: FallbackSlot's
+  mutable std::vector<SlotEntry> slotInstances_;            // by slot
+  mutable hb_font_t* hb_ = nullptr;
+  // Lines shaped, by their text: a redraw shapes each line again.
+  mutable std::unordered_map<std::string, ShapedLine> shapedLines_;
+  static constexpr std::size_t kShapedLinesKept = 64;
 };
 
 // Instances by (file, face index, pixel size). Recently used ones are kept
@@ -653,7 +785,7 @@ class InstanceCache {
   std::shared_ptr<FreeTypeInstance> Get(const FaceMatch& match, int ppem, const GlyphRendering& rendering = {}) {
     CatchUp();
     const Key key{match.path, match.index, match.variation, ppem, static_cast<int>(rendering.target),
-                  rendering.hinting, rendering.lcdFilter, rendering.stemDarkening};
+                  rendering.hinting, rendering.lcdFilter, rendering.stemDarkening, rendering.shaped};
     for (auto it = recent_.begin(); it != recent_.end(); ++it) {
       if (it->first == key) {
         recent_.splice(recent_.begin(), recent_, it);
@@ -678,7 +810,7 @@ class InstanceCache {
   }
 
   std::size_t seen_ = 0;  // the forgotten paths caught up with
-  using Key = std::tuple<std::string, int, std::vector<AxisValue>, int, int, int, int, bool>;
+  using Key = std::tuple<std::string, int, std::vector<AxisValue>, int, int, int, int, bool, bool>;
   std::list<std::pair<Key, std::shared_ptr<FreeTypeInstance>>> recent_;
 };
 
@@ -694,11 +826,195 @@ FaceMatch MatchFace(std::string_view face);
 
 namespace {
 
-std::shared_ptr<FreeTypeInstance> FallbackInstance(int ppem, const GlyphRendering& rendering) {
-  return Instances().Get(MatchFace(""), ppem, rendering);
+int FallbackFaces::SlotOf(const FaceMatch& face) {
+  for (std::size_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].path == face.path && slots_[i].index == face.index) return static_cast<int>(i + 1);
+  if (slots_.size() >= static_cast<std::size_t>(kMaxSlots)) return 0;
+  slots_.push_back(face);
+  return static_cast<int>(slots_.size());
 }
 
+int FallbackFaces::DefaultSlot() {
+  {
+    const std::lock_guard hold(lock_);
+    if (defaultSlot_ >= 0) return defaultSlot_;
+  }
+  // MatchFace takes locks of its own: not under lock_.
+  FaceMatch face = MatchFace("");
+  face.variation.clear();
+  const std::lock_guard hold(lock_);
+  if (defaultSlot_ < 0) defaultSlot_ = face.path.empty() ? 0 : SlotOf(face);
+  return defaultSlot_;
+}
+
+int FallbackFaces::SlotFor(char32_t c) {
+  const std::lock_guard hold(lock_);
+  if (auto it = byCharacter_.find(c); it != byCharacter_.end()) return it->second;
+  if (!sortedLooked_) {
+    sortedLooked_ = true;
+    // Every installed scalable font, in the order fontconfig ranks them
+    // for the default pattern: what it would fall back through.
+    if (FcInit()) {
+      FcPattern* pattern = FcPatternCreate();
+      FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result = FcResultNoMatch;
+      sorted_ = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+      FcPatternDestroy(pattern);
+    }
+  }
+  int slot = 0;
+  for (int i = 0; sorted_ && i < sorted_->nfont; ++i) {
+    FcPattern* font = sorted_->fonts[i];
+    FcCharSet* charset = nullptr;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) != FcResultMatch || !FcCharSetHasChar(charset, c) ||
+        FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+      continue;
+    FaceMatch face;
+    face.path = reinterpret_cast<const char*>(file);
+    FcPatternGetInteger(font, FC_INDEX, 0, &face.index);
+    // A variable font's named instance: the face at its defaults.
+    face.index &= 0xFFFF;
+    FcChar8* family = nullptr;
+    if (FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch)
+      face.family = reinterpret_cast<const char*>(family);
+    face.installed = true;
+    slot = SlotOf(face);
+    break;
+  }
+  byCharacter_.emplace(c, slot);
+  return slot;
+}
+
+FaceMatch FallbackFaces::Face(int slot) {
+  const std::lock_guard hold(lock_);
+  if (slot < 1 || static_cast<std::size_t>(slot) > slots_.size()) return {};
+  return slots_[static_cast<std::size_t>(slot) - 1];
+}
+
+// Runs of a line that are shaped apart: one direction, one face, one script.
+struct ShapingRun {
+  std::size_t start = 0, length = 0;
+  FriBidiLevel level = 0;
+  int slot = 0;
+  hb_script_t script = HB_SCRIPT_COMMON;
+};
+
+// The runs in visual order: from the highest level down to the lowest odd
+// one, every sequence of runs at that level or above reversed (rule L2 of
+// the bidirectional algorithm, at the runs' granularity: the glyphs within
+// a right-to-left run come reversed from HarfBuzz).
+void ReorderRuns(std::vector<ShapingRun>& runs) {
+  if (runs.empty()) return;
+  int highest = 0, lowestOdd = 255;
+  for (const ShapingRun& r : runs) {
+    highest = std::max<int>(highest, r.level);
+    if (r.level & 1) lowestOdd = std::min<int>(lowestOdd, r.level);
+  }
+  for (int level = highest; level >= lowestOdd && level > 0; --level) {
+    for (std::size_t i = 0; i < runs.size();) {
+      if (runs[i].level < level) {
+        ++i;
+        continue;
+      }
+      std::size_t j = i;
+      while (j < runs.size() && runs[j].level >= level) ++j;
+      std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(j));
+      i = j;
+    }
+  }
+}
+
+// Pixels of a 26.6 value, halves up.
+std::int64_t Round64(std::int64_t v) { return (v + 32) >> 6; }
+
 }  // namespace
+
+const FontInstance::ShapedLine& FreeTypeInstance::Shape(std::string_view line) const {
+  if (auto it = shapedLines_.find(std::string(line)); it != shapedLines_.end()) return it->second;
+  if (shapedLines_.size() >= kShapedLinesKept) shapedLines_.clear();
+  ShapedLine& out = shapedLines_[std::string(line)];
+  // The characters that are laid out: control characters take no room.
+  std::u32string text;
+  text.reserve(line.size());
+  for (std::size_t i = 0; i < line.size();) {
+    std::size_t n = 0;
+    const char32_t c = utf8::Decode(line.data() + i, line.size() - i, &n);
+    i += n;
+    if (!IsControl(c)) text += c;
+  }
+  if (text.empty()) return out;
+  const auto count = static_cast<FriBidiStrIndex>(std::min<std::size_t>(text.size(), 0x3FFFFFFF));
+  const std::size_t n = static_cast<std::size_t>(count);
+  const auto* chars = reinterpret_cast<const FriBidiChar*>(text.data());
+  // Levels by the bidirectional algorithm, the paragraph's direction from
+  // its first strong character; all left to right when FriBidi fails.
+  std::vector<FriBidiCharType> types(n);
+  std::vector<FriBidiBracketType> brackets(n);
+  std::vector<FriBidiLevel> levels(n, 0);
+  fribidi_get_bidi_types(chars, count, types.data());
+  fribidi_get_bracket_types(chars, count, types.data(), brackets.data());
+  FriBidiParType direction = FRIBIDI_PAR_ON;
+  if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), count, &direction, levels.data()) == 0)
+    std::fill(levels.begin(), levels.end(), FriBidiLevel{0});
+  // Each character's face and script. A mark stays with the face of the
+  // character before it when that face has it; a character of the common
+  // or inherited script takes the script of the run it is in.
+  hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+  std::vector<ShapingRun> runs;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char32_t c = text[i];
+    int slot = ShapingSlot(c);
+    const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, c);
+    const bool mark = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                      category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+                      category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK;
+    if (mark && !runs.empty() && SlotHas(runs.back().slot, c)) slot = runs.back().slot;
+    hb_script_t script = hb_unicode_script(unicode, c);
+    const bool common = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
+    if (!runs.empty()) {
+      ShapingRun& last = runs.back();
+      if (common) script = last.script;
+      if (last.script == HB_SCRIPT_COMMON && !common && last.level == levels[i] && last.slot == slot)
+        last.script = script;
+      if (last.level == levels[i] && last.slot == slot && last.script == script) {
+        ++last.length;
+        continue;
+      }
+    }
+    runs.push_back(ShapingRun{i, 1, levels[i], slot, script});
+  }
+  ReorderRuns(runs);
+  hb_buffer_t* buffer = hb_buffer_create();
+  std::int64_t pen = 0;  // 26.6
+  for (const ShapingRun& run : runs) {
+    const FreeTypeInstance* face = run.slot ? SlotInstance(run.slot) : this;
+    if (!face) continue;
+    hb_buffer_clear_contents(buffer);
+    hb_buffer_add_codepoints(buffer, reinterpret_cast<const hb_codepoint_t*>(text.data()), static_cast<int>(n),
+                             static_cast<unsigned>(run.start), static_cast<int>(run.length));
+    hb_buffer_set_direction(buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+    hb_buffer_set_script(buffer, run.script == HB_SCRIPT_COMMON ? HB_SCRIPT_LATIN : run.script);
+    hb_buffer_set_language(buffer, hb_language_get_default());
+    hb_shape(face->HarfBuzzFont(), buffer, nullptr, 0);
+    unsigned glyphs = 0;
+    const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &glyphs);
+    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, nullptr);
+    for (unsigned g = 0; g < glyphs; ++g) {
+      ShapedGlyph placed;
+      placed.key = GlyphKey(run.slot, info[g].codepoint);
+      placed.x = Round64(pen + pos[g].x_offset);
+      placed.rise = static_cast<int>(Round64(pos[g].y_offset));
+      out.glyphs.push_back(placed);
+      pen += pos[g].x_advance;
+    }
+  }
+  hb_buffer_destroy(buffer);
+  out.width = Round64(pen);
+  return out;
+}
 
 namespace {
 
@@ -1021,12 +1337,27 @@ FontInstance::FontInstance() : id_([] {
   return next.fetch_add(1);
 }()) {}
 
+const FontInstance::ShapedLine& FontInstance::Shape(std::string_view line) const {
+  shaped_ = ShapedLine{};
+  std::size_t i = 0;
+  while (i < line.size()) {
+    std::size_t n = 0;
+    const char32_t c = utf8::Decode(line.data() + i, line.size() - i, &n);
+    i += n;
+    shaped_.glyphs.push_back(ShapedGlyph{c, shaped_.width, 0});
+    shaped_.width += Advance(c);
+  }
+  return shaped_;
+}
+
 int TextWidth(const FontInstance& font, std::string_view text) {
+  if (font.rendering().shaped)
+    return static_cast<int>(std::clamp<std::int64_t>(font.Shape(text).width, -0x3FFFFFFF, 0x3FFFFFFF));
   std::int64_t width = 0;
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t n = 0;
-    const char32_t c = cp932::Decode(text.data() + i, text.size() - i, &n);
+    const char32_t c = utf8::Decode(text.data() + i, text.size() - i, &n);
     width += font.Advance(c);
     i += n;
   }

@@ -74,6 +74,19 @@ constexpr int kDefaultCharHeight = 16;
 class FontInstance;
 class OutlineGlyph;
 
+// What the instance's character-indexed calls (Advance, Render...) take:
+// a code point, or a glyph of a face by its index, as a shaped line places
+// it. A glyph key names the face by a slot: 0 the instance's own face, any
+// other a face characters are taken from when the own face lacks them (the
+// same face in every instance). Code points never reach these values.
+constexpr char32_t kGlyphKeyBit = 0x40000000u;
+constexpr char32_t GlyphKey(int slot, unsigned glyph) {
+  return kGlyphKeyBit | (static_cast<char32_t>(slot & 0xFF) << 16) | (glyph & 0xFFFFu);
+}
+constexpr bool IsGlyphKey(char32_t key) { return (key & 0xFF000000u) == kGlyphKeyBit; }
+constexpr int GlyphKeySlot(char32_t key) { return static_cast<int>((key >> 16) & 0xFF); }
+constexpr unsigned GlyphKeyIndex(char32_t key) { return key & 0xFFFFu; }
+
 // How a font's glyphs are hinted and rasterised. The default is the
 // platform's text: the font's own hinter for bilevel output
 // (FT_LOAD_TARGET_MONO), rendered bilevel.
@@ -98,6 +111,11 @@ struct GlyphRendering {
   int hinting = kHintDefault;   // 0..4; others are taken as 0
   int lcdFilter = kLcdFilterDefault;  // 0..3, LCD targets only; others are taken as 0
   bool stemDarkening = false;   // FreeType's stem darkening, where its hinter applies it
+  // How a line is laid out: false, one advance per character (each from the
+  // face that has it); true, shaped by HarfBuzz with the face's kerning,
+  // ligatures, marks and default OpenType features, its right-to-left runs
+  // in the order of the Unicode bidirectional algorithm (FriBidi).
+  bool shaped = false;
 
   // Values outside their ranges brought to the defaults, and settings the
   // target does not use (the filter outside LCD) too: renderings that draw
@@ -210,7 +228,26 @@ class FontInstance {
   const std::string& familyName() const { return family_; }  // UTF-8
   const std::string& filePath() const { return path_; }
 
-  // Pen advance of one character (code point, or cp932::kInvalid).
+  // A line laid out by shaping: each glyph's key, its pen position in
+  // pixels from the line's start, and how far above the baseline it sits;
+  // the glyphs in visual order, left to right.
+  struct ShapedGlyph {
+    char32_t key = 0;
+    std::int64_t x = 0;
+    int rise = 0;
+  };
+  struct ShapedLine {
+    std::vector<ShapedGlyph> glyphs;
+    std::int64_t width = 0;  // the pen's advance over the whole line
+  };
+  // One line of UTF-8 text (no line feed) as shaping lays it out: control
+  // characters take no room and draw nothing. The result stays valid until
+  // the next call on this instance. Without a shaper (the base class), one
+  // advance per character.
+  virtual const ShapedLine& Shape(std::string_view line) const;
+
+  // Pen advance of one character (code point, glyph key, or
+  // cp932::kInvalid).
   virtual int Advance(char32_t c) const = 0;
   // The glyph of a character. The result stays valid until the next call
   // of Render, RenderWithin, Advance or DesignGlyph on this instance. A
@@ -277,6 +314,7 @@ class FontInstance {
   TEXTMETRIC metrics_;
   std::string family_;
   std::string path_;
+  mutable ShapedLine shaped_;  // the last line Shape laid out
 };
 
 // A large glyph's outline, hinted and placed, that renders its bitmap on
@@ -296,7 +334,8 @@ class OutlineGlyph {
   FontInstance::Glyph glyph_;
 };
 
-// Width of a code page 932 string in a font, in pixels.
+// Width of a line of UTF-8 text in a font, in pixels, laid out as the
+// font's rendering says (GlyphRendering::shaped).
 int TextWidth(const FontInstance& font, std::string_view text);
 
 // The installed font fontconfig picks for a face name (code page 932), as

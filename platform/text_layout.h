@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/cp932.h"
 #include "platform/font.h"
 #include "platform/types.h"
+#include "platform/utf8.h"
 
 namespace plat {
 
+// Text is UTF-8.
+//
 // Calls fn(line, left, top) for each line DrawText makes of `text` in `box`
 // (device coordinates): one line per line feed (format 0), or the whole text
 // as one line (DT_SINGLELINE), vertically centred with DT_VCENTER and
@@ -33,41 +35,44 @@ int ForEachTextLine(const FontInstance& font, std::string_view text, const RECT&
     emit(text, top);
     return 1;
   }
-  // The scan steps over both bytes of a two-byte character, so that no
-  // second byte is taken for a line feed (0x0A never is one).
+  // A line feed byte is never part of a longer UTF-8 sequence.
   std::int64_t top = box.top;
-  std::size_t start = 0, i = 0;
+  std::size_t start = 0;
   int lines = 1;
-  while (i < text.size()) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (b == '\n') {
-      if (top < stopY) emit(text.substr(start, i - start), static_cast<int>(top));
-      top += lineHeight;
-      ++lines;
-      start = ++i;
-      continue;
-    }
-    const bool pair = cp932::IsRuntimeLeadByte(b) && i + 1 < text.size() &&
-                      cp932::IsTrailByte(static_cast<std::uint8_t>(text[i + 1]));
-    i += pair ? 2 : 1;
+  for (std::size_t i = text.find('\n'); i != std::string_view::npos; i = text.find('\n', start)) {
+    if (top < stopY) emit(text.substr(start, i - start), static_cast<int>(top));
+    top += lineHeight;
+    ++lines;
+    start = i + 1;
   }
   if (top < stopY) emit(text.substr(start), static_cast<int>(top));
   return lines;
 }
 
-// Calls fn(character, penX) for each character of a line drawn from x, penX
-// being the pen position before the character. Stops once the pen reaches
-// stopX (no glyph starts further left than one em before its pen position).
+// Calls fn(key, penX, rise) for each glyph of a line drawn from x: penX the
+// pen position of the glyph, rise how far above the baseline it sits (0
+// but in a shaped line). One advance per character, each character its own
+// key; for a font whose rendering is shaped, the glyphs of Shape, in visual
+// order. Stops once the pen reaches stopX (no glyph starts further left
+// than one em before its pen position).
 template <class Fn>
 void ForEachCharacter(const FontInstance& font, std::string_view line, int x, std::int64_t stopX,
                       Fn&& fn) {
+  if (font.rendering().shaped) {
+    for (const FontInstance::ShapedGlyph& g : font.Shape(line).glyphs) {
+      const std::int64_t pen = x + g.x;
+      if (pen >= stopX + font.pixelHeight()) break;
+      fn(g.key, pen, g.rise);
+    }
+    return;
+  }
   std::int64_t pen = x;
   std::size_t i = 0;
   while (i < line.size() && pen < stopX + font.pixelHeight()) {
     std::size_t n = 0;
-    const char32_t c = cp932::Decode(line.data() + i, line.size() - i, &n);
+    const char32_t c = utf8::Decode(line.data() + i, line.size() - i, &n);
     i += n;
-    fn(c, pen);
+    fn(c, pen, 0);
     pen += font.Advance(c);
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/utf8.h"
 #include "render/antialias.h"
 #include "render/freetype_text.h"
 #include "res/translatable.h"
@@ -87,7 +88,7 @@ std::int64_t CAAStatic::OversampledCharHeight() const {
 
 void CAAStatic::DrawTrueType(plat::DC* dc) {
   const plat::RECT rc = GetClientRect();
-  const int lines = m_bMultiLine ? CountTextLines(m_strText) : 1;
+  const int lines = m_bMultiLine ? plat::utf8::CountLines(m_strText) : 1;
   const unsigned format = m_bMultiLine ? 0u : (plat::DT_SINGLELINE | plat::DT_VCENTER);
   if (m_nWinOptimize == 0) {
     DrawTrueTypeDirect(dc, rc, lines, format);
@@ -126,7 +127,7 @@ void CAAStatic::DrawTrueTypeDirect(plat::DC* dc, plat::RECT rc, int lines, unsig
     // y is not reset between passes, and TYPE III draws in the first only.
     for (int i = 0; i < lines; ++i) {
       if (y >= rc.bottom) break;
-      const std::string_view line = TakeLine(remaining);
+      const std::string_view line = plat::utf8::TakeLine(remaining);
       if (m_nAntiType == kModeTypeI) {
         h = CAntialias::FilterTypeI(this, dc, rc.left, y, rc.Width(), rc.Height(), m_nSikiiLevel,
                                     m_nRangeType, m_nGraLevel);
@@ -193,7 +194,7 @@ void CAAStatic::DrawTrueTypeOffscreen(plat::DC* dc, plat::RECT rc, int lines, un
       if (IsFilterMode(m_nAntiType)) mem.DrawText(m_strText, rc, format);
       for (int i = 0; i < lines; ++i) {
         if (y >= rc.bottom) break;
-        TakeLine(remaining);
+        plat::utf8::TakeLine(remaining);
         if (m_nAntiType == kModeTypeI) {
           h = CAntialias::FilterTypeI(this, &m_picture, rc.left, y, rc.Width(), rc.Height(),
                                       m_nSikiiLevel, m_nRangeType, m_nGraLevel);
@@ -227,10 +228,10 @@ void CAAStatic::DrawStroke(plat::DC* dc) {
   dc->SetTextColor(m_clrText);
   const int f = (m_nAntiType == kModePlain || m_nAntiType == kModeOff) ? 1 : OversamplingFactor();
   if (m_nWinOptimize != 0) {
-    DrawStrokeLinesBuffered(m_strokeFont, dc, rc.left, rc.top, rc.Width(), rc.Height(), m_strText,
+    DrawStrokeLinesBuffered(m_strokeFont, dc, rc.left, rc.top, rc.Width(), rc.Height(), CStrokeFont::TextOf(m_strText),
                             m_nFontSize / 10, f);
   } else {
-    DrawStrokeLines(m_strokeFont, dc, rc.left, rc.top, rc.Width(), rc.Height(), m_strText,
+    DrawStrokeLines(m_strokeFont, dc, rc.left, rc.top, rc.Width(), rc.Height(), CStrokeFont::TextOf(m_strText),
                     m_nFontSize / 10, f);
   }
   dc->SelectClipRgn(nullptr);

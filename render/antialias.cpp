@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/gamma.h"
+#include "platform/utf8.h"
 #include "render/ink_blocks.h"
 
 using plat::COLORREF;
@@ -172,7 +173,7 @@ template <class Reduce>
 int OversampleLineDC(const CDisplaySettings* owner, plat::DC* dc, int size, std::string_view face,
                      int factor, std::string_view line, Reduce&& reduce) {
   if (!dc || factor < 1) return 0;
-  const int lines = (owner && owner->m_bMultiLine) ? CDisplaySettings::CountTextLines(line) : 1;
+  const int lines = (owner && owner->m_bMultiLine) ? plat::utf8::CountLines(line) : 1;
   plat::Font large;
   const std::int64_t tenths = std::int64_t{size} * factor;
   if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight) return 0;  // beyond the platform's largest text
@@ -557,9 +558,9 @@ int CAntialias::DrawOversampledText(CPicture* surface, int x, int y, std::string
 
   std::size_t start = 0;
   std::int64_t total = 0, cy = y;
-  for (int k; (k = CDisplaySettings::FindLineFeed(text, static_cast<int>(start))) != -1;) {
-    const std::string_view line = text.substr(start, static_cast<std::size_t>(k) - start);
-    start = static_cast<std::size_t>(k) + 1;
+  for (std::size_t k; (k = text.find('\n', start)) != std::string_view::npos;) {
+    const std::string_view line = text.substr(start, k - start);
+    start = k + 1;
     if (cy >= limit) return ClampToInt(total);
     if (!line.empty() &&
         DrawOversampledLine(font, surface, x, ClampToInt(cy), line, colour, factor, gamma) == -1)

@@ -234,7 +234,7 @@ ContactSheetLayout LayoutContactSheet(const ContactSheetContent& content) {
     y += layout.labelHeight + layout.displayHeight + ContactSheetLayout::kLine;
   }
   layout.width =
-      std::max<std::int64_t>(x, labelWidth(content.title) + 2 * ContactSheetLayout::kLine);
+      std::max<std::int64_t>(x, labelWidth(plat::cp932::ToUtf8(content.title)) + 2 * ContactSheetLayout::kLine);
   layout.height = y;
   return layout;
 }
@@ -264,7 +264,7 @@ std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& conte
                           ContactSheetLayout::kLine + layout.headerHeight};
   dc.FillSolidRect(header, kHeaderColour);
   dc.SelectFont(labelFont);
-  DrawLines(dc, header, {content.title});
+  DrawLines(dc, header, {plat::cp932::ToUtf8(content.title)});
   dc.SelectFont(plat::Font{});
   dc.SelectBitmap(nullptr);
   return sheet;

@@ -63,8 +63,8 @@ inline constexpr std::int64_t kMaxSheetSide = 16384;
 inline constexpr std::int64_t kMaxSheetPixels = plat::Bitmap::kMaxPixels;
 
 struct ContactSheetContent {
-  std::string title;       // the header's text, code page 932 (the face's name)
-  std::string text;        // one line, code page 932
+  std::string title;       // the header's text, code page 932 (the face's name); drawn as UTF-8
+  std::string text;        // one line, UTF-8
   std::string face;        // the face of the rows not drawn with the stroke font (code page 932)
   std::vector<int> sizes;  // in whole points, one column each
   std::vector<SheetRow> rows;

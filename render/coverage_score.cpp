@@ -128,20 +128,16 @@ void AddTrueTypeText(CDisplaySettings& s, const plat::RECT& client, const Outlin
         // The baseline at the mode's ascent below the line's top.
         const std::int64_t baseline64 =
             std::int64_t{top} * 64 + RoundDiv(64 * std::int64_t{m.metrics().tmAscent}, den);
-        // The pen in the mode font's pixels, moved by its advances.
-        std::int64_t pen = 0;
+        // The pen in the mode font's pixels, moved by its advances (or
+        // placed by its shaping).
         const std::int64_t stop = (std::int64_t{clip.right} - left + f->pixelHeight()) * den;
-        std::size_t i = 0;
-        while (i < line.size() && pen < stop) {
-          std::size_t used = 0;
-          const char32_t c = plat::cp932::Decode(line.data() + i, line.size() - i, &used);
-          i += used;
+        plat::ForEachCharacter(m, line, 0, stop - m.pixelHeight(), [&](char32_t c, std::int64_t pen, int rise) {
           const std::int64_t at64 = std::int64_t{left} * 64 + RoundDiv(64 * pen, den);
-          pen += m.Advance(c);
-          if (!f->DesignGlyph(c, &glyph) || glyph.unitsPerEm <= 0) continue;
-          const OutlinePlacement at{at64, baseline64, 64 * num, 64 * num, den * glyph.unitsPerEm};
+          if (!f->DesignGlyph(c, &glyph) || glyph.unitsPerEm <= 0) return;
+          const OutlinePlacement at{at64, baseline64 - RoundDiv(64 * std::int64_t{rise}, den), 64 * num, 64 * num,
+                                    den * glyph.unitsPerEm};
           sink(glyph, at, clip);
-        }
+        });
       });
 }
 
@@ -165,8 +161,9 @@ void AddStrokeText(CDisplaySettings& s, const plat::RECT& client, const OutlineS
   const std::int64_t em = font.m_nEm;
 
   plat::GlyphOutline outline;
-  const int lines = font.CountLines(s.m_strText);
-  std::string_view remaining = s.m_strText;
+  const std::string text = CStrokeFont::TextOf(s.m_strText);
+  const int lines = font.CountLines(text);
+  std::string_view remaining = text;
   std::int64_t cy = rc.top;
   for (int i = 0; i < lines; ++i) {
     const std::string_view line = CDisplaySettings::TakeLine(remaining);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 #include "strokefont/glyph_set.h"
 
 const std::string kStrokeFontFace =
@@ -56,7 +57,7 @@ plat::FaceStyle CDisplaySettings::FontStyle() const {
 
 void CDisplaySettings::SetDrawText(std::string_view text) {
   if (text.data() == nullptr) return;
-  m_strText = ExpandTabs(text);
+  m_strText = plat::utf8::ExpandTabs(text, m_nTabWidth);
 }
 
 std::string CDisplaySettings::ExpandTabs(std::string_view text) const {
@@ -66,6 +67,7 @@ std::string CDisplaySettings::ExpandTabs(std::string_view text) const {
 plat::GlyphRendering CDisplaySettings::TextRendering() const {
   plat::GlyphRendering r;
   r.hinting = m_nHinting;
+  r.shaped = m_nLayout == 1;
   return r.Normalized();
 }
 
@@ -79,6 +81,7 @@ plat::GlyphRendering CDisplaySettings::FreeTypeRendering() const {
   r.hinting = m_nHinting;
   r.lcdFilter = m_nLcdFilter;
   r.stemDarkening = m_nStemDarkening != 0;
+  r.shaped = m_nLayout == 1;
   return r.Normalized();
 }
 

@@ -56,7 +56,7 @@ struct DisplayValues {
   int m_nAbstRange = 1;
   int m_nAfterDraw = 0;
   int m_nOverType = 2;
-  std::string m_strText;        // code page 932; a display holds it with its tabs expanded
+  std::string m_strText;        // UTF-8; a display holds it with its tabs expanded
   int m_nStrokePenDivisor = 20;
   int m_nHinting = 0;        // plat::GlyphRendering's hinting modes, 0 each mode's own
   int m_nGamma = 100;        // blending in light at gamma / 100; 100 the one colour blend
@@ -65,6 +65,7 @@ struct DisplayValues {
   int m_nStemDarkening = 0;  // 1: FreeType's stem darkening in the FreeType modes
   std::string m_strFontStyle;   // code page 932: the style of the face's family; empty: the face the name finds
   std::string m_strVariation;   // the variable axes set, as ParseVariation reads them; empty: none
+  int m_nLayout = 0;         // 1: lines shaped by HarfBuzz (GlyphRendering::shaped); any other, one advance per character
 
   friend bool operator==(const DisplayValues&, const DisplayValues&) = default;
 };
@@ -87,8 +88,11 @@ class CDisplaySettings : public DisplayValues {
   // font: face and size then keep their values and there is no TrueType
   // font until the next successful call.
   bool SetDrawFont(std::string_view face, int size);
-  // A null text (default string_view) changes nothing.
+  // A null text (default string_view) changes nothing; the text is UTF-8,
+  // its tabs expanded (plat::utf8::ExpandTabs).
   void SetDrawText(std::string_view text);
+  // The code page 932 rule: each tab that is a character of its own (not
+  // the second byte of a two-byte character) becomes m_nTabWidth spaces.
   std::string ExpandTabs(std::string_view text) const;
   std::string GetFontFace() const { return m_strFontFace; }
   // The style and axes the fonts are made with (m_strFontStyle,
@@ -96,7 +100,8 @@ class CDisplaySettings : public DisplayValues {
   plat::FaceStyle FontStyle() const;
 
   // How the platform's text is hinted (the plain text, the text the
-  // filters work on, TYPE III's large text): bilevel, with m_nHinting.
+  // filters work on, TYPE III's large text): bilevel, with m_nHinting,
+  // shaped when m_nLayout is 1 (as FreeTypeRendering).
   plat::GlyphRendering TextRendering() const;
   // How the FreeType modes render: grayscale, or LCD in the rows or
   // columns m_nLcdOrder says, with m_nHinting, m_nLcdFilter and
@@ -113,7 +118,8 @@ class CDisplaySettings : public DisplayValues {
   // The factor an over-type index stands for.
   static int OversamplingFactor(int overType);
 
-  // Index of the first line feed at or after start, stepping over the
+  // The line rules of code page 932 text (the stroke font's, CStrokeFont::TextOf):
+  // index of the first line feed at or after start, stepping over the
   // second byte of two-byte characters; -1 when there is none.
   static int FindLineFeed(std::string_view text, int start);
   // Cuts the next line off `remaining`: up to its first line feed, which

@@ -72,14 +72,15 @@ int ForEachGlyph(const plat::FontInstance& f, std::string_view text, const plat:
   const int lines = plat::ForEachTextLine(f, text, box, format, clip.bottom, [&](std::string_view line, int left, int top) {
     if (clip.IsEmpty()) return;
     const int baseline = top + f.metrics().tmAscent;
-    plat::ForEachCharacter(f, line, left, clip.right, [&](char32_t c, std::int64_t pen) {
+    plat::ForEachCharacter(f, line, left, clip.right, [&](char32_t c, std::int64_t pen, int rise) {
       // The clip from the pen on the baseline: a glyph too large to draw
       // whole is rendered only there.
+      const std::int64_t base = std::int64_t{baseline} - rise;
       auto from = [](std::int64_t edge, std::int64_t origin) { return ClampToInt(edge - origin); };
       const plat::FontInstance::Glyph g = f.RenderWithin(
-          c, plat::RECT{from(clip.left, pen), from(clip.top, baseline), from(clip.right, pen), from(clip.bottom, baseline)});
+          c, plat::RECT{from(clip.left, pen), from(clip.top, base), from(clip.right, pen), from(clip.bottom, base)});
       if (!g.bits || g.width <= 0 || g.rows <= 0) return;
-      fn(g, pen + g.left, std::int64_t{baseline} - g.top);
+      fn(g, pen + g.left, base - g.top);
     });
   });
   return ClampToInt(std::int64_t{lines} * f.metrics().tmHeight);

@@ -16,7 +16,7 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
   // the distinct characters' glyphs are then found (or rendered) together.
   struct Pen {
     char32_t c;
-    std::int64_t x, top;
+    std::int64_t x, top;  // top: the line's, less the glyph's rise
   };
   std::vector<Pen> pens;
   std::unordered_map<char32_t, std::size_t> byCharacter;
@@ -28,9 +28,9 @@ CInkBlocks::CInkBlocks(const plat::FontInstance& font, std::string_view text, st
   const std::int64_t neededY = std::min<std::int64_t>(imageH, std::max<std::int64_t>(rows, 0) * factor_);
   const plat::RECT box{0, 0, imageW, imageH};
   plat::ForEachTextLine(font, text, box, 0, static_cast<int>(neededY), [&](std::string_view line, int left, int top) {
-    plat::ForEachCharacter(font, line, left, neededX, [&](char32_t c, std::int64_t pen) {
+    plat::ForEachCharacter(font, line, left, neededX, [&](char32_t c, std::int64_t pen, int rise) {
       if (byCharacter.emplace(c, characters.size()).second) characters.push_back(c);
-      pens.push_back(Pen{c, pen, top});
+      pens.push_back(Pen{c, pen, std::int64_t{top} - rise});
     });
   });
   // A large glyph whose bitmap lies outside the blocks that will be asked

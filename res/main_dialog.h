@@ -1,4 +1,4 @@
-// Dialog template 102: the main dialog's window and its 44 controls, in
+// Dialog template 102: the main dialog's window and its 45 controls, in
 // dialog units and in tab order, with the items of its four fixed lists
 // (the type list ends with FreeType's two modes).
 #pragma once
@@ -39,6 +39,8 @@ inline constexpr int kDisplayId = 1002;
 // The magnified view's zoom level and its outline switch.
 inline constexpr int kZoomLevelId = 1043;
 inline constexpr int kOutlineId = 1044;
+// The layout switch: one advance per character, or shaped.
+inline constexpr int kLayoutId = 1045;
 
 inline constexpr DialogItem kMainDialog[] = {
     {-1, Kind::kGroupBox, 3, 2, 270, 87, 0,
@@ -57,7 +59,9 @@ inline constexpr DialogItem kMainDialog[] = {
     {1040, Kind::kComboBox, 11, 315, 50, 73, kTabStop | kDropDownList, ""},
     {1041, Kind::kPushButton, 63, 314, 35, 14, kTabStop, SATIN_TRANSLATE_NOOP("CVelourDlg", "軸...(&X)")},
     {-1, Kind::kLabel, 5, 333, 44, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "フォントサイズ(&L)")},
-    {1007, Kind::kComboBox, 11, 344, 75, 53, kTabStop | kDropDown, ""},
+    {1007, Kind::kComboBox, 11, 344, 42, 53, kTabStop | kDropDown, ""},
+    // Beside the size: lines shaped by HarfBuzz (the layout setting).
+    {kLayoutId, Kind::kCheckBox, 56, 345, 44, 10, kTabStop, SATIN_TRANSLATE_NOOP("CVelourDlg", "組版(&G)")},
     {-1, Kind::kLabel, 5, 362, 30, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "文字色(&T)")},
     {1008, Kind::kPushButton, 9, 373, 39, 14, kTabStop, "TXTCLR"},
     {-1, Kind::kLabel, 55, 362, 31, 8, 0, SATIN_TRANSLATE_NOOP("CVelourDlg", "背景色(&B)")},

@@ -10,7 +10,7 @@ set -euo pipefail
 # "newer|older": the first one apt offers is installed.
 packages=(
   build-essential cmake ninja-build pkg-config
-  libfreetype-dev libfontconfig-dev libpng-dev
+  libfreetype-dev libfontconfig-dev libpng-dev libharfbuzz-dev libfribidi-dev
   qt6-base-dev libgl-dev libxcb1-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libleptonica-dev

@@ -37,6 +37,7 @@ DisplayValues DisplayValuesOf(const COptionItem& option) {
   v.m_nStemDarkening = option.m_nStemDarkening;
   v.m_strFontStyle = option.m_strFontStyle;
   v.m_strVariation = option.m_strVariation;
+  v.m_nLayout = option.m_nLayout;
   return v;
 }
 
@@ -64,6 +65,7 @@ COptionItem OptionFromDisplay(const DisplayValues& display) {
   option.m_nStemDarkening = display.m_nStemDarkening;
   option.m_strFontStyle = display.m_strFontStyle;
   option.m_strVariation = display.m_strVariation;
+  option.m_nLayout = display.m_nLayout;
   return option;
 }
 
@@ -79,7 +81,7 @@ DisplayValues WaterProofValues(const COptionItem& option, int size) {
 }
 
 std::string WaterProofCaption(const std::string& caption) {
-  const int i = CDisplaySettings::FindLineFeed(caption, 0);
-  if (i == -1) return caption;
-  return caption.substr(0, static_cast<std::size_t>(std::max(i - 1, 0)));
+  const std::size_t i = caption.find('\n');
+  if (i == std::string::npos) return caption;
+  return caption.substr(0, i > 0 ? i - 1 : 0);
 }

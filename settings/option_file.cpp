@@ -14,6 +14,7 @@
 
 #include "platform/cp932.h"
 #include "platform/paths.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ enum class Field {
   kTtfAntion, kLineLevel,
   kHinting, kGamma, kLcdOrder, kLcdFilter, kStemDarkening,
   kFontStyle, kVariation,
+  kLayout, kCaptionUtf8, kFontFaceUtf8,
 };
 
 struct Key {
@@ -48,6 +50,8 @@ constexpr Key kKeys[] = {
     {"lcd-order", Field::kLcdOrder, true, true},    {"lcd-filter", Field::kLcdFilter, true, true},
     {"stem-darkening", Field::kStemDarkening, true, true},
     {"fontstyle", Field::kFontStyle, true},      {"variation", Field::kVariation, true},
+    {"layout", Field::kLayout, true, true},
+    {"caption-utf8", Field::kCaptionUtf8, true}, {"fontface-utf8", Field::kFontFaceUtf8, true},
 };
 
 // The integer field of a key, for a record that may be const.
@@ -71,17 +75,38 @@ auto IntegerField(Record& r, Field f) -> decltype(&r.m_nFontSize) {
     case Field::kLcdOrder: return &r.m_nLcdOrder;
     case Field::kLcdFilter: return &r.m_nLcdFilter;
     case Field::kStemDarkening: return &r.m_nStemDarkening;
+    case Field::kLayout: return &r.m_nLayout;
     default: return nullptr;
   }
 }
 
-void ApplyLine(std::string_view line, COptionItem& r) {
+// The texts a file gives, as it holds them: the caption and the face in
+// code page 932, their whole forms in UTF-8 (as read, unchecked). Each is
+// applied to the record once the whole file is read.
+struct FileTexts {
+  bool hasCaption = false, hasCaptionUtf8 = false, hasFace = false, hasFaceUtf8 = false;
+  std::string caption, captionUtf8, face, faceUtf8;
+};
+
+void ApplyLine(std::string_view line, COptionItem& r, FileTexts& texts) {
   for (const Key& key : kKeys) {
     std::string value = GetOptionValue(key.name, line);
     if (value.empty()) continue;
     switch (key.field) {
-      case Field::kCaption: r.m_strCaption = std::move(value); break;
-      case Field::kFontFace: r.m_strFontFace = std::move(value); break;
+      case Field::kCaption:
+        texts.caption = std::move(value);
+        texts.hasCaption = true;
+        break;
+      case Field::kCaptionUtf8:
+        // Its own rule below: UTF-8 is not read by code page 932's scanner.
+        break;
+      case Field::kFontFaceUtf8:
+        // Read whole by Utf8Value.
+        break;
+      case Field::kFontFace:
+        r.m_strFontFace = std::move(value);
+        texts.hasFace = true;
+        break;
       case Field::kFontStyle: r.m_strFontStyle = std::move(value); break;
       case Field::kVariation: r.m_strVariation = std::move(value); break;
       case Field::kTextColor: r.m_clrText = static_cast<plat::COLORREF>(ParseDecimal(value)); break;
@@ -103,24 +128,49 @@ std::size_t FindAtCharacter(std::string_view text, std::string_view needle) {
   return std::string_view::npos;
 }
 
+// Index of the first occurrence of `needle` in UTF-8 text: byte by byte, as
+// no byte of a longer sequence is ASCII.
+std::size_t FindInUtf8(std::string_view text, std::string_view needle) { return text.find(needle); }
+
+// The value of a key whose value is UTF-8 (caption-utf8, fontface-utf8) in
+// a line: as GetOptionValue, scanning bytes instead of code page 932
+// characters; false when the line has none (or an empty one).
+bool Utf8Value(std::string_view key, std::string_view line, std::string* value) {
+  std::string prefix = "<";
+  prefix.append(key);
+  prefix += ">=\"";
+  const std::size_t at = FindInUtf8(line, prefix);
+  if (at == std::string_view::npos) return false;
+  const std::string_view rest = line.substr(at + prefix.size());
+  const std::size_t quote = FindInUtf8(rest, "\"");
+  if (quote == std::string_view::npos || quote == 0) return false;
+  value->assign(rest.substr(0, quote));
+  return true;
+}
+
 // A caption of several lines: the writer writes the text box's CR LF as they
 // are, so the caption's line has no closing double quote and its text goes
 // on over the following lines, up to the first double quote. Each line is
 // read by the usual rules as well, so a caption that never closes keeps the
-// caption the record had and takes no other key with it.
+// caption the record had and takes no other key with it. The caption's
+// line is scanned by code page 932's rule, the whole caption's
+// (caption-utf8) byte by byte.
 class CaptionLines {
  public:
+  CaptionLines(std::string_view prefix, bool utf8) : kPrefix(prefix), m_utf8(utf8) {}
+
   // A line as read, without its line feed, before the usual rules read it:
   // the caption, if one is open, takes its text up to the first double
-  // quote, or all of it.
-  void Read(std::string_view line, COptionItem& record) {
+  // quote, or all of it, and once closed goes to *value (*found set).
+  void Read(std::string_view line, std::string* value, bool* found) {
     if (!m_open) return;
     const std::string_view text = Text(line);
-    const std::size_t quote = FindAtCharacter(text, "\"");
+    const std::size_t quote = Find(text, "\"");
     m_value += "\r\n";
     m_value.append(text.substr(0, quote));
     if (quote == std::string_view::npos) return;
-    record.m_strCaption = std::move(m_value);
+    *value = std::move(m_value);
+    *found = true;
     m_value.clear();
     m_open = false;
   }
@@ -129,16 +179,21 @@ class CaptionLines {
   // closing double quote opens here (where those rules found no value).
   void Start(std::string_view line) {
     const std::string_view text = Text(line);
-    const std::size_t at = FindAtCharacter(text, kPrefix);
+    const std::size_t at = Find(text, kPrefix);
     if (at == std::string_view::npos) return;
     const std::string_view rest = text.substr(at + kPrefix.size());
-    if (FindAtCharacter(rest, "\"") != std::string_view::npos) return;
+    if (Find(rest, "\"") != std::string_view::npos) return;
     m_value.assign(rest);
     m_open = true;
   }
 
  private:
-  static constexpr std::string_view kPrefix = "<caption>=\"";
+  std::size_t Find(std::string_view text, std::string_view needle) const {
+    return m_utf8 ? FindInUtf8(text, needle) : FindAtCharacter(text, needle);
+  }
+
+  const std::string_view kPrefix;
+  const bool m_utf8;
 
   // A line's text before its line break, which is CR CR LF as the writer
   // makes it, CR LF or LF: up to two carriage returns before the line feed
@@ -296,7 +351,41 @@ std::string FormatOptionLine(std::string_view key, std::int32_t value) {
   return FormatOptionLine(key, std::to_string(value));
 }
 
-bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error) {
+namespace {
+
+// A whole form (UTF-8) that stands for a code page 932 one: with its bad
+// bytes replaced (and a warning), taken when the code page holds it as
+// that form; empty when it does not stand for it.
+std::string WholeForm(std::string_view key, const std::string& utf8, const std::string& cp932, std::string* warning) {
+  bool replaced = false;
+  std::string whole = plat::utf8::Sanitize(utf8, &replaced);
+  if (replaced && warning) {
+    if (!warning->empty()) *warning += '\n';
+    *warning += std::string(key) + ": invalid UTF-8 replaced by U+FFFD";
+  }
+  if (plat::cp932::FromUtf8(whole) != cp932) return {};
+  return whole;
+}
+
+void ApplyTexts(const FileTexts& texts, COptionItem& r, std::string* warning) {
+  if (texts.hasCaption) {
+    // The whole caption where it is the caption's own: another program that
+    // edited the caption left a whole form of the old one behind.
+    std::string whole = texts.hasCaptionUtf8 ? WholeForm("caption-utf8", texts.captionUtf8, texts.caption, warning)
+                                             : std::string();
+    r.m_strCaption = whole.empty() ? plat::cp932::ToUtf8(texts.caption) : std::move(whole);
+  }
+  if (texts.hasFace || texts.hasFaceUtf8) {
+    std::string whole = texts.hasFaceUtf8 ? WholeForm("fontface-utf8", texts.faceUtf8, r.m_strFontFace, warning)
+                                          : std::string();
+    // Only a name the code page loses a character of is kept whole.
+    r.m_strFontFaceUtf8 = plat::cp932::ToUtf8(r.m_strFontFace) == whole ? std::string() : std::move(whole);
+  }
+}
+
+}  // namespace
+
+bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error, std::string* warning) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -322,16 +411,21 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
   // Lines are applied to a copy, which replaces the record only when the
   // whole file has been read.
   COptionItem result = record;
-  CaptionLines caption;
+  FileTexts texts;
+  CaptionLines caption("<caption>=\"", false), captionUtf8("<caption-utf8>=\"", true);
   std::string line;
   auto endLine = [&] {
-    caption.Read(line, result);
+    caption.Read(line, &texts.caption, &texts.hasCaption);
+    captionUtf8.Read(line, &texts.captionUtf8, &texts.hasCaptionUtf8);
     // Text mode reads CR LF as LF; a lone CR stays. The line is the text up
     // to its first NUL byte, as a C string holds it.
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string_view text = std::string_view(line).substr(0, line.find('\0'));
-    ApplyLine(text, result);
+    ApplyLine(text, result, texts);
+    if (Utf8Value("caption-utf8", text, &texts.captionUtf8)) texts.hasCaptionUtf8 = true;
+    if (Utf8Value("fontface-utf8", text, &texts.faceUtf8)) texts.hasFaceUtf8 = true;
     caption.Start(line);
+    captionUtf8.Start(line);
     line.clear();
   };
   char buffer[65536];
@@ -355,6 +449,8 @@ bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* e
   }
   if (std::ferror(file.get())) return fail(std::strerror(errno ? errno : EIO));
   if (!line.empty()) endLine();
+  if (warning) warning->clear();
+  ApplyTexts(texts, result, warning);
   record = std::move(result);
   return true;
 }
@@ -396,12 +492,28 @@ bool SaveOptionFile(const std::string& path, const COptionItem& record, std::str
   // CR LF, as a text-mode stream writes it.
   std::string text;
   const COptionItem defaults;
+  // The caption in code page 932, "?" for what it cannot hold; then whole,
+  // only when that loses something: a character it cannot hold, or one it
+  // holds as another's code (U+301C WAVE DASH as U+FF5E's). The face name's
+  // whole form only where it is the name's.
+  const std::string whole = plat::utf8::Sanitize(record.m_strCaption);
+  const std::string caption = plat::cp932::FromUtf8(whole);
+  const bool captionLoses = plat::cp932::ToUtf8(caption) != whole;
+  const bool faceWhole = !record.m_strFontFaceUtf8.empty() &&
+                         plat::cp932::FromUtf8(record.m_strFontFaceUtf8) == record.m_strFontFace &&
+                         plat::cp932::ToUtf8(record.m_strFontFace) != record.m_strFontFaceUtf8;
   for (const Key& key : kKeys) {
     if (!key.written) continue;
     if (key.unlessDefault && *IntegerField(record, key.field) == *IntegerField(defaults, key.field)) continue;
     std::string line;
     switch (key.field) {
-      case Field::kCaption: line = FormatOptionLine(key.name, record.m_strCaption); break;
+      case Field::kCaption: line = FormatOptionLine(key.name, caption); break;
+      case Field::kCaptionUtf8:
+        if (captionLoses) line = FormatOptionLine(key.name, whole);
+        break;
+      case Field::kFontFaceUtf8:
+        if (faceWhole) line = FormatOptionLine(key.name, plat::utf8::Sanitize(record.m_strFontFaceUtf8));
+        break;
       case Field::kFontFace: line = FormatOptionLine(key.name, record.m_strFontFace); break;
       case Field::kFontStyle:
         if (!record.m_strFontStyle.empty()) line = FormatOptionLine(key.name, record.m_strFontStyle);

@@ -1,5 +1,6 @@
 // Option files: one settings record as text, one "<key>="value"" line per
-// field, code page 932 bytes with CR LF line ends.
+// field, code page 932 bytes with CR LF line ends (the caption-utf8 and
+// fontface-utf8 lines' values UTF-8).
 #pragma once
 
 #include <sys/stat.h>
@@ -23,12 +24,24 @@ constexpr std::int64_t kMaxOptionFileSize = 16 * 1024 * 1024;
 // it was. False for an empty path, a file that cannot be opened, that is
 // not a regular file or is larger than kMaxOptionFileSize, or a read error;
 // the record is then unchanged and `error` (when given) says why.
-bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error = nullptr);
+//
+// The caption is read into the record as UTF-8: from `caption-utf8` where
+// its code page 932 form is the file's `caption` (a file whose caption
+// another program edited keeps that edit), else from `caption`. The same
+// for `fontface-utf8`, kept as m_strFontFaceUtf8 where it is `fontface`'s
+// whole form. Invalid UTF-8 in either is replaced by U+FFFD, and `warning`
+// (when given) says so; it is emptied otherwise.
+bool LoadOptionFile(const std::string& path, COptionItem& record, std::string* error = nullptr,
+                    std::string* warning = nullptr);
 
 // Writes the 14 lines of the record, and a line for each of hinting,
-// gamma, lcd-order, lcd-filter and stem-darkening whose value is not the
-// default's, and for each of fontstyle and variation that is not empty (a
-// reader that does not know them passes them by). The new text goes to a
+// gamma, lcd-order, lcd-filter, stem-darkening and layout whose value is
+// not the default's, and for each of fontstyle and variation that is not
+// empty (a reader that does not know them passes them by). The caption's
+// line holds its code page 932 form ("?" for a character the code page
+// cannot hold); only when that loses a character does a caption-utf8 line
+// follow with the whole caption in UTF-8 (its line breaks as the caption's),
+// and a fontface-utf8 line with m_strFontFaceUtf8 when it is set. The new text goes to a
 // temporary file
 // beside the target, which replaces the target only once it is completely on
 // disk: on any failure the previous file is left as it was (and no new file

@@ -17,8 +17,11 @@ class COptionItem {
 
   friend bool operator==(const COptionItem&, const COptionItem&) = default;
 
-  // Texts are code page 932 bytes; the caption's lines end in CR LF as the
-  // text box holds them.
+  // The caption is UTF-8, its lines ending in CR LF as the text box holds
+  // them; the option file keeps it in code page 932 and, where that loses
+  // a character, whole beside it. The face name is code page 932, as fonts
+  // are matched by it; m_strFontFaceUtf8 holds it whole when code page 932
+  // cannot (empty otherwise: m_strFontFace is the whole name).
   std::string m_strCaption;
   std::string m_strFontFace;
   std::int32_t m_nFontSize = 200;        // tenths of a point
@@ -42,4 +45,6 @@ class COptionItem {
   std::int32_t m_nStemDarkening = 0;     // 1: FreeType's stem darkening
   std::string m_strFontStyle;            // the style of the face's family ("Bold"); empty: the face the name finds
   std::string m_strVariation;            // variable axes set, "wght=700,wdth=87.5"; empty: none
+  std::int32_t m_nLayout = 0;            // 0 one advance per character, 1 shaped by HarfBuzz
+  std::string m_strFontFaceUtf8;         // the face name whole, UTF-8, where m_strFontFace lost part of it
 };

@@ -119,6 +119,17 @@ int FindListFace(const std::vector<std::string>& list, int start, std::string_vi
   return -1;
 }
 
+std::string WholeFaceName(std::string_view face) {
+  // A "?" is what the code page makes of a character it cannot hold (never
+  // the second byte of a two-byte character).
+  if (face.find('?') == std::string_view::npos) return {};
+  const plat::FaceMatch match = plat::MatchFace(face);
+  if (!match.installed || match.family.empty()) return {};
+  const std::string held = plat::cp932::FromUtf8(match.family);
+  if (held != face && plat::CutFaceName(held) != face) return {};
+  return plat::cp932::ToUtf8(held) == match.family ? std::string() : match.family;
+}
+
 std::string RecordFace(std::string_view face, const std::vector<std::string>& list) {
   if (list.empty() || face == kStrokeFontFace) return std::string(face);
   if (face.empty()) return RecordFace(kDefaultRecordFace, list);

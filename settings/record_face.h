@@ -47,6 +47,12 @@ int FindListFace(const std::vector<std::string>& list, int start, std::string_vi
 // stays as it is.
 std::string RecordFace(std::string_view face, const std::vector<std::string>& list);
 
+// The whole name (UTF-8) of a face name that code page 932 lost part of:
+// the family the face draws, when the face is that family's (a font file
+// opened or an installed family of that name) and the code page holds it
+// as `face`; empty for a name the code page holds whole, and for any other.
+std::string WholeFaceName(std::string_view face);
+
 // The face a record without one is drawn as: ＭＳ Ｐゴシック (code page
 // 932), whose substitute is IPA Pゴシック.
 extern const std::string kDefaultRecordFace;

@@ -83,5 +83,9 @@ COptionItem SheetCellKey(const COptionItem& cell) {
   if (!freetype) key.m_nStemDarkening = defaults.m_nStemDarkening;
   const bool factor = stroke ? mode != kModePlain && mode != kModeOff : mode == kModeTypeIII;
   if (!factor) key.m_nOverType = defaults.m_nOverType;
+  // The stroke font lays out one advance per character whatever the
+  // layout; the face's whole name draws nothing.
+  if (stroke) key.m_nLayout = defaults.m_nLayout;
+  key.m_strFontFaceUtf8 = defaults.m_strFontFaceUtf8;
   return key;
 }

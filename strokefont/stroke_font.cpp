@@ -38,6 +38,20 @@ constexpr const char* kMeasureFace = "\x82\x6C\x82\x72 \x83\x53\x83\x56\x83\x62\
 
 constexpr Pixel kWhite = 0xFFFFFF;
 
+// The width of code page 932 text in the measuring font: each character's
+// advance, a byte without a meaning the font's missing glyph's.
+std::int64_t MeasuredWidth(const plat::FontInstance& f, std::string_view sjis) {
+  std::int64_t width = 0;
+  std::size_t i = 0;
+  while (i < sjis.size()) {
+    std::size_t n = 0;
+    const char32_t c = plat::cp932::Decode(sjis.data() + i, sjis.size() - i, &n);
+    width += f.Advance(c);
+    i += n;
+  }
+  return std::min<std::int64_t>(width, 0x3FFFFFFF);
+}
+
 std::int64_t Trunc(std::int64_t v, float k) {
   return static_cast<std::int64_t>(static_cast<double>(v) * static_cast<double>(k));
 }
@@ -391,6 +405,8 @@ plat::SIZE CStrokeFont::DrawGlyph(plat::DC* pMemDC, int x, int y, int code, int 
   return result;
 }
 
+std::string CStrokeFont::TextOf(std::string_view utf8) { return plat::cp932::FromUtf8Replacing(utf8, kUnheld); }
+
 int CStrokeFont::CountLines(std::string_view text) const {
   if (text.data() == nullptr) return 0;
   if (!m_bMultiLine) return 1;
@@ -451,7 +467,7 @@ bool CStrokeFont::Layout(std::string_view line, int size, int scale, bool buffer
   plat::Font measure;
   if (!measure.CreatePointFont(ClampInt(std::int64_t{size} * scale * 10), kMeasureFace)) return false;
   const plat::FontInstance* f = measure.instance();
-  const std::int64_t cx = plat::TextWidth(*f, expanded), cy = f->metrics().tmHeight;
+  const std::int64_t cx = MeasuredWidth(*f, expanded), cy = f->metrics().tmHeight;
 
   // The working copy: at most kLineBufferSize - 1 bytes, never ending inside
   // a two-byte character.
@@ -474,7 +490,7 @@ bool CStrokeFont::Layout(std::string_view line, int size, int scale, bool buffer
   const std::int64_t fullAdvance = m_nEm, halfAdvance = Trunc(m_nEm, kHalfAdvance);
   auto measuredAdvance = [&](char c) -> std::int64_t {
     if (cell < 1 || m_nEm < 1) return 0;
-    return std::int64_t{plat::TextWidth(*f, std::string_view(&c, 1))} * m_nEm / cell;
+    return std::int64_t{MeasuredWidth(*f, std::string_view(&c, 1))} * m_nEm / cell;
   };
   std::int64_t px = 0;
   for (std::size_t i = 0; i < work.size();) {

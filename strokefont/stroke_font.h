@@ -49,6 +49,13 @@ class CStrokeFont {
   void Attach(const CGlyphSet& set);
   bool HasGlyphData() const { return m_pFontData != nullptr; }
 
+  // A UTF-8 text in the code page 932 the stroke font reads: each character
+  // the code page cannot hold becomes kUnheld, a two-byte code that no
+  // glyph has (drawn as nothing, an em wide, as any character the glyph set
+  // lacks).
+  static std::string TextOf(std::string_view utf8);
+  static constexpr std::string_view kUnheld = "\x81\x7F";
+
   // One line of text (code page 932) into pDC at (x, y) within the area
   // width x height; size in points (-1: m_nDefaultSize), scale the
   // oversampling factor (1 = no anti-aliasing). The height of the line in

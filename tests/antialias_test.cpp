@@ -89,8 +89,8 @@ std::string Describe(const LineCase& c) {
 
 std::vector<LineCase> LineCases() {
   std::vector<LineCase> cases;
-  const std::string texts[] = {"The quick brown fox", Sjis("いろはにほへと　漢字"), "iIl1|",
-                               Sjis("ｱｲｳ") + "j,", "A\rB"};
+  const std::string texts[] = {"The quick brown fox", std::string("いろはにほへと　漢字"), "iIl1|",
+                               std::string("ｱｲｳ") + "j,", "A\rB"};
   int k = 0;
   for (const std::string& t : texts)
     for (int factor : {1, 2, 4, 8, 16})
@@ -136,7 +136,7 @@ TEST(Oversampling, SurfaceFormMatchesTheReference) {
 // and bottom edges, with glyphs whose pen lies inside but whose ink lies
 // beyond (left out of the rendering) and glyphs cut by the edges.
 TEST(Oversampling, GlyphsPastTheEdgesAtLargeFactorsMatchTheReference) {
-  const std::string texts[] = {"Wbro jff", Sjis("とい漢。")};
+  const std::string texts[] = {"Wbro jff", std::string("とい漢。")};
   for (const std::string& text : texts)
     for (int factor : {32, 64})
       for (int tenths : {60, 90})
@@ -275,7 +275,7 @@ TEST(Oversampling, TextLinesAdvance) {
       {"one\n", 1},                        // a last line feed draws no extra line
       {"one\n\n\nfour", 4},                // empty lines advance
       {"\xB1\nb", 2},                      // half-width katakana does not hide the line feed
-      {Sjis("表") + "\nb", 2},              // nor does a two-byte character ending in 0x5C
+      {std::string("表") + "\nb", 2},              // nor does a two-byte character ending in 0x5C
   };
   for (const Case& c : cases) {
     CPicture pic;

@@ -32,7 +32,7 @@ TEST(ContactSheet, RowsAreTheModesInOrder) {
 
 // Each cell as the sheet's caller sets it up: the row's mode at a size.
 void ApplyCell(CAAStatic& display, const SheetRow& row, int points) {
-  display.SetDrawText(plat::cp932::FromUtf8("いろはAbc"));
+  display.SetDrawText(std::string("いろはAbc"));
   display.SetDrawFont("IPAGothic", points * 10);
   display.m_clrText = 0x202020;
   display.m_clrBack = 0xF0FFFF;
@@ -45,7 +45,7 @@ void ApplyCell(CAAStatic& display, const SheetRow& row, int points) {
 TEST(ContactSheet, GridLabelsAndCells) {
   ContactSheetContent content;
   content.title = "IPAGothic";
-  content.text = plat::cp932::FromUtf8("いろはAbc");
+  content.text = std::string("いろはAbc");
   content.face = "IPAGothic";
   content.sizes = {9, 16};
   content.rows = ContactSheetRows(false, 2);

@@ -99,7 +99,7 @@ struct Shown {
 // text colours as satin's defaults.
 void Draw(CAAStatic& display, const Shown& s, int mode, int overType, int winOptimize = 0) {
   display.PreSubclassWindow(480, 80);
-  display.SetDrawText(plat::cp932::FromUtf8(s.text));
+  display.SetDrawText(s.text);
   display.SetDrawFont(plat::cp932::FromUtf8(s.face), s.size);
   display.m_clrText = 0;
   display.m_clrBack = 0xFFAAAD;
@@ -223,7 +223,7 @@ TEST(IdealImage, StrokeFontIdealLiesUnderItsStrokes) {
       display.m_strokeFont.FreeFontData();
       display.m_strokeFont.Attach(*set);
       display.SetDrawFont(kStrokeFontFace, 360);
-      display.SetDrawText(plat::cp932::FromUtf8(text));
+      display.SetDrawText(text);
       display.m_clrText = 0;
       display.m_clrBack = 0xFFFFFF;
       display.m_nAntiType = c.mode;

@@ -41,7 +41,7 @@ TEST(DrawText, BlackOnWhiteLeavesOnlyBlackAndWhite) {
                            "いろはにほへと　ちりぬるを", "漢字と仮名の混じった文章。"}) {
     for (int tenths : {60, 90, 200, 720}) {
       Canvas c(900, 120, tenths);
-      c.dc.DrawText(Sjis(text), RECT{2, 2, 900, 120}, 0);
+      c.dc.DrawText(text, RECT{2, 2, 900, 120}, 0);
       std::set<plat::Pixel> seen(c.bitmap->bits(), c.bitmap->bits() + 900 * 120);
       EXPECT_EQ(seen, (std::set<plat::Pixel>{0x000000, 0xFFFFFF})) << text << " " << tenths;
     }
@@ -72,7 +72,7 @@ TEST(DrawText, BreaksLinesOnlyAtLineFeeds) {
   // The second byte of a two-byte character is never a line feed; 0x0A is
   // no second byte, so a lead byte before it leaves the break in place.
   EXPECT_EQ(one.dc.DrawText("a\x82\nb", RECT{0, 0, 300, 200}, 0), 2 * lh);
-  EXPECT_EQ(one.dc.DrawText(Sjis("表\n示"), RECT{0, 0, 300, 200}, 0), 2 * lh);
+  EXPECT_EQ(one.dc.DrawText(std::string("表\n示"), RECT{0, 0, 300, 200}, 0), 2 * lh);
 }
 
 TEST(DrawText, SingleLineCentring) {

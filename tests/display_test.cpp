@@ -51,7 +51,7 @@ TEST(Display, EmptyTextShowsBackgroundAndFrameInEveryModeAndPath) {
 }
 
 TEST(Display, DirectAndOffScreenAgreeExceptForTypeIII) {
-  const std::string text = Sjis("Satin 漢字\r\nかな\tTab");
+  const std::string text = std::string("Satin 漢字\r\nかな\tTab");
   for (int mode : {0, 1, 2, 99})
     for (int passes : {0, 1, 2})
       for (int after : {0, 1})
@@ -318,7 +318,7 @@ namespace {
 // A pass count saturated from an option file once meant 2^31 redraws of the
 // text; passes now stop when one changes nothing, with the same pixels.
 TEST(Display, PassesStopOnceTheyChangeNothing) {
-  const std::string text = Sjis("Satin 漢字\r\nかな");
+  const std::string text = std::string("Satin 漢字\r\nかな");
   for (int mode : {0, 1, 2, 3, 99})
     for (int path : {0, 1})
       for (int after : {0, 1}) {
@@ -381,7 +381,7 @@ TEST(Display, TwoThreadsDrawWhatOneDraws) {
   auto draw = [](const Setting& s, std::vector<plat::Pixel>& pixels, std::string& score) {
     Display d;
     d.SetDrawFont(s.face, s.size);
-    d.SetDrawText(Sjis("Satin いろは 漢字"));
+    d.SetDrawText(std::string("Satin いろは 漢字"));
     d.m_nAntiType = s.mode;
     d.m_nWinOptimize = s.path;
     d.m_nOverType = s.overType;

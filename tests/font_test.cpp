@@ -172,7 +172,7 @@ TEST(Font, PositiveHeightIsTheCellHeight) {
 // k times as large: each advance is rounded to whole pixels, so the width may
 // drift by up to half a pixel per character at the small size.
 TEST(Font, ExtentScalesWithTheSize) {
-  const std::string text = Sjis("The quick brown fox いろはにほへと 漢字");
+  const std::string text = std::string("The quick brown fox いろはにほへと 漢字");
   const int chars = 30;
   plat::MemoryDC dc;
   Font base;
@@ -202,7 +202,7 @@ TEST(Font, ExtentHeightIsTheLineHeightWhateverTheString) {
   ASSERT_TRUE(dc.GetTextMetrics(&tm));
   EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
   for (const std::string& s : {std::string(), std::string("."), std::string("gjpqy"),
-                               Sjis("漢")})
+                               std::string("漢")})
     EXPECT_EQ(dc.GetTextExtent(s).cy, tm.tmHeight) << s;
   EXPECT_EQ(dc.GetTextExtent("").cx, 0);
 }

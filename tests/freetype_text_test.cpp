@@ -319,7 +319,7 @@ TEST(Gamma, EveryModeBlendsInLight) {
   for (const Mode& m : modes) {
     SCOPED_TRACE(m.name);
     COptionItem option;
-    option.m_strCaption = testutil::Sjis("いろは Satin");
+    option.m_strCaption = std::string("いろは Satin");
     option.m_strFontFace = std::string(m.name) == "stroke font" ? kStrokeFontFace : "IPAGothic";
     option.m_nFontSize = 160;
     option.m_clrText = 0;
@@ -361,7 +361,7 @@ TEST(Gamma, TheIdealTextIsMixedInLight) {
   CAAStatic d;
   ASSERT_TRUE(d.PreSubclassWindow(160, 40));
   COptionItem o;
-  o.m_strCaption = testutil::Sjis("Satin");
+  o.m_strCaption = std::string("Satin");
   o.m_strFontFace = "IPAGothic";
   o.m_clrBack = 0xFFAAAD;
   o.m_clrText = 0x203040;
@@ -385,7 +385,7 @@ TEST(Gamma, TheIdealTextIsMixedInLight) {
 // every target and both orders, at two gammas, with several lines cut by
 // the box.
 TEST(FreeTypeText, FastPathsAreTheirReferences) {
-  const std::string text = testutil::Sjis("いろは Wag\nSatin 漢字\nthird line");
+  const std::string text = std::string("いろは Wag\nSatin 漢字\nthird line");
   for (const Target target : {Target::kGray, Target::kLcd, Target::kLcdV})
     for (const bool blueFirst : {false, true})
       for (const int gamma : {100, 220}) {
@@ -434,7 +434,7 @@ TEST(FreeTypeText, DisplayPathsAgree) {
   for (int type : {4, 5})
     for (int order : {0, 1, 2, 3}) {
       COptionItem o;
-      o.m_strCaption = testutil::Sjis("いろは Satin\r\nline two");
+      o.m_strCaption = std::string("いろは Satin\r\nline two");
       o.m_strFontFace = "IPAPGothic";
       o.m_nAntiType = type;
       o.m_nLcdOrder = order;
@@ -489,7 +489,7 @@ TEST(FreeTypeSettings, OptionFileKeysOnlyWhenChanged) {
 // nearest gamma), never out of bounds.
 TEST(FreeTypeSettings, ValuesFromFilesAreBounded) {
   COptionItem o;
-  o.m_strCaption = testutil::Sjis("Satin");
+  o.m_strCaption = std::string("Satin");
   o.m_strFontFace = "IPAGothic";
   o.m_nAntiType = 5;
   auto pixels = [&](int hinting, int gamma, int order, int filter, int stem) {
@@ -571,7 +571,7 @@ TEST(FreeTypeText, WaterfallLinesAreFreeTypesText) {
       auto p = std::make_unique<CWaveProof>();
       EXPECT_TRUE(p->SetClientSize(300, 400));
       COptionItem o;
-      o.m_strCaption = testutil::Sjis("いろは Satin");
+      o.m_strCaption = std::string("いろは Satin");
       o.m_strFontFace = "IPAPGothic";
       o.m_nTtfAntion = mode == kModeOff ? 0 : 1;
       o.m_nAntiType = mode;

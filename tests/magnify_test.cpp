@@ -121,7 +121,7 @@ TEST(DifferenceImage, ItsMeanIsTheMae) {
   for (int mode : {kModeOff, kModeTypeI, kModeTypeIII}) {
     CAAStatic display;
     display.PreSubclassWindow(300, 60);
-    display.SetDrawText(plat::cp932::FromUtf8("いろはAbc"));
+    display.SetDrawText(std::string("いろはAbc"));
     display.SetDrawFont("IPAGothic", 130);
     display.m_nAntiType = mode;
     display.m_nAfterDraw = 1;

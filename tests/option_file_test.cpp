@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "platform/cp932.h"
 #include "test_util.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(OptionFile, RoundTrips) {
   // Every field changed; sf-antion and ttf-antion are never written, so they
   // keep what the record read into held.
   COptionItem changed;
-  changed.m_strCaption = Sjis("漢字とかな");
+  changed.m_strCaption = std::string("漢字とかな");
   changed.m_strFontFace = Sjis("IPA P明朝");
   changed.m_nFontSize = 720;
   changed.m_clrText = 0xFF000000u;  // the pickers' automatic marker
@@ -244,7 +245,7 @@ TEST_F(OptionFile, CaptionOverSeveralLines) {
       {"ends with a line break", "<caption>=\"a\r\r\n\"\r\n", "a\r\n"},
       {"starts with a line break", "<caption>=\"\r\r\nb\"\r\n", "\r\nb"},
       {"no line end after the quote", "<caption>=\"a\r\nb\"", "a\r\nb"},
-      {"two-byte text", Sjis("<caption>=\"いろは\r\r\nにほへと\"\r\n"), Sjis("いろは\r\nにほへと")},
+      {"two-byte text", Sjis("<caption>=\"いろは\r\r\nにほへと\"\r\n"), "いろは\r\nにほへと"},
       {"a lone CR stays", "<caption>=\"a\rb\r\nc\rd\"\r\n", "a\rb\r\nc\rd"},
       {"never closed: the old caption stays", "<caption>=\"one\r\r\ntwo\r\r\n", "old"},
       {"never closed after a key", "<anti-type>=\"2\"\r\n<caption>=\"one\ntwo", "old", 2},
@@ -275,12 +276,12 @@ TEST_F(OptionFile, CaptionOverSeveralLines) {
 // The writer keeps its format: the text box's CR LF are written as they are,
 // and the caption comes back whole.
 TEST_F(OptionFile, CaptionOfSeveralLinesRoundTrips) {
-  for (const std::string& caption : {"one\r\ntwo"s, "\r\n"s, "a\r\n\r\nb\r\n"s, Sjis("表\r\nソ\r\n")}) {
+  for (const std::string& caption : {"one\r\ntwo"s, "\r\n"s, "a\r\n\r\nb\r\n"s, std::string("表\r\nソ\r\n")}) {
     COptionItem r;
     r.m_strCaption = caption;
     r.m_nLineLevel = 7;
     ASSERT_TRUE(SaveOptionFile(Path("lines.dat"), r));
-    std::string written = caption;
+    std::string written = plat::cp932::FromUtf8(caption);
     for (std::size_t i = 0; (i = written.find("\r\n", i)) != std::string::npos; i += 3) written.insert(i, "\r");
     EXPECT_EQ(Read(Path("lines.dat")).substr(0, 13 + written.size()), "<caption>=\"" + written + "\"\r") << caption;
     COptionItem back;

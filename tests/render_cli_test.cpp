@@ -358,10 +358,11 @@ TEST_F(RenderCli, Warnings) {
     const char* says;  // empty: no warning
   } cases[] = {
       {"--caption='abc いろは'", ""},
-      {"--caption='a\xC3\xBC b\xF0\x9F\x98\x80'",
-       "code page 932 cannot hold these characters of the caption; they are drawn as '?': "
-       "\xC3\xBC\xF0\x9F\x98\x80\n"},
-      {"--caption=\"$(printf '\\303\\274%.0s' $(seq 20))\"", "\xC3\xBC and 4 more\n"},
+      // Any character is drawn: nothing to warn about.
+      {"--caption='a\xC3\xBC b\xF0\x9F\x98\x80 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D'", ""},
+      {"--caption=\"$(printf '\\303\\274%.0s' $(seq 20))\"", ""},
+      {"--caption=\"$(printf 'a\\377b')\"", "--caption is not valid UTF-8: its bad bytes are drawn as U+FFFD\n"},
+      {"--fontface=\"$(printf '\\300x')\"", "--fontface is not valid UTF-8"},
       {"--fontface=IPAGothic", ""},
       {"--fontface='No Such Face'", "the font 'No Such Face' is not installed; '"},
       {"--fontface='ＭＳ Ｐゴシック'", "the font 'ＭＳ Ｐゴシック' is not installed; 'IPAPGothic' is used instead"},
@@ -424,7 +425,7 @@ TEST_F(RenderCli, ScoreLine) {
   EXPECT_EQ(ReadAll(Path("s2.png")), ReadAll(Path("s.png")));
 
   COptionItem option;
-  option.m_strCaption = plat::cp932::FromUtf8("いろはAbc");
+  option.m_strCaption = std::string("いろはAbc");
   option.m_strFontFace = "IPAGothic";
   option.m_nFontSize = 120;
   option.m_nOverType = 3;
@@ -456,7 +457,7 @@ TEST_F(RenderCli, SheetOfTheFirstLine) {
   SetGlyphSetPath(SATIN_GLYPH_SET_FILE);  // the one satin-render finds beside itself
   ContactSheetContent content;
   content.title = "IPAGothic";
-  content.text = plat::cp932::FromUtf8("いろはAbc");
+  content.text = std::string("いろはAbc");
   content.face = "IPAGothic";
   content.sizes = {9, 14};
   content.rows = SheetRows(false, true, 2);
@@ -608,7 +609,7 @@ TEST_F(RenderCli, DifferenceAveragesToTheMae) {
   SetGlyphSetPath(SATIN_GLYPH_SET_FILE);
   ContactSheetContent content;
   content.title = "IPAGothic";
-  content.text = plat::cp932::FromUtf8("いろはAbc");
+  content.text = std::string("いろはAbc");
   content.face = "IPAGothic";
   content.sizes = {9, 14};
   content.rows = SheetRows(false, true, 2);

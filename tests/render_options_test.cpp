@@ -185,8 +185,8 @@ TEST(RenderArguments, SettingsApplyInOrder) {
   COptionItem record;
   std::string unheld;
   ApplySettings(std::get<RenderOptions>(r).settings, record, &unheld);
-  EXPECT_EQ(record.m_strCaption, "x??y\r\nz");  // the text box's line ends
-  EXPECT_EQ(unheld, "\xC3\xBC\xF0\x9F\x98\x80");
+  EXPECT_EQ(record.m_strCaption, "x\xC3\xBC\xF0\x9F\x98\x80y\r\nz");  // whole, with the text box's line ends
+  EXPECT_EQ(unheld, "");  // nothing invalid
   EXPECT_EQ(record.m_strFontFace, "IPAGothic");
   EXPECT_EQ(record.m_clrText, 0x0000FFu);
   EXPECT_EQ(record.m_clrBack, 0xFFFFFFFFu);

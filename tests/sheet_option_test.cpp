@@ -18,7 +18,7 @@ using testutil::Sjis;
 
 COptionItem Record() {
   COptionItem o;
-  o.m_strCaption = Sjis("いろAb\r\nsecond line");
+  o.m_strCaption = std::string("いろAb\r\nsecond line");
   o.m_strFontFace = "IPAGothic";
   o.m_clrText = 0x202020;
   o.m_clrBack = 0xF0FFFF;
@@ -164,11 +164,11 @@ TEST_F(SheetTest, LiveSheetRedrawsOnlyTheCellsAChangeReaches) {
       {"factor: the stroke font's", [](CLiveSheet::Request& r) { r.option.m_nOverType = 3; }, 1 * sizes, false},
       {"anti-aliasing off in the dialog", [](CLiveSheet::Request& r) { r.option.m_nTtfAntion = 0; }, 0, false},
       {"background", [](CLiveSheet::Request& r) { r.option.m_clrBack = 0xFFFFFF; }, -1, false},
-      {"the second line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろAb\r\nother"); }, 0, false},
+      {"the second line", [](CLiveSheet::Request& r) { r.option.m_strCaption = std::string("いろAb\r\nother"); }, 0, false},
       // Cells as wide and high as before: the grid stays.
-      {"the first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろAbc"); }, -1, false},
+      {"the first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = std::string("いろAbc"); }, -1, false},
       {"one size", [](CLiveSheet::Request& r) { r.sizes = {10, 14}; }, 12, false},
-      {"a longer first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = Sjis("いろはにほへと ちりぬるを Abc"); }, -1, true},
+      {"a longer first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = std::string("いろはにほへと ちりぬるを Abc"); }, -1, true},
       {"another size", [](CLiveSheet::Request& r) { r.sizes = {10, 14, 20}; }, -1, true},
       {"stroke font face", [](CLiveSheet::Request& r) { r.option.m_strFontFace = kStrokeFontFace; }, -1, true},
   };

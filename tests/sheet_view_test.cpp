@@ -19,7 +19,7 @@ namespace {
 
 COptionItem Option(const char* face = "IPAGothic") {
   COptionItem o;
-  o.m_strCaption = plat::cp932::FromUtf8("いろはAb");
+  o.m_strCaption = std::string("いろはAb");
   o.m_strFontFace = plat::cp932::FromUtf8(face);
   return o;
 }

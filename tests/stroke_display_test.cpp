@@ -52,7 +52,7 @@ TEST(StrokeDisplay, WithoutGlyphsOnlyBackgroundAndFrame) {
   for (int path : {0, 1}) {
     StrokeDisplay d(nullptr);
     d.m_nWinOptimize = path;
-    d.SetDrawText(Sjis("漢字あ"));
+    d.SetDrawText(std::string("漢字あ"));
     d.Redraw();
     EXPECT_TRUE(d.FrameDrawn());
     EXPECT_EQ(d.Count(d.m_clrBack) + d.Count(kFrameColour), kW * kH);
@@ -71,7 +71,7 @@ TEST(StrokeDisplay, ModesAndPaths) {
       d->m_nAntiType = c.mode;
       d->m_nWinOptimize = d == &buffered;
       d->m_bMultiLine = c.mode != 1;  // the margin is 3 pixels either way
-      d->SetDrawText(Sjis("漢字あAa"));
+      d->SetDrawText(std::string("漢字あAa"));
       d->Redraw();
       EXPECT_TRUE(d->FrameDrawn()) << c.mode;
       // Nothing inside the 3-pixel margin but background.
@@ -90,15 +90,15 @@ TEST(StrokeDisplay, ModesAndPaths) {
 TEST(StrokeDisplay, LinesMoveDownByTheirHeightPlusTwo) {
   auto set = Glyphs();
   StrokeDisplay one(set.get()), two(set.get());
-  one.SetDrawText(Sjis("漢"));
-  two.SetDrawText(Sjis("漢\r\n漢"));
+  one.SetDrawText(std::string("漢"));
+  two.SetDrawText(std::string("漢\r\n漢"));
   one.Redraw();
   two.Redraw();
   plat::MemoryDC measure;
   plat::Font font;
   font.CreatePointFont(200, Sjis("ＭＳ ゴシック"));
   measure.SelectFont(font);
-  const int lineHeight = static_cast<int>(measure.GetTextExtent(Sjis("漢")).cy * 1.2);
+  const int lineHeight = static_cast<int>(measure.GetTextExtent(std::string("漢")).cy * 1.2);
   // The second line is the first moved down: compare the lowest ink.
   int lastInkOne = 0, lastInkTwo = 0;
   for (int y = 1; y < kH - 1; ++y)
@@ -116,7 +116,7 @@ TEST(StrokeDisplay, LineLevelChangesTheStrokeWidth) {
     StrokeDisplay d(set.get());
     COptionItem option;
     option.m_strFontFace = kStrokeFontFace;
-    option.m_strCaption = Sjis("漢字");
+    option.m_strCaption = std::string("漢字");
     option.m_nLineLevel = level;
     ApplyOptionToDisplay(option, d);
     const int ink = kW * kH - d.Count(d.m_clrBack) - d.Count(kFrameColour);

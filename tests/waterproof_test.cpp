@@ -425,8 +425,8 @@ std::string Describe(const ProofLineCase& c) {
 
 std::vector<ProofLineCase> ProofLineCases() {
   std::vector<ProofLineCase> cases;
-  const std::string texts[] = {"The quick brown fox", Sjis("いろはにほへと　漢字"), "iIl1|", "99",
-                               Sjis("ｱｲｳ") + "j,", "a\nb"};
+  const std::string texts[] = {"The quick brown fox", std::string("いろはにほへと　漢字"), "iIl1|", "99",
+                               std::string("ｱｲｳ") + "j,", "a\nb"};
   int k = 0;
   for (const std::string& t : texts)
     for (int factor : {1, 2, 4, 8, 16, 64})
@@ -659,7 +659,7 @@ TEST(WaterProofShow, FillsTheBlockAndPaintsAtOnce) {
 TEST(WaterProofShow, CaptionCutToItsFirstLine) {
   const std::pair<std::string, std::string> cases[] = {
       {"one\r\ntwo", "one"}, {"one", "one"}, {"\r\ntwo", ""}, {"\ntwo", ""},
-      {Sjis("漢字\r\n二行目"), Sjis("漢字")}, {"", ""},
+      {std::string("漢字\r\n二行目"), std::string("漢字")}, {"", ""},
   };
   for (const auto& [caption, shown] : cases) EXPECT_EQ(WaterProofCaption(caption), shown) << caption;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gamma.h"
+#include "platform/utf8.h"
 #include "render/antialias.h"
 #include "render/freetype_text.h"
 #include "render/ink_blocks.h"
@@ -114,6 +115,7 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
   const int tx = rc.left + Px(kLabelColumn);
   m_strokeFont.m_bMultiLine = true;
   m_strokeFont.m_nPenDivisor = m_nStrokePenDivisor;
+  const std::string strokeText = CStrokeFont::TextOf(m_strText);
   m_strokeFont.m_nGamma = m_nGamma;
   // Each step moves y down by at least the gap, so the loop ends at the
   // bottom whatever the start size. Scrolled, the lines above the window
@@ -131,7 +133,7 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
     }
     const int line = ClampToInt(y);
     const int h = DrawStrokeLines(m_strokeFont, pDC, tx, line, rc.Width() - tx, rc.bottom,
-                                  m_strText, pt, f);
+                                  strokeText, pt, f);
     // Labels are always oversampled, also when the text is not.
     DrawStrokeLines(m_strokeFont, pDC, rc.left, ClampToInt(y + FloorHalf(std::int64_t{h} - labelH) - Px(1)),
                     tx - Px(2), ClampToInt(y + h), SizeLabel(pt), lp, factor);
@@ -143,7 +145,7 @@ int CWaveProof::DrawStrokeWaterfall(plat::DC* pDC) {
 int CWaveProof::StrokeLineHeight(int points, int factor) const {
   // As DrawStrokeLines answers for one line: the height of its layout.
   CStrokeFont::LineLayout layout;
-  if (!m_strokeFont.Layout(m_strText, points, factor, false, &layout)) return 0;
+  if (!m_strokeFont.Layout(CStrokeFont::TextOf(m_strText), points, factor, false, &layout)) return 0;
   return layout.Height();
 }
 
@@ -321,7 +323,7 @@ int CWaveProof::ProofLine(int size, plat::DC* pDC, std::string_view face, int fa
                           int y, int xLimit, int yLimit, std::string_view text, COLORREF clrBack,
                           COLORREF clrText, bool opaque, bool plain, Target&& write) {
   if (!pDC || factor < 1) return 0;
-  const std::int64_t lines = m_bMultiLine ? CountTextLines(text) : 1;
+  const std::int64_t lines = m_bMultiLine ? plat::utf8::CountLines(text) : 1;
   plat::MemoryDC scratch;
   if (!scratch.CreateCompatibleDC(pDC)) return 0;
   plat::Font large;

@@ -18,7 +18,7 @@ CWaveProofWidget::CWaveProofWidget(CWaveProof* proof, QWidget* parent)
 }
 
 QString CWaveProofWidget::AccessibleDescription() const {
-  return FromCp932(m_proof->m_strText);
+  return QString::fromStdString(m_proof->m_strText);
 }
 
 void CWaveProofWidget::SetScrollBar(QScrollBar* bar) {

@@ -1,15 +1,19 @@
 // libFuzzer target: captions. The first bytes choose the mode (FreeType's
 // two too, with a hinting mode, an LCD order and filter and a gamma),
-// path, factor, size and passes; the rest is the caption, once as UTF-8 through the code
-// page conversion (as typed text arrives) and once as raw code page 932
-// bytes (as an option file holds it), drawn on the display.
+// path, factor, size, passes and the layout (one advance per character, or
+// shaped); the rest is the caption, drawn on the display as UTF-8 of any
+// script (bytes as they come, and made valid as the text box and the
+// command line make it), as code page 932 read back (as an option file's
+// caption arrives), and with the stroke font.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "platform/cp932.h"
+#include "platform/utf8.h"
 #include "render/aa_static.h"
+#include "render/display_settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
@@ -23,9 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int passes = data[3] % 4;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 4), size - 4);
 
-  const std::string fromUtf8 = plat::cp932::FromUtf8(bytes);
-  const std::string back = plat::cp932::ToUtf8(bytes);  // any bytes
-  (void)back;
+  const std::string valid = plat::utf8::Sanitize(bytes);
+  const std::string fromCp932 = plat::cp932::ToUtf8(bytes);  // any bytes
+  const std::string stroke = CStrokeFont::TextOf(bytes);
+  (void)stroke;
 
   CAAStatic display;
   display.PreSubclassWindow(40, 24);
@@ -39,12 +44,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display.m_nGamma = data[3] / 4 % 2 ? 220 : 100;
   display.m_nStemDarkening = data[3] / 8 % 2;
   display.m_nHinting = hinting;
-  display.SetDrawFont("IPAGothic", tenths);  // hinted as asked
-  for (const std::string& caption : {fromUtf8, std::string(bytes)}) {
+  display.m_nLayout = data[3] / 16 % 2;
+  display.SetDrawFont("IPAGothic", tenths);  // hinted and laid out as asked
+  for (const std::string& caption : {valid, std::string(bytes), fromCp932}) {
     display.SetDrawText(caption);
     display.m_bMultiLine = true;
     display.Redraw();
     display.m_bMultiLine = false;
+    display.Redraw();
+  }
+  if (data[3] / 32 % 2) {
+    display.SetDrawFont(kStrokeFontFace, tenths);
     display.Redraw();
   }
   return 0;

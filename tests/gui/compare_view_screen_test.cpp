@@ -34,7 +34,7 @@ class CompareViewScreenTest : public QObject {
 
   std::unique_ptr<CVelourDlg> Dialog() {
     COptionItem o;
-    o.m_strCaption = plat::cp932::FromUtf8("いろはAb");
+    o.m_strCaption = std::string("いろはAb");
     o.m_strFontFace = "IPAGothic";
     auto dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString(), o);
     dlg->showMessage = [](const QString& text, const QString&) { qWarning("message: %s", qPrintable(text)); };

@@ -47,11 +47,10 @@ constexpr int kSheetTimeout = 240000;
 
 const QString kOpenItem = QStringLiteral("比較表示...(&H)\tCtrl+H");
 
-std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 
 COptionItem Start() {
   COptionItem o;
-  o.m_strCaption = Sjis("いろはAb\r\n二行目");
+  o.m_strCaption = std::string("いろはAb\r\n二行目");
   o.m_strFontFace = "IPAGothic";
   o.m_nFontSize = 160;
   return o;
@@ -241,7 +240,7 @@ class CompareViewTest : public QObject {
     QVERIFY(f.WaitUpToDate());
     const CLiveSheet::Request& request = f.View()->Requested();
     QCOMPARE(request.sizes, (std::vector<int>{9, 14}));
-    QCOMPARE(request.option.m_strCaption, Sjis("いろはAb"));
+    QCOMPARE(request.option.m_strCaption, std::string("いろはAb"));
     QCOMPARE(f.View()->SizesBox()->text(), QString("9, 14"));
     const QImage expected = CommandLineSheet(request, f.dir.path());
     QVERIFY(!expected.isNull());
@@ -313,7 +312,7 @@ class CompareViewTest : public QObject {
     QTRY_VERIFY(!(f.View()->Requested() == before));
     QVERIFY(f.WaitUpToDate());
     const CLiveSheet::Request& now = f.View()->Requested();
-    if (change == "text") QCOMPARE(now.option.m_strCaption, "Z" + Sjis("いろはAb"));
+    if (change == "text") QCOMPARE(now.option.m_strCaption, "Z" + std::string("いろはAb"));
     if (change == "threshold") QCOMPARE(now.option.m_nSikiiLevel, 0x25000);
     if (change == "blend") QCOMPARE(now.option.m_nGraLevel, 1);
     if (change == "face") QVERIFY(now.option.m_strFontFace != before.option.m_strFontFace);

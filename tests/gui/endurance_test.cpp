@@ -269,7 +269,7 @@ void Session::PrepareFiles() {
     return QString::fromStdString(File(name));
   };
   COptionItem full;
-  full.m_strCaption = plat::cp932::FromUtf8("保存した文字");
+  full.m_strCaption = std::string("保存した文字");
   full.m_strFontFace = "IPAGothic";
   full.m_nFontSize = 360;
   full.m_clrText = 0x000080;
@@ -279,7 +279,7 @@ void Session::PrepareFiles() {
   SaveOptionFile(File("option.dat"), full);
   SaveOptionFile(File("full.dat"), full);
   COptionItem stroke = full;
-  stroke.m_strCaption = plat::cp932::FromUtf8("線の字");
+  stroke.m_strCaption = std::string("線の字");
   stroke.m_strFontFace = kStrokeFontFace;
   stroke.m_nLineLevel = 30;
   stroke.m_nAntiType = 3;

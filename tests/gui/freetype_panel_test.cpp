@@ -30,7 +30,7 @@ class FreeTypePanelTest : public QObject {
     std::unique_ptr<CVelourDlg> dlg;
     Fixture() {
       COptionItem start;
-      start.m_strCaption = plat::cp932::FromUtf8("いろは Wag");
+      start.m_strCaption = std::string("いろは Wag");
       start.m_strFontFace = "IPAPGothic";
       start.m_nAntiType = 1;
       dlg = std::make_unique<CVelourDlg>(nullptr, dir.path().toStdString(), start);

@@ -719,7 +719,7 @@ class LanguageTest : public QObject {
     stroke.m_nGraLevel = 4;
     QTest::newRow("stroke font") << stroke;
     COptionItem oversampled = Record(Family(0));
-    oversampled.m_strCaption = Sjis(QStringLiteral("いろは Satin"));
+    oversampled.m_strCaption = std::string("いろは Satin");
     oversampled.m_nTtfAntion = 1;
     oversampled.m_nOverType = 5;
     oversampled.m_nWinOptimize = 1;

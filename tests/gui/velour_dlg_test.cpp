@@ -56,7 +56,6 @@ Q_DECLARE_METATYPE(COptionItem)
 
 namespace {
 
-std::string Sjis(const char* utf8) { return plat::cp932::FromUtf8(utf8); }
 
 using pictures::Difference;
 // The context menu of the display and the magnified view.
@@ -1015,7 +1014,7 @@ class VelourDlgTest : public QObject {
     QCOMPARE(f.Text()->toPlainText().size(), 32766);
     f.Text()->setPlainText(QStringLiteral("tab\there 😀 ①"));
     f.Key(Qt::Key_Return);
-    QCOMPARE(f.Display().m_strText, Sjis("tab        here ? ①"));
+    QCOMPARE(f.Display().m_strText, std::string("tab        here 😀 ①"));
   }
 
   // The context menu of the display and of the magnified view, opened by a
@@ -1455,7 +1454,7 @@ class VelourDlgTest : public QObject {
                                                   "<anti-type>=\"3\"\r\n<over-type>=\"3\"\r\n")
                                     << QString("--ttf-antion=1");
     COptionItem saved;
-    saved.m_strCaption = plat::cp932::FromUtf8("Satin いろは");
+    saved.m_strCaption = std::string("Satin いろは");
     saved.m_strFontFace = "IPAGothic";
     saved.m_nAntiType = 3;
     saved.m_nOverType = 5;
