@@ -86,7 +86,10 @@ struct CoverageMap {
                  static_cast<std::size_t>(x)];
   }
   // The smallest rectangle holding every pixel with coverage; empty if none.
+  // Looks at eight pixels at a time; InkBoxPixelByPixel is its plain
+  // reference, with the same result.
   plat::RECT InkBox() const;
+  plat::RECT InkBoxPixelByPixel() const;
 
   int width = 0, height = 0;
   std::vector<std::uint8_t> alpha;  // row by row, top row first
@@ -173,8 +176,11 @@ struct CoverageScore {
 };
 
 // The score of a rendering against the ideal image over a box (clipped to
-// both images).
+// both images). Four pixels at a time where the processor can (SSE2);
+// ScoreAgainstPixelByPixel is its plain reference, with the same result.
 CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
                            const plat::RECT& box);
+CoverageScore ScoreAgainstPixelByPixel(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
+                                       const plat::RECT& box);
 // The score of a rendering of these settings.
 CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const IdealText& ideal);
