@@ -1,7 +1,7 @@
 // The comparison view's contact sheet of the default display's first line
 // (default sizes, every row a sheet has: TYPE III's factors, FreeType's
-// modes and the stroke font's row): drawn first (nothing made before to
-// reuse), drawn again whole with warm caches, and after one change of each
+// modes and the stroke font's row): drawn whole, first (no glyphs made
+// before to reuse) and with warm caches, in a view just opened, and after one change of each
 // kind, as the view follows the main window (the first line, the text's
 // colour, one step of the blend slider, a size added to the list: only the
 // cells each reaches drawn again), against FreeType rendering the same line
@@ -43,17 +43,21 @@ void Check(benchmark::State& state, CLiveSheet::Result result) {
   if (result != CLiveSheet::Result::kDone) state.SkipWithError("the sheet was not drawn");
 }
 
-// Every cell, nothing reused. first: the glyph caches emptied as well.
+// Every cell drawn again, nothing reused (CLiveSheet::Forget), by the live
+// sheet that drew it before, as the view's does (its threads have made their
+// fonts). first: the glyph caches emptied as well.
 void BM_WholeSheet(benchmark::State& state) {
   const bool first = state.range(0) != 0;
   const CLiveSheet::Request request = DefaultRequest();
+  CLiveSheet live;
+  Check(state, live.Render(request));
   int cells = 0;
   for (auto _ : state) {
     if (first) {
       CGlyphRuns::ClearCache();
       CStrokeGlyphCache::Clear();
     }
-    CLiveSheet live;
+    live.Forget();
     Check(state, live.Render(request));
     cells = live.CellsDrawn();
     benchmark::DoNotOptimize(live.Sheet()->bits());
@@ -62,6 +66,23 @@ void BM_WholeSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeSheet)->Name("Sheet/first")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_WholeSheet)->Name("Sheet/warm")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The sheet of a view just opened: a new live sheet (its threads make their
+// fonts), the glyph caches empty.
+void BM_NewSheet(benchmark::State& state) {
+  const CLiveSheet::Request request = DefaultRequest();
+  int cells = 0;
+  for (auto _ : state) {
+    CGlyphRuns::ClearCache();
+    CStrokeGlyphCache::Clear();
+    CLiveSheet live;
+    Check(state, live.Render(request));
+    cells = live.CellsDrawn();
+    benchmark::DoNotOptimize(live.Sheet()->bits());
+  }
+  state.counters["cells"] = cells;
+}
+BENCHMARK(BM_NewSheet)->Name("Sheet/new_view")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // One change of the settings after another, each back and forth, the sheet
 // following: only the cells a change reaches are drawn again.

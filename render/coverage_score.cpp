@@ -467,6 +467,30 @@ std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, 
   return outlines;
 }
 
+DisplayValues IdealValues(const DisplayValues& values) {
+  if (values.m_strFontFace == kStrokeFontFace) return values;
+  const DisplayValues defaults;
+  DisplayValues key = values;
+  // TYPE III lays the ideal out with its large font: made at its factor,
+  // on its path. Every other mode, with the display font.
+  const bool typeIII = values.m_nAntiType == kModeTypeIII;
+  key.m_nAntiType = typeIII ? kModeTypeIII : kModePlain;
+  if (!typeIII) {
+    key.m_nOverType = defaults.m_nOverType;
+    key.m_nWinOptimize = defaults.m_nWinOptimize;
+  }
+  key.m_nSikiiLevel = defaults.m_nSikiiLevel;
+  key.m_nRangeType = defaults.m_nRangeType;
+  key.m_nGraLevel = defaults.m_nGraLevel;
+  key.m_nAbstRange = defaults.m_nAbstRange;
+  key.m_nAfterDraw = defaults.m_nAfterDraw;
+  key.m_nStrokePenDivisor = defaults.m_nStrokePenDivisor;
+  key.m_nLcdOrder = defaults.m_nLcdOrder;
+  key.m_nLcdFilter = defaults.m_nLcdFilter;
+  key.m_nStemDarkening = defaults.m_nStemDarkening;
+  return key;
+}
+
 double CoverageScore::Mae() const {
   return pixels > 0 ? static_cast<double>(channelErrorSum) / (3.0 * static_cast<double>(pixels))
                     : 0.0;

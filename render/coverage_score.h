@@ -159,6 +159,14 @@ struct IdealText {
 IdealText IdealImage(CDisplaySettings& settings, int width, int height);
 // Only the outlines IdealImage would place (no image, no coverage).
 std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, int height);
+// The values a display's ideal depends on: a display's values with those
+// IdealImage never reads of them brought to their defaults (the filters'
+// settings, the LCD settings, stem darkening, the stroke font's pen; the
+// mode and the factor and path but for TYPE III, whose large font lays
+// the ideal out). Two displays made alike (CAAStatic, SetValues) at the same size
+// whose IdealValues are equal have the same ideal. The stroke font's
+// values are kept whole.
+DisplayValues IdealValues(const DisplayValues& values);
 
 struct CoverageScore {
   plat::RECT box;
