@@ -251,19 +251,42 @@ bool ContactSheetLayout::Fits() const {
 
 std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
                                                 const ContactSheetLayout& layout,
-                                                plat::ParallelCrew* crew) {
+                                                plat::ParallelCrew* crew, bool cells) {
   if (layout.width > INT32_MAX || layout.height > INT32_MAX) return nullptr;
   auto sheet =
       plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
   if (!sheet) return nullptr;
-  // The grid's colour everywhere, in bands of about a megabyte.
+  // Which rows of the image cross a row of cells.
+  std::vector<bool> acrossCells(static_cast<std::size_t>(cells ? 0 : sheet->height()));
+  for (std::size_t r = 0; r < layout.rowTop.size() && !cells; ++r)
+    for (int y = std::max(0, layout.rowTop[r]);
+         y < std::min(sheet->height(), layout.rowTop[r] + layout.labelHeight + layout.displayHeight); ++y)
+      acrossCells[static_cast<std::size_t>(y)] = true;
+  // The grid's colour everywhere (but in the cells' places when they are
+  // left), in bands of about a megabyte.
   const int bandRows = std::max(1, (1 << 18) / sheet->width());
   const std::size_t bands = static_cast<std::size_t>((sheet->height() + bandRows - 1) / bandRows);
   const auto fill = [&](std::size_t, std::size_t band) {
-    const int top = static_cast<int>(band) * bandRows;
+    const int top = static_cast<int>(band) * bandRows, bottom = std::min(sheet->height(), top + bandRows);
     plat::MemoryDC dc;
     dc.SelectBitmap(sheet.get());
-    dc.FillSolidRect(plat::RECT{0, top, sheet->width(), std::min(sheet->height(), top + bandRows)}, kGridColour);
+    for (int y = top; y < bottom;) {
+      int end = y + 1;
+      const bool across = !cells && acrossCells[static_cast<std::size_t>(y)];
+      while (end < bottom && !cells && acrossCells[static_cast<std::size_t>(end)] == across) ++end;
+      if (!across) {
+        dc.FillSolidRect(plat::RECT{0, y, sheet->width(), end}, kGridColour);
+      } else {
+        // Between the columns, and beside them.
+        int x = 0;
+        for (std::size_t c = 0; c < layout.columnLeft.size(); ++c) {
+          dc.FillSolidRect(plat::RECT{x, y, layout.columnLeft[c], end}, kGridColour);
+          x = layout.columnLeft[c] + layout.columnWidth[c];
+        }
+        dc.FillSolidRect(plat::RECT{x, y, sheet->width(), end}, kGridColour);
+      }
+      y = end;
+    }
     dc.SelectBitmap(nullptr);
   };
   if (crew) {
@@ -283,6 +306,15 @@ std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& conte
   dc.SelectFont(plat::Font{});
   dc.SelectBitmap(nullptr);
   return sheet;
+}
+
+void BlankSheetCells(const ContactSheetLayout& layout, const std::vector<bool>& blank, plat::Bitmap& sheet) {
+  const std::size_t columns = layout.columnLeft.size();
+  plat::MemoryDC dc;
+  dc.SelectBitmap(&sheet);
+  for (std::size_t i = 0; i < blank.size() && columns > 0; ++i)
+    if (blank[i] && i / columns < layout.rowTop.size()) dc.FillSolidRect(layout.Cell(i / columns, i % columns), kGridColour);
+  dc.SelectBitmap(nullptr);
 }
 
 SheetCellDrawing DrawSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,

@@ -138,12 +138,17 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& cont
                                                  const std::function<bool()>& cancelled = {},
                                                  plat::Bitmap* ideals = nullptr);
 
-// A sheet of the layout's size with its grid and header and no cells yet;
-// null when it cannot be made. With a crew, its bands are filled on the
-// crew's threads.
+// A sheet of the layout's size with its grid and header and no cells yet
+// (their places in the grid's colour); null when it cannot be made. With a
+// crew, its bands are filled on the crew's threads. With `cells` false the
+// cells' places are left as the bitmap came (0), for cells to be drawn
+// there or BlankSheetCells to fill.
 std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
                                                 const ContactSheetLayout& layout,
-                                                plat::ParallelCrew* crew = nullptr);
+                                                plat::ParallelCrew* crew = nullptr, bool cells = true);
+// Fills the places of the cells that `blank` (row by row) names with the
+// grid's colour, as StartContactSheet leaves them.
+void BlankSheetCells(const ContactSheetLayout& layout, const std::vector<bool>& blank, plat::Bitmap& sheet);
 // Renders one cell, its display and its label, into the sheet: the cell
 // drawn (DrawSheetCell) and put in its place (PlaceSheetCell).
 SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,

@@ -88,7 +88,9 @@ CLiveSheet::CLiveSheet() = default;
 CLiveSheet::~CLiveSheet() = default;
 
 CLiveSheet::Result CLiveSheet::Begin(Kept& before) {
-  sheet_ = StartContactSheet(content_, layout_, crew_.get());
+  // The cells' places are filled as they are drawn (or moved, or when they
+  // are to be seen blank).
+  sheet_ = StartContactSheet(content_, layout_, crew_.get(), false);
   if (sheet_) ideals_ = plat::Bitmap::Create(sheet_->width(), sheet_->height());
   if (!sheet_ || !ideals_) {
     Forget();
@@ -100,6 +102,7 @@ CLiveSheet::Result CLiveSheet::Begin(Kept& before) {
   idealKeys_.assign(cells, std::nullopt);
   scores_.assign(cells, CoverageScore{});
   cells_.assign(cells, SheetCell{});
+  blank_.assign(cells, true);
   fresh_ = true;
   if (!before.sheet) return Result::kDone;
   // A cell of the same row and size, as large as it was, is what it was:
@@ -140,6 +143,7 @@ CLiveSheet::Result CLiveSheet::Begin(Kept& before) {
     cells_[m.to] = std::move(before.cells[m.from]);
     cells_[m.to].row = m.to / columns;
     cells_[m.to].column = m.to % columns;
+    blank_[m.to] = false;
   }
   return Result::kDone;
 }
@@ -252,6 +256,15 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
     }
     return std::nullopt;
   };
+  // Whatever happens, the places of the cells not drawn show blank.
+  struct BlankAtEnd {
+    CLiveSheet& live;
+    ~BlankAtEnd() {
+      if (live.sheet_ && std::find(live.blank_.begin(), live.blank_.end(), true) != live.blank_.end())
+        BlankSheetCells(live.layout_, live.blank_, *live.sheet_);
+      live.blank_.assign(live.blank_.size(), false);
+    }
+  } blankAtEnd{*this};
   crew_->For(std::clamp<std::size_t>(toDraw, 1, plat::UsableCores()), [&](std::size_t slot, std::size_t) {
     // The sheet before goes while the others draw.
     if (slot == 0) before.reset();
@@ -270,6 +283,7 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
         cells_[*i] = std::move(drawing.cell);
         scores_[*i] = cells_[*i].score;
         keys_[*i] = want[*i];
+        blank_[*i] = false;
         idealKeys_[*i] = idealPlaced ? std::optional<DisplayValues>(idealWant[*i]) : std::nullopt;
         ++drawn_;
         ++done;
@@ -284,7 +298,11 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
   return stopped ? Result::kCancelled : Result::kDone;
 }
 
-std::unique_ptr<plat::Bitmap> CLiveSheet::CopySheet() const { return Copy(sheet_.get()); }
+std::unique_ptr<plat::Bitmap> CLiveSheet::CopySheet() const {
+  auto copy = Copy(sheet_.get());
+  if (copy) BlankSheetCells(layout_, blank_, *copy);
+  return copy;
+}
 
 std::unique_ptr<plat::Bitmap> CLiveSheet::CopyIdeals() const { return Copy(ideals_.get()); }
 
@@ -295,4 +313,5 @@ void CLiveSheet::Forget() {
   idealKeys_.clear();
   scores_.clear();
   cells_.clear();
+  blank_.clear();
 }

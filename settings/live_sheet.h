@@ -53,6 +53,8 @@ class CLiveSheet {
                 const std::function<void(int done, int total)>& progress = {});
 
   // The sheet, null before the first or after one that could not be made.
+  // While a request is drawn (in `progress`) the places of a new grid's
+  // cells not drawn yet may hold anything: CopySheet shows them blank.
   const plat::Bitmap* Sheet() const { return sheet_.get(); }
   // A copy of it.
   std::unique_ptr<plat::Bitmap> CopySheet() const;
@@ -99,6 +101,9 @@ class CLiveSheet {
   std::vector<std::optional<DisplayValues>> idealKeys_;
   std::vector<CoverageScore> scores_;
   std::vector<SheetCell> cells_;
+  // Per cell: its place in a new grid's sheet holds nothing yet, while a
+  // request is drawn (CopySheet and the end of a request show it blank).
+  std::vector<bool> blank_;
   int drawn_ = 0;
   bool fresh_ = false;
   std::unique_ptr<plat::ParallelCrew> crew_;  // made at the first request
