@@ -63,6 +63,7 @@ void BM_WholeSheet(benchmark::State& state) {
     benchmark::DoNotOptimize(live.Sheet()->bits());
   }
   state.counters["cells"] = cells;
+  state.counters["pixels"] = live.Sheet()->width() * live.Sheet()->height();
 }
 BENCHMARK(BM_WholeSheet)->Name("Sheet/first")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 BENCHMARK(BM_WholeSheet)->Name("Sheet/warm")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();

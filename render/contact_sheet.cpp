@@ -251,10 +251,11 @@ bool ContactSheetLayout::Fits() const {
 
 std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
                                                 const ContactSheetLayout& layout,
-                                                plat::ParallelCrew* crew, bool cells) {
+                                                plat::ParallelCrew* crew, bool cells,
+                                                std::unique_ptr<plat::Bitmap> storage) {
   if (layout.width > INT32_MAX || layout.height > INT32_MAX) return nullptr;
-  auto sheet =
-      plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  auto sheet = plat::Bitmap::Reuse(std::move(storage), static_cast<int>(layout.width),
+                                   static_cast<int>(layout.height));
   if (!sheet) return nullptr;
   // Which rows of the image cross a row of cells.
   std::vector<bool> acrossCells(static_cast<std::size_t>(cells ? 0 : sheet->height()));
@@ -362,7 +363,10 @@ void PlaceSheetCell(const ContactSheetContent& content, const ContactSheetLayout
   const plat::RECT place = layout.Display(row, column);
   plat::MemoryDC dc;
   dc.SelectBitmap(&sheet);
-  if (drawing.display) {
+  if (!drawing.display) {
+    // A display that could not be made: its place blank.
+    dc.FillSolidRect(place, kGridColour);
+  } else {
     plat::MemoryDC src;
     src.SelectBitmap(drawing.display->backing());
     dc.BitBlt(place.left, place.top, place.Width(), place.Height(), &src, 0, 0);

@@ -142,10 +142,13 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& cont
 // (their places in the grid's colour); null when it cannot be made. With a
 // crew, its bands are filled on the crew's threads. With `cells` false the
 // cells' places are left as the bitmap came (0), for cells to be drawn
-// there or BlankSheetCells to fill.
+// there or BlankSheetCells to fill. The sheet is made in the pixels of
+// `storage` when it holds as many (plat::Bitmap::Reuse): the cells' places
+// left then hold what they held.
 std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
                                                 const ContactSheetLayout& layout,
-                                                plat::ParallelCrew* crew = nullptr, bool cells = true);
+                                                plat::ParallelCrew* crew = nullptr, bool cells = true,
+                                                std::unique_ptr<plat::Bitmap> storage = nullptr);
 // Fills the places of the cells that `blank` (row by row) names with the
 // grid's colour, as StartContactSheet leaves them.
 void BlankSheetCells(const ContactSheetLayout& layout, const std::vector<bool>& blank, plat::Bitmap& sheet);
@@ -173,8 +176,8 @@ struct SheetCellDrawing {
 SheetCellDrawing DrawSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
                                std::size_t row, std::size_t column, const ApplySheetCell& apply,
                                bool timed, const SheetIdealSource& ideal = {});
-// Puts a drawn cell into the sheet: its display, its label, and with
-// `ideals` its ideal image there too.
+// Puts a drawn cell into the sheet: its display (blank when it could not be
+// made), its label, and with `ideals` its ideal image there too.
 void PlaceSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
                     const SheetCellDrawing& drawing, plat::Bitmap& sheet, plat::Bitmap* ideals = nullptr);
 

@@ -90,8 +90,19 @@ CLiveSheet::~CLiveSheet() = default;
 CLiveSheet::Result CLiveSheet::Begin(Kept& before) {
   // The cells' places are filled as they are drawn (or moved, or when they
   // are to be seen blank).
-  sheet_ = StartContactSheet(content_, layout_, crew_.get(), false);
-  if (sheet_) ideals_ = plat::Bitmap::Create(sheet_->width(), sheet_->height());
+  sheet_ = StartContactSheet(content_, layout_, crew_.get(), false, std::move(spareSheet_));
+  if (sheet_) {
+    const bool reused = spareIdeals_ && spareIdeals_->capacity() >= std::int64_t{sheet_->width()} * sheet_->height();
+    ideals_ = plat::Bitmap::Reuse(std::move(spareIdeals_), sheet_->width(), sheet_->height());
+    if (ideals_ && reused) {
+      // 0 everywhere, as a new bitmap comes, in bands of about a megabyte.
+      const std::size_t count = static_cast<std::size_t>(ideals_->width()) * static_cast<std::size_t>(ideals_->height());
+      const std::size_t band = std::size_t{1} << 18, bands = (count + band - 1) / band;
+      crew_->For(bands, [&](std::size_t, std::size_t b) {
+        std::memset(ideals_->bits() + b * band, 0, (std::min(count, (b + 1) * band) - b * band) * sizeof(plat::Pixel));
+      });
+    }
+  }
   if (!sheet_ || !ideals_) {
     Forget();
     return Result::kNoImage;
@@ -266,8 +277,13 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
     }
   } blankAtEnd{*this};
   crew_->For(std::clamp<std::size_t>(toDraw, 1, plat::UsableCores()), [&](std::size_t slot, std::size_t) {
-    // The sheet before goes while the others draw.
-    if (slot == 0) before.reset();
+    // The sheet before goes while the others draw; its pixels are kept for
+    // the next new grid.
+    if (slot == 0 && before) {
+      spareSheet_ = std::move(before->sheet);
+      spareIdeals_ = std::move(before->ideals);
+      before.reset();
+    }
     std::unique_lock hold(lock);
     try {
       for (std::optional<std::size_t> i; (i = take());) {
@@ -307,8 +323,9 @@ std::unique_ptr<plat::Bitmap> CLiveSheet::CopySheet() const {
 std::unique_ptr<plat::Bitmap> CLiveSheet::CopyIdeals() const { return Copy(ideals_.get()); }
 
 void CLiveSheet::Forget() {
-  sheet_.reset();
-  ideals_.reset();
+  // Their pixels are kept for the next sheet to be made in.
+  if (sheet_) spareSheet_ = std::move(sheet_);
+  if (ideals_) spareIdeals_ = std::move(ideals_);
   keys_.clear();
   idealKeys_.clear();
   scores_.clear();

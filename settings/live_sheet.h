@@ -104,6 +104,9 @@ class CLiveSheet {
   // Per cell: its place in a new grid's sheet holds nothing yet, while a
   // request is drawn (CopySheet and the end of a request show it blank).
   std::vector<bool> blank_;
+  // The pixels of the sheet and ideals replaced last, for the next new grid
+  // to be made in instead of new memory.
+  std::unique_ptr<plat::Bitmap> spareSheet_, spareIdeals_;
   int drawn_ = 0;
   bool fresh_ = false;
   std::unique_ptr<plat::ParallelCrew> crew_;  // made at the first request

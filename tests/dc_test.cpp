@@ -371,3 +371,30 @@ TEST(Bitmap, RefusesBadSizes) {
 }
 
 }  // namespace
+
+// A bitmap made in another's pixels: in the same storage when it holds as
+// many (its rows then at the new width), else a new one, all 0; and none
+// for a size Create refuses.
+TEST(Bitmap, ReusedStorage) {
+  struct Case {
+    int width, height;
+    bool same;  // made in the storage given
+  };
+  for (const Case c : {Case{10, 4, true}, Case{4, 10, true}, Case{3, 3, true}, Case{11, 4, false}, Case{7, 7, false}}) {
+    auto storage = plat::Bitmap::Create(10, 4);
+    ASSERT_TRUE(storage);
+    std::memset(storage->bits(), 0xAB, 10 * 4 * sizeof(plat::Pixel));
+    const auto made = plat::Bitmap::Reuse(std::move(storage), c.width, c.height);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->width(), c.width);
+    EXPECT_EQ(made->height(), c.height);
+    EXPECT_EQ(made->capacity(), c.same ? 40 : std::int64_t{c.width} * c.height) << c.width << "x" << c.height;
+    EXPECT_EQ(made->row(c.height - 1) - made->bits(), std::ptrdiff_t{c.width} * (c.height - 1));
+    for (int y = 0; y < c.height && !c.same; ++y) {
+      for (int x = 0; x < c.width; ++x) ASSERT_EQ(made->row(y)[x], 0u);
+    }
+  }
+  EXPECT_TRUE(plat::Bitmap::Reuse(nullptr, 2, 2));
+  EXPECT_FALSE(plat::Bitmap::Reuse(plat::Bitmap::Create(4, 4), 0, 4));
+  EXPECT_FALSE(plat::Bitmap::Reuse(plat::Bitmap::Create(4, 4), 1 << 14, 1 << 13));
+}
