@@ -84,6 +84,9 @@ class DC {
   // outside the bitmap or the clip region.
   COLORREF GetPixel(int x, int y) const;
   bool SetPixelV(int x, int y, COLORREF c);
+  // The pixels and changes of SetPixelV for colours[i] at (x + i, y), i <
+  // count, a row clipped once where the mapping is one to one.
+  void SetPixelsV(int x, int y, const COLORREF* colours, int count);
 
   // Fills. FillSolidRect also makes c the background colour.
   void FillSolidRect(const RECT& rect, COLORREF c);

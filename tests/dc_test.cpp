@@ -398,3 +398,41 @@ TEST(Bitmap, ReusedStorage) {
   EXPECT_FALSE(plat::Bitmap::Reuse(plat::Bitmap::Create(4, 4), 0, 4));
   EXPECT_FALSE(plat::Bitmap::Reuse(plat::Bitmap::Create(4, 4), 1 << 14, 1 << 13));
 }
+
+// A row of pixels at once is what one pixel after another makes, pixels
+// and changed rectangle both: inside, across each edge of the bitmap and of
+// a clip region, outside, under another mapping, and with nothing selected.
+TEST(DeviceContext, RowOfPixelsIsPixelAfterPixel) {
+  struct Seen : MemoryDC {
+    using DC::damage;
+  };
+  struct Case {
+    int x, y, count;
+    bool clip, origin;  // a clip region; the window's origin moved
+  };
+  const Case cases[] = {{2, 3, 5, false, false},  {-3, 0, 6, false, false}, {15, 9, 9, false, false},
+                        {-2, 4, 30, false, false}, {0, -1, 4, false, false}, {0, 12, 4, false, false},
+                        {1, 5, 12, true, false},   {6, 2, 3, true, false},   {1, 5, 12, true, true},
+                        {4, 4, 0, false, false},   {3, 4, -2, false, false}, {INT_MAX - 2, 4, 5, false, false}};
+  std::vector<COLORREF> colours(30);
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | static_cast<COLORREF>(i * 0x030507u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " x" << c.count << (c.clip ? " clipped" : "")
+                                    << (c.origin ? " moved" : ""));
+    auto row = Bitmap::Create(20, 12), one = Bitmap::Create(20, 12);
+    Seen a, b;
+    a.SelectBitmap(row.get());
+    b.SelectBitmap(one.get());
+    const RECT region{3, 4, 11, 8};
+    for (Seen* dc : {&a, &b}) {
+      if (c.clip) dc->SelectClipRgn(&region);
+      if (c.origin) dc->SetWindowOrg(-2, 1);
+    }
+    a.SetPixelsV(c.x, c.y, colours.data(), c.count);
+    for (int i = 0; i < c.count; ++i) b.SetPixelV(static_cast<int>(std::int64_t{c.x} + i), c.y, colours[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(std::memcmp(row->bits(), one->bits(), 20 * 12 * sizeof(plat::Pixel)), 0);
+    EXPECT_EQ(a.damage(), b.damage());
+  }
+  MemoryDC none;
+  none.SetPixelsV(0, 0, colours.data(), 4);  // nothing selected: nothing drawn
+}
