@@ -59,4 +59,8 @@ class Bitmap {
   Pixels pixels_;
 };
 
+// Sets `count` pixels from `at` to `value`: std::fill_n's result, 16 bytes
+// at a store where the processor has them.
+void FillPixels(Pixel* at, std::size_t count, Pixel value);
+
 }  // namespace plat

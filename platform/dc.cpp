@@ -260,7 +260,8 @@ void DC::FillDevice(const RECT& rect, COLORREF c) {
     sink_->FillRect(r, px);
     return;
   }
-  for (int y = r.top; y < r.bottom; ++y) std::fill(bitmap_->row(y) + r.left, bitmap_->row(y) + r.right, px);
+  for (int y = r.top; y < r.bottom; ++y)
+    FillPixels(bitmap_->row(y) + r.left, static_cast<std::size_t>(r.right - r.left), px);
   MarkChanged(r);
 }
 

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "test_util.h"
 
@@ -435,4 +437,18 @@ TEST(DeviceContext, RowOfPixelsIsPixelAfterPixel) {
   }
   MemoryDC none;
   none.SetPixelsV(0, 0, colours.data(), 4);  // nothing selected: nothing drawn
+}
+
+// Pixels filled 16 bytes at a time are std::fill_n's: every length up to a
+// few stores and beyond, from every alignment, nothing written past the end.
+TEST(Bitmap, FillPixelsIsFillN) {
+  std::vector<plat::Pixel> fast(96), plain(96);
+  for (std::size_t from = 0; from < 4; ++from)
+    for (std::size_t count = 0; count + from <= 80; ++count) {
+      std::fill(fast.begin(), fast.end(), 0x5A5A5Au);
+      std::fill(plain.begin(), plain.end(), 0x5A5A5Au);
+      plat::FillPixels(fast.data() + from, count, 0x00C0FFEEu);
+      std::fill_n(plain.data() + from, count, 0x00C0FFEEu);
+      ASSERT_EQ(fast, plain) << "from " << from << ", " << count << " pixels";
+    }
 }
