@@ -193,6 +193,11 @@ class Window {
   bool SetClientSize(int width, int height);
   // Takes a bitmap, pixels and size, as the client area (null for none).
   void SetBacking(std::unique_ptr<Bitmap> bitmap) { backing_ = std::move(bitmap); }
+  // The same, giving back the bitmap it had.
+  std::unique_ptr<Bitmap> ReplaceBacking(std::unique_ptr<Bitmap> bitmap) {
+    std::swap(backing_, bitmap);
+    return bitmap;
+  }
   RECT GetClientRect() const;
   Bitmap* backing() { return backing_.get(); }
   const Bitmap* backing() const { return backing_.get(); }

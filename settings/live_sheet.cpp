@@ -13,9 +13,10 @@
 
 namespace {
 
-std::unique_ptr<plat::Bitmap> Copy(const plat::Bitmap* bitmap) {
+// A copy of a bitmap, in the pixels of `storage` when it holds as many.
+std::unique_ptr<plat::Bitmap> Copy(const plat::Bitmap* bitmap, std::unique_ptr<plat::Bitmap> storage = nullptr) {
   if (!bitmap) return nullptr;
-  auto copy = plat::Bitmap::Create(bitmap->width(), bitmap->height());
+  auto copy = plat::Bitmap::Reuse(std::move(storage), bitmap->width(), bitmap->height());
   if (copy)
     std::memcpy(copy->bits(), bitmap->bits(),
                 static_cast<std::size_t>(bitmap->stride()) * static_cast<std::size_t>(bitmap->height()));
@@ -314,13 +315,15 @@ CLiveSheet::Result CLiveSheet::Render(const Request& request,
   return stopped ? Result::kCancelled : Result::kDone;
 }
 
-std::unique_ptr<plat::Bitmap> CLiveSheet::CopySheet() const {
-  auto copy = Copy(sheet_.get());
+std::unique_ptr<plat::Bitmap> CLiveSheet::CopySheet(std::unique_ptr<plat::Bitmap> storage) const {
+  auto copy = Copy(sheet_.get(), std::move(storage));
   if (copy) BlankSheetCells(layout_, blank_, *copy);
   return copy;
 }
 
-std::unique_ptr<plat::Bitmap> CLiveSheet::CopyIdeals() const { return Copy(ideals_.get()); }
+std::unique_ptr<plat::Bitmap> CLiveSheet::CopyIdeals(std::unique_ptr<plat::Bitmap> storage) const {
+  return Copy(ideals_.get(), std::move(storage));
+}
 
 void CLiveSheet::Forget() {
   // Their pixels are kept for the next sheet to be made in.

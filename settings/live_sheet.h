@@ -56,12 +56,12 @@ class CLiveSheet {
   // While a request is drawn (in `progress`) the places of a new grid's
   // cells not drawn yet may hold anything: CopySheet shows them blank.
   const plat::Bitmap* Sheet() const { return sheet_.get(); }
-  // A copy of it.
-  std::unique_ptr<plat::Bitmap> CopySheet() const;
+  // A copy of it, made in the pixels of `storage` when it holds as many.
+  std::unique_ptr<plat::Bitmap> CopySheet(std::unique_ptr<plat::Bitmap> storage = nullptr) const;
   // The cells' ideal images, where the sheet has the cells' displays (the
   // rest 0), and a copy of it.
   const plat::Bitmap* Ideals() const { return ideals_.get(); }
-  std::unique_ptr<plat::Bitmap> CopyIdeals() const;
+  std::unique_ptr<plat::Bitmap> CopyIdeals(std::unique_ptr<plat::Bitmap> storage = nullptr) const;
   // What the last request asked for and where everything goes, also when
   // it was too large.
   const ContactSheetContent& Content() const { return content_; }

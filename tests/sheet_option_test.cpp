@@ -334,6 +334,24 @@ TEST_F(SheetTest, CellsNotDrawnShowBlank) {
     }
 }
 
+// Copies made in the pixels of other bitmaps (larger, smaller, of other
+// pixels) are the sheet and its ideals.
+TEST_F(SheetTest, CopiesInOtherPixelsAreTheSheet) {
+  CLiveSheet live;
+  ASSERT_EQ(live.Render(CLiveSheet::Request{Record(), {9, 14}}), CLiveSheet::Result::kDone);
+  const int w = live.Sheet()->width(), h = live.Sheet()->height();
+  for (const auto& [sw, sh] : {std::pair{w, h}, std::pair{w + 7, h + 3}, std::pair{w / 2, h}}) {
+    for (const bool ideals : {false, true}) {
+      auto storage = plat::Bitmap::Create(sw, sh);
+      ASSERT_TRUE(storage);
+      std::fill(storage->bits(), storage->bits() + std::ptrdiff_t{sw} * sh, 0x123456u);
+      const auto copy = ideals ? live.CopyIdeals(std::move(storage)) : live.CopySheet(std::move(storage));
+      ASSERT_TRUE(copy);
+      EXPECT_TRUE(SamePixels(*copy, ideals ? *live.Ideals() : *live.Sheet())) << sw << "x" << sh << (ideals ? ", ideals" : "");
+    }
+  }
+}
+
 TEST_F(SheetTest, LiveSheetTooLargeHasNoSheet) {
   CLiveSheet live;
   CLiveSheet::Request request{Record(), {9, 14}};

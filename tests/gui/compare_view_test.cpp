@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QTemporaryDir>
@@ -844,10 +845,21 @@ class CompareViewTest : public QObject {
       QCoreApplication::processEvents();
       slowest = std::max(slowest, clock.nsecsElapsed());
     }
+    // Until the view says it shows the finished sheet of the newest
+    // settings, in an event loop of its own (no polling between looks).
+    qint64 shown = 0;
     QTest::mouseRelease(f.Window(), Qt::LeftButton, {}, QPoint(to.x(), from.y()));
     clock.start();
-    QVERIFY(f.WaitUpToDate());
-    const qint64 shown = clock.nsecsElapsed();
+    if (!f.View()->IsUpToDate()) {
+      QEventLoop loop;
+      connect(f.View(), &CCompareView::sheetShown, &loop, [&] {
+        shown = clock.nsecsElapsed();
+        if (f.View()->IsUpToDate()) loop.quit();
+      });
+      QTimer::singleShot(kSheetTimeout, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    QVERIFY(f.View()->IsUpToDate());
     qInfo("blend slider dragged: %d steps, the slowest %.2f ms; the whole new sheet shown %.2f ms after the release",
           steps, static_cast<double>(slowest) / 1e6, static_cast<double>(shown) / 1e6);
 
