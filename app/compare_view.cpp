@@ -190,14 +190,14 @@ SheetPictures CSheetWidget::Pictures() const {
   return SheetPictures{m_window.backing(), m_ideals.get(), &m_layout, &m_drawn};
 }
 
-void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image,
-                        std::unique_ptr<plat::Bitmap> ideals) {
+std::pair<std::unique_ptr<plat::Bitmap>, std::unique_ptr<plat::Bitmap>> CSheetWidget::Show(
+    const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image, std::unique_ptr<plat::Bitmap> ideals) {
   const std::size_t rows = sheet.content.rows.size(), columns = sheet.content.sizes.size();
   const bool newGrid = !(sheet.layout == m_layout) || m_cells.size() != rows * columns || !image;
   m_content = sheet.content;
   m_layout = sheet.layout;
-  m_window.SetBacking(std::move(image));
-  m_ideals = std::move(ideals);
+  std::pair<std::unique_ptr<plat::Bitmap>, std::unique_ptr<plat::Bitmap>> before{
+      m_window.ReplaceBacking(std::move(image)), std::exchange(m_ideals, std::move(ideals))};
   m_cellInfo = sheet.cells;
   m_drawn = sheet.drawn;
   if (m_view.referenceRow >= rows) m_view.referenceRow = 0;
@@ -257,6 +257,7 @@ void CSheetWidget::Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::
     if (cell->accessibleDescription() != more) cell->setAccessibleDescription(more);
   }
   update();
+  return before;
 }
 
 void CSheetWidget::Place() {
@@ -574,7 +575,8 @@ void CCompareView::OnSizesEntered() {
 
 void CCompareView::OnSheet(const std::shared_ptr<CSheetWorker::Sheet>& sheet) {
   if (sheet->generation != m_worker.Generation()) return;  // a newer request is on its way
-  m_sheet->Show(*sheet, std::move(sheet->image), std::move(sheet->ideals));
+  auto [image, ideals] = m_sheet->Show(*sheet, std::move(sheet->image), std::move(sheet->ideals));
+  m_worker.GiveBack(std::move(image), std::move(ideals));
   // The rows another row's cells are compared with.
   QStringList rows;
   for (const SheetRow& row : m_sheet->Content().rows) rows << QString::fromStdString(row.label);

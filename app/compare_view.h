@@ -79,9 +79,10 @@ class CSheetWidget : public CWindowWidget {
   explicit CSheetWidget(QWidget* parent);
   ~CSheetWidget() override { Detach(); }
 
-  // Shows a sheet and names its cells.
-  void Show(const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image,
-            std::unique_ptr<plat::Bitmap> ideals = nullptr);
+  // Shows a sheet and names its cells; gives back the image and ideals it
+  // showed before.
+  std::pair<std::unique_ptr<plat::Bitmap>, std::unique_ptr<plat::Bitmap>> Show(
+      const CSheetWorker::Sheet& sheet, std::unique_ptr<plat::Bitmap> image, std::unique_ptr<plat::Bitmap> ideals = nullptr);
   // The sheet as drawn (zoom 1, its renderings), and its cells' ideals.
   const plat::Bitmap* Image() const { return m_window.backing(); }
   const plat::Bitmap* Ideals() const { return m_ideals.get(); }

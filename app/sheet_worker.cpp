@@ -55,6 +55,12 @@ quint64 CSheetWorker::Request(CLiveSheet::Request request, bool drawAll) {
   return generation;
 }
 
+void CSheetWorker::GiveBack(std::unique_ptr<plat::Bitmap> image, std::unique_ptr<plat::Bitmap> ideals) {
+  const std::lock_guard lock(m_mutex);
+  if (image) m_spareImage = std::move(image);
+  if (ideals) m_spareIdeals = std::move(ideals);
+}
+
 void CSheetWorker::Run() {
   LowerThisThreadsPriority();
   // Kept from request to request: cells whose settings stay are not drawn
@@ -96,7 +102,13 @@ void CSheetWorker::Send(const CLiveSheet& live, quint64 generation, CLiveSheet::
                         bool complete, int done, int total) {
   auto sheet = std::make_shared<Sheet>();
   sheet->generation = generation;
-  sheet->image = live.CopySheet();
+  std::unique_ptr<plat::Bitmap> spareImage, spareIdeals;
+  {
+    const std::lock_guard lock(m_mutex);
+    spareImage = std::move(m_spareImage);
+    spareIdeals = std::move(m_spareIdeals);
+  }
+  sheet->image = live.CopySheet(std::move(spareImage));
   sheet->content = live.Content();
   sheet->layout = live.Layout();
   sheet->scores = live.Scores();
@@ -105,7 +117,7 @@ void CSheetWorker::Send(const CLiveSheet& live, quint64 generation, CLiveSheet::
   sheet->complete = complete;
   sheet->done = done;
   sheet->total = total;
-  sheet->ideals = live.CopyIdeals();
+  sheet->ideals = live.CopyIdeals(std::move(spareIdeals));
   sheet->cells = live.Cells();
   // Dropped on arrival when a newer request came meanwhile.
   QMetaObject::invokeMethod(

@@ -46,6 +46,9 @@ class CSheetWorker : public QObject {
   quint64 Request(CLiveSheet::Request request, bool drawAll = false);
   // The newest request's generation (0 before the first).
   quint64 Generation() const { return m_generation.load(); }
+  // Takes back a sheet's image and ideals once they are no longer shown:
+  // the next sheets sent are copied into their pixels instead of new memory.
+  void GiveBack(std::unique_ptr<plat::Bitmap> image, std::unique_ptr<plat::Bitmap> ideals);
 
  signals:
   // A sheet of the newest request: its first look (the grid, before any
@@ -65,5 +68,6 @@ class CSheetWorker : public QObject {
   quint64 m_pendingGeneration = 0;               // guarded by m_mutex
   bool m_pendingDrawAll = false;                 // guarded by m_mutex
   bool m_stop = false;                           // guarded by m_mutex
+  std::unique_ptr<plat::Bitmap> m_spareImage, m_spareIdeals;  // guarded by m_mutex
   std::atomic<quint64> m_generation{0};
 };

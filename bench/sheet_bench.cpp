@@ -1,13 +1,19 @@
 // The comparison view's contact sheet of the default display's first line
-// (default sizes, every mode, the stroke font's row): drawn first (nothing
-// made before to reuse), drawn again whole with warm caches, and after one
-// step of the blend slider (only the cells it reaches), against FreeType
-// rendering the same line at the same sizes once per cell, in the same run.
+// (default sizes, every row a sheet has: TYPE III's factors, FreeType's
+// modes and the stroke font's row): drawn whole, first (no glyphs made
+// before to reuse) and with warm caches, in a view just opened, and after one change of each
+// kind, as the view follows the main window (the first line, the text's
+// colour, one step of the blend slider, a size added to the list: only the
+// cells each reaches drawn again), against FreeType rendering the same line
+// at the same sizes once per cell, in the same run. The sheet is drawn on
+// as many threads as there are cores: the times are the wall clock's, the
+// CPU times the whole process's.
 #include <benchmark/benchmark.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,16 +43,39 @@ void Check(benchmark::State& state, CLiveSheet::Result result) {
   if (result != CLiveSheet::Result::kDone) state.SkipWithError("the sheet was not drawn");
 }
 
-// Every cell, nothing reused. first: the glyph caches emptied as well.
+// Every cell drawn again, nothing reused (CLiveSheet::Forget), by the live
+// sheet that drew it before, as the view's does (its threads have made their
+// fonts). first: the glyph caches emptied as well.
 void BM_WholeSheet(benchmark::State& state) {
   const bool first = state.range(0) != 0;
   const CLiveSheet::Request request = DefaultRequest();
+  CLiveSheet live;
+  Check(state, live.Render(request));
   int cells = 0;
   for (auto _ : state) {
     if (first) {
       CGlyphRuns::ClearCache();
       CStrokeGlyphCache::Clear();
     }
+    live.Forget();
+    Check(state, live.Render(request));
+    cells = live.CellsDrawn();
+    benchmark::DoNotOptimize(live.Sheet()->bits());
+  }
+  state.counters["cells"] = cells;
+  state.counters["pixels"] = live.Sheet()->width() * live.Sheet()->height();
+}
+BENCHMARK(BM_WholeSheet)->Name("Sheet/first")->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_WholeSheet)->Name("Sheet/warm")->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The sheet of a view just opened: a new live sheet (its threads make their
+// fonts), the glyph caches empty.
+void BM_NewSheet(benchmark::State& state) {
+  const CLiveSheet::Request request = DefaultRequest();
+  int cells = 0;
+  for (auto _ : state) {
+    CGlyphRuns::ClearCache();
+    CStrokeGlyphCache::Clear();
     CLiveSheet live;
     Check(state, live.Render(request));
     cells = live.CellsDrawn();
@@ -54,25 +83,66 @@ void BM_WholeSheet(benchmark::State& state) {
   }
   state.counters["cells"] = cells;
 }
-BENCHMARK(BM_WholeSheet)->Name("Sheet/first")->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WholeSheet)->Name("Sheet/warm")->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NewSheet)->Name("Sheet/new_view")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
-// The blend level moved by one, as a step of the slider: the sheet follows
-// by drawing the cells of TYPE I and TYPE II again.
-void BM_BlendStep(benchmark::State& state) {
+// One change of the settings after another, each back and forth, the sheet
+// following: only the cells a change reaches are drawn again.
+void ChangeBackAndForth(benchmark::State& state, const std::function<void(CLiveSheet::Request&, bool)>& change) {
   CLiveSheet::Request request = DefaultRequest();
   CLiveSheet live;
   Check(state, live.Render(request));
   int cells = 0;
+  bool there = false;
   for (auto _ : state) {
-    request.option.m_nGraLevel = request.option.m_nGraLevel == 10 ? 9 : 10;
+    there = !there;
+    change(request, there);
     Check(state, live.Render(request));
     cells = live.CellsDrawn();
     benchmark::DoNotOptimize(live.Sheet()->bits());
   }
   state.counters["cells"] = cells;
 }
-BENCHMARK(BM_BlendStep)->Name("Sheet/blend_step")->Unit(benchmark::kMillisecond);
+
+// The blend level moved by one, as a step of the slider: the sheet follows
+// by drawing the cells of TYPE I and TYPE II again.
+void BM_BlendStep(benchmark::State& state) {
+  ChangeBackAndForth(state, [](CLiveSheet::Request& r, bool there) { r.option.m_nGraLevel = there ? 9 : 10; });
+}
+BENCHMARK(BM_BlendStep)->Name("Sheet/blend_step")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// The text's colour: every cell again, in the grid it had.
+void BM_ColourChange(benchmark::State& state) {
+  ChangeBackAndForth(state, [](CLiveSheet::Request& r, bool there) { r.option.m_clrText = there ? 0x602010 : 0; });
+}
+BENCHMARK(BM_ColourChange)->Name("Sheet/colour")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// A character typed at the first line's end, and taken back: the columns
+// widen (a new grid), every cell again.
+void BM_TextChange(benchmark::State& state) {
+  const std::string text = plat::cp932::FromUtf8(kText);
+  ChangeBackAndForth(state, [&](CLiveSheet::Request& r, bool there) { r.option.m_strCaption = there ? text + "!" : text; });
+}
+BENCHMARK(BM_TextChange)->Name("Sheet/text")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// 18 points added to the sizes (the cells as high as before): the cells of
+// the new column. Timed from the sheet of the default sizes each time.
+void BM_SizeAdded(benchmark::State& state) {
+  CLiveSheet::Request request = DefaultRequest();
+  CLiveSheet::Request added = request;
+  added.sizes = {9, 12, 16, 18, 24, 36};
+  CLiveSheet live;
+  int cells = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Check(state, live.Render(request));
+    state.ResumeTiming();
+    Check(state, live.Render(added));
+    cells = live.CellsDrawn();
+    benchmark::DoNotOptimize(live.Sheet()->bits());
+  }
+  state.counters["cells"] = cells;
+}
+BENCHMARK(BM_SizeAdded)->Name("Sheet/size_added")->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The baseline: FreeType's own anti-aliased rendering of the line, glyph by
 // glyph into a buffer of the cell's size, once for every cell of the sheet
@@ -113,7 +183,7 @@ void BM_FreeTypeBaseline(benchmark::State& state) {
   FT_Done_Face(face);
   FT_Done_FreeType(lib);
 }
-BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace
 

@@ -21,6 +21,10 @@ class Bitmap {
   // A bitmap with every pixel 0, or null for a size that is zero, negative,
   // larger than kMaxPixels, or that cannot be allocated.
   static std::unique_ptr<Bitmap> Create(int width, int height);
+  // A bitmap of the size in the pixels of `storage` when it holds as many
+  // (they are then as they were, not 0, row by row at the new width); else,
+  // or without storage, Create's.
+  static std::unique_ptr<Bitmap> Reuse(std::unique_ptr<Bitmap> storage, int width, int height);
 
   Bitmap(const Bitmap&) = delete;
   Bitmap& operator=(const Bitmap&) = delete;
@@ -35,6 +39,8 @@ class Bitmap {
     return pixels_.get() + static_cast<std::ptrdiff_t>(y) * width_;
   }
   RECT bounds() const { return RECT{0, 0, width_, height_}; }
+  // How many pixels its storage holds: at least width() * height().
+  std::int64_t capacity() const { return capacity_; }
 
  private:
   // The pixels come zero from calloc: a large bitmap's pages are the
@@ -44,12 +50,17 @@ class Bitmap {
   };
   using Pixels = std::unique_ptr<Pixel[], Free>;
 
-  Bitmap(int width, int height, Pixels pixels)
-      : width_(width), height_(height), pixels_(std::move(pixels)) {}
+  Bitmap(int width, int height, std::int64_t capacity, Pixels pixels)
+      : width_(width), height_(height), capacity_(capacity), pixels_(std::move(pixels)) {}
 
   int width_;
   int height_;
+  std::int64_t capacity_;
   Pixels pixels_;
 };
+
+// Sets `count` pixels from `at` to `value`: std::fill_n's result, 16 bytes
+// at a store where the processor has them.
+void FillPixels(Pixel* at, std::size_t count, Pixel value);
 
 }  // namespace plat

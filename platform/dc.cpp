@@ -237,6 +237,21 @@ bool DC::SetPixelV(int x, int y, COLORREF c) {
   return true;
 }
 
+void DC::SetPixelsV(int x, int y, const COLORREF* colours, int count) {
+  if (!identity_) {
+    for (int i = 0; i < count; ++i) SetPixelV(static_cast<int>(std::int64_t{x} + i), y, colours[i]);
+    return;
+  }
+  const RECT& clip = DeviceClip();
+  if (!bitmap_ || count <= 0 || y < clip.top || y >= clip.bottom) return;
+  const std::int64_t from = std::max<std::int64_t>(x, clip.left);
+  const std::int64_t to = std::min<std::int64_t>(std::int64_t{x} + count, clip.right);
+  if (from >= to) return;
+  Pixel* row = bitmap_->row(y);
+  for (std::int64_t i = from; i < to; ++i) row[i] = ToPixel(colours[i - x]);
+  MarkChanged(RECT{static_cast<int>(from), y, static_cast<int>(to), y + 1});
+}
+
 void DC::FillDevice(const RECT& rect, COLORREF c) {
   const RECT r = rect.Intersect(DeviceClip());
   if (r.IsEmpty()) return;
@@ -245,7 +260,8 @@ void DC::FillDevice(const RECT& rect, COLORREF c) {
     sink_->FillRect(r, px);
     return;
   }
-  for (int y = r.top; y < r.bottom; ++y) std::fill(bitmap_->row(y) + r.left, bitmap_->row(y) + r.right, px);
+  for (int y = r.top; y < r.bottom; ++y)
+    FillPixels(bitmap_->row(y) + r.left, static_cast<std::size_t>(r.right - r.left), px);
   MarkChanged(r);
 }
 

@@ -84,6 +84,9 @@ class DC {
   // outside the bitmap or the clip region.
   COLORREF GetPixel(int x, int y) const;
   bool SetPixelV(int x, int y, COLORREF c);
+  // The pixels and changes of SetPixelV for colours[i] at (x + i, y), i <
+  // count, a row clipped once where the mapping is one to one.
+  void SetPixelsV(int x, int y, const COLORREF* colours, int count);
 
   // Fills. FillSolidRect also makes c the background colour.
   void FillSolidRect(const RECT& rect, COLORREF c);
@@ -190,6 +193,11 @@ class Window {
   bool SetClientSize(int width, int height);
   // Takes a bitmap, pixels and size, as the client area (null for none).
   void SetBacking(std::unique_ptr<Bitmap> bitmap) { backing_ = std::move(bitmap); }
+  // The same, giving back the bitmap it had.
+  std::unique_ptr<Bitmap> ReplaceBacking(std::unique_ptr<Bitmap> bitmap) {
+    std::swap(backing_, bitmap);
+    return bitmap;
+  }
   RECT GetClientRect() const;
   Bitmap* backing() { return backing_.get(); }
   const Bitmap* backing() const { return backing_.get(); }

@@ -68,6 +68,46 @@ FT_Library Library() { return SharedFreeTypeLibrary(); }
 // FreeTypeFaceLock().
 std::mutex& FaceLock() { return FreeTypeFaceLock(); }
 
+// Instances of the same bytes, face, axes, size and rendering, made while
+// the same fonts are added (which the face a character is missing from
+// follows), draw the same glyphs: they share the id of the first of them
+// still alive, so that the glyphs one thread's instance made serve any
+// thread's. Entries go with their bytes.
+class SharedInstanceIds {
+ public:
+  std::uint64_t Of(const std::shared_ptr<const FontBytes>& file, const FaceMatch& match, int ppem,
+                   const GlyphRendering& rendering, std::uint64_t own) {
+    const std::uint64_t added = AddedFontsGeneration();
+    const std::lock_guard hold(lock_);
+    std::erase_if(entries_, [](const Entry& e) { return e.file.expired(); });
+    for (const Entry& e : entries_)
+      if (e.index == match.index && e.ppem == ppem && e.added == added && e.rendering == rendering &&
+          e.variation == match.variation && e.file.lock() == file)
+        return e.id;
+    entries_.push_back(Entry{file, match.index, match.variation, ppem, rendering, added, own});
+    return own;
+  }
+
+ private:
+  struct Entry {
+    std::weak_ptr<const FontBytes> file;
+    int index = 0;
+    std::vector<AxisValue> variation;
+    int ppem = 0;
+    GlyphRendering rendering;
+    std::uint64_t added = 0;
+    std::uint64_t id = 0;
+  };
+  std::mutex lock_;
+  std::vector<Entry> entries_;  // guarded by lock_
+};
+
+std::uint64_t SharedInstanceId(const std::shared_ptr<const FontBytes>& file, const FaceMatch& match, int ppem,
+                               const GlyphRendering& rendering, std::uint64_t own) {
+  static SharedInstanceIds ids;
+  return ids.Of(file, match, ppem, rendering, own);
+}
+
 std::int64_t RoundDiv(std::int64_t num, std::int64_t den) {
   return (num + den / 2) / den;
 }
@@ -274,7 +314,8 @@ class FreeTypeInstance final : public FontInstance {
       close(face);
       return nullptr;
     }
-    auto inst = std::shared_ptr<FreeTypeInstance>(new FreeTypeInstance(std::move(file), face));
+    auto inst = std::shared_ptr<FreeTypeInstance>(new FreeTypeInstance(file, face));
+    inst->id_ = SharedInstanceId(file, match, ppem, rendering, inst->id_);
     inst->ppem_ = ppem;
     inst->rendering_ = rendering;
     inst->loadFlags_ = LoadFlags(rendering);

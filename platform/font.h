@@ -218,8 +218,11 @@ class FontInstance {
 
   virtual ~FontInstance() = default;
 
-  // Different for every instance ever made in the process: a key for
-  // caches of what is made from its glyphs.
+  // A key for caches of what is made from its glyphs: the same for the
+  // instances (of any thread) of the same font bytes, face, axes, size and
+  // rendering made while the same fonts are added (platform/font_file.h),
+  // whose glyphs are the same; different for every other instance ever
+  // made in the process.
   std::uint64_t id() const { return id_; }
   int pixelHeight() const { return ppem_; }
   // How the glyphs are hinted and rasterised (normalised).
@@ -308,7 +311,7 @@ class FontInstance {
  protected:
   FontInstance();
 
-  const std::uint64_t id_;
+  std::uint64_t id_;  // set once, as the instance is made
   int ppem_ = 0;
   GlyphRendering rendering_;
   TEXTMETRIC metrics_;

@@ -34,6 +34,7 @@ int ReduceIntoSurface(CPicture* surface, int x, int y, std::int64_t cx, std::int
   const std::int64_t rows = (cy + f - 1) / f, cols = (cx + f - 1) / f;
   const std::int64_t samples = f * f;
   std::vector<std::uint32_t> counts;
+  std::vector<COLORREF> colours;
   for (std::int64_t j = 0; j < rows; ++j) {
     const std::int64_t yj = y + j;
     if (yj >= surface->Height()) return -1;  // reached the bottom
@@ -60,7 +61,7 @@ int ReduceIntoSurface(CPicture* surface, int x, int y, std::int64_t cx, std::int
   return static_cast<int>(cy / f);
 }
 
-// Device-context form: every block sets its pixel, empty ones to the
+// Device-context form: every block sets its pixel (a row of them at once), empty ones to the
 // background, partial ones blended from the background.
 template <class RowCounter>
 int ReduceIntoDC(plat::DC* dc, int x, int y, int width, int height, std::int64_t cx,
@@ -70,6 +71,7 @@ int ReduceIntoDC(plat::DC* dc, int x, int y, int width, int height, std::int64_t
   const std::int64_t rows = (cy + f - 1) / f, cols = (cx + f - 1) / f;
   const std::int64_t samples = f * f;
   std::vector<std::uint32_t> counts;
+  std::vector<COLORREF> colours;
   for (std::int64_t j = 0; j < rows; ++j) {
     const std::int64_t oy = y + j;
     // The first block column that is not left of the output decides: beyond
@@ -82,6 +84,7 @@ int ReduceIntoDC(plat::DC* dc, int x, int y, int width, int height, std::int64_t
     const std::int64_t iEnd = std::min<std::int64_t>(cols, std::int64_t{width} - x);
     counts.assign(static_cast<std::size_t>(iEnd - iBegin), 0);
     countRow(j, iBegin, counts);
+    colours.resize(counts.size());
     for (std::int64_t i = iBegin; i < iEnd; ++i) {
       const auto coverage = static_cast<int>(counts[static_cast<std::size_t>(i - iBegin)] * 100 / samples);
       COLORREF c;
@@ -95,8 +98,10 @@ int ReduceIntoDC(plat::DC* dc, int x, int y, int width, int height, std::int64_t
             : curve      ? curve->Mix(back, text, static_cast<unsigned>(alpha))
                          : CAntialias::BlendColor(back, text, static_cast<std::uint32_t>(alpha));
       }
-      dc->SetPixelV(static_cast<int>(x + i), static_cast<int>(oy), c);
+      colours[static_cast<std::size_t>(i - iBegin)] = c;
     }
+    dc->SetPixelsV(static_cast<int>(x + iBegin), static_cast<int>(oy), colours.data(),
+                   static_cast<int>(iEnd - iBegin));
   }
   return static_cast<int>(cy / f);
 }

@@ -250,15 +250,54 @@ bool ContactSheetLayout::Fits() const {
 }
 
 std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
-                                                const ContactSheetLayout& layout) {
+                                                const ContactSheetLayout& layout,
+                                                plat::ParallelCrew* crew, bool cells,
+                                                std::unique_ptr<plat::Bitmap> storage) {
   if (layout.width > INT32_MAX || layout.height > INT32_MAX) return nullptr;
-  auto sheet =
-      plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
+  auto sheet = plat::Bitmap::Reuse(std::move(storage), static_cast<int>(layout.width),
+                                   static_cast<int>(layout.height));
   if (!sheet) return nullptr;
+  // Which rows of the image cross a row of cells.
+  std::vector<bool> acrossCells(static_cast<std::size_t>(cells ? 0 : sheet->height()));
+  for (std::size_t r = 0; r < layout.rowTop.size() && !cells; ++r)
+    for (int y = std::max(0, layout.rowTop[r]);
+         y < std::min(sheet->height(), layout.rowTop[r] + layout.labelHeight + layout.displayHeight); ++y)
+      acrossCells[static_cast<std::size_t>(y)] = true;
+  // The grid's colour everywhere (but in the cells' places when they are
+  // left), in bands of about a megabyte.
+  const int bandRows = std::max(1, (1 << 18) / sheet->width());
+  const std::size_t bands = static_cast<std::size_t>((sheet->height() + bandRows - 1) / bandRows);
+  const auto fill = [&](std::size_t, std::size_t band) {
+    const int top = static_cast<int>(band) * bandRows, bottom = std::min(sheet->height(), top + bandRows);
+    plat::MemoryDC dc;
+    dc.SelectBitmap(sheet.get());
+    for (int y = top; y < bottom;) {
+      int end = y + 1;
+      const bool across = !cells && acrossCells[static_cast<std::size_t>(y)];
+      while (end < bottom && !cells && acrossCells[static_cast<std::size_t>(end)] == across) ++end;
+      if (!across) {
+        dc.FillSolidRect(plat::RECT{0, y, sheet->width(), end}, kGridColour);
+      } else {
+        // Between the columns, and beside them.
+        int x = 0;
+        for (std::size_t c = 0; c < layout.columnLeft.size(); ++c) {
+          dc.FillSolidRect(plat::RECT{x, y, layout.columnLeft[c], end}, kGridColour);
+          x = layout.columnLeft[c] + layout.columnWidth[c];
+        }
+        dc.FillSolidRect(plat::RECT{x, y, sheet->width(), end}, kGridColour);
+      }
+      y = end;
+    }
+    dc.SelectBitmap(nullptr);
+  };
+  if (crew) {
+    crew->For(bands, fill);
+  } else {
+    for (std::size_t band = 0; band < bands; ++band) fill(0, band);
+  }
   const plat::Font labelFont = LabelFont();
   plat::MemoryDC dc;
   dc.SelectBitmap(sheet.get());
-  dc.FillSolidRect(sheet->bounds(), kGridColour);
   const plat::RECT header{ContactSheetLayout::kLine, ContactSheetLayout::kLine,
                           static_cast<int>(layout.width) - ContactSheetLayout::kLine,
                           ContactSheetLayout::kLine + layout.headerHeight};
@@ -270,56 +309,93 @@ std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& conte
   return sheet;
 }
 
-SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
-                          std::size_t row, std::size_t column, const ApplySheetCell& apply,
-                          plat::Bitmap& sheet, const SheetCellOutput& output) {
-  const plat::RECT label = layout.Label(row, column);
-  const plat::RECT place = layout.Display(row, column);
-  SheetCell cell{row, column, CoverageScore{}, {}, -1, -1};
+void BlankSheetCells(const ContactSheetLayout& layout, const std::vector<bool>& blank, plat::Bitmap& sheet) {
+  const std::size_t columns = layout.columnLeft.size();
   plat::MemoryDC dc;
   dc.SelectBitmap(&sheet);
-  {
-    // One display at a time: what it needs goes with it.
-    CAAStatic display;
-    if (display.PreSubclassWindow(place.Width(), place.Height())) {
-      using Clock = std::chrono::steady_clock;
-      const auto micros = [](Clock::duration d) {
-        return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
-      };
-      const Clock::time_point start = Clock::now();
-      apply(display, content.rows[row], content.sizes[column]);
-      if (output.timed) {
-        // Drawn again at once, its fonts and glyphs made: the same pixels.
-        const Clock::time_point again = Clock::now();
-        apply(display, content.rows[row], content.sizes[column]);
-        cell.firstMicros = micros(again - start);
-        cell.warmMicros = micros(Clock::now() - again);
-      }
-      IdealText ideal = IdealImage(display, place.Width(), place.Height());
-      cell.score = ScoreAgainst(*display.backing(), ideal);
-      cell.outlines = std::move(ideal.outlines);
-      plat::MemoryDC src;
-      src.SelectBitmap(display.backing());
-      dc.BitBlt(place.left, place.top, place.Width(), place.Height(), &src, 0, 0);
-      if (output.ideals && ideal.image) {
-        plat::MemoryDC to, from;
-        to.SelectBitmap(output.ideals);
-        from.SelectBitmap(ideal.image.get());
-        to.BitBlt(place.left, place.top, place.Width(), place.Height(), &from, 0, 0);
-        to.SelectBitmap(nullptr);
-        from.SelectBitmap(nullptr);
-      }
+  for (std::size_t i = 0; i < blank.size() && columns > 0; ++i)
+    if (blank[i] && i / columns < layout.rowTop.size()) dc.FillSolidRect(layout.Cell(i / columns, i % columns), kGridColour);
+  dc.SelectBitmap(nullptr);
+}
+
+SheetCellDrawing DrawSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
+                               std::size_t row, std::size_t column, const ApplySheetCell& apply,
+                               bool timed, const SheetIdealSource& source) {
+  const plat::RECT place = layout.Display(row, column);
+  SheetCellDrawing out;
+  out.cell = SheetCell{row, column, CoverageScore{}, {}, -1, -1};
+  // One display at a time: what it needs goes with it.
+  auto display = std::make_unique<CAAStatic>();
+  if (!display->PreSubclassWindow(place.Width(), place.Height())) return out;
+  using Clock = std::chrono::steady_clock;
+  const auto micros = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(d).count();
+  };
+  const Clock::time_point start = Clock::now();
+  apply(*display, content.rows[row], content.sizes[column]);
+  if (timed) {
+    // Drawn again at once, its fonts and glyphs made: the same pixels.
+    const Clock::time_point again = Clock::now();
+    apply(*display, content.rows[row], content.sizes[column]);
+    out.cell.firstMicros = micros(again - start);
+    out.cell.warmMicros = micros(Clock::now() - again);
+  }
+  std::shared_ptr<const IdealText> shared = source ? source(*display, place.Width(), place.Height()) : nullptr;
+  if (shared) {
+    out.cell.outlines = shared->outlines;
+  } else {
+    auto made = std::make_shared<IdealText>(IdealImage(*display, place.Width(), place.Height()));
+    out.cell.outlines = std::move(made->outlines);
+    made->outlines.clear();
+    made->coverage = CoverageMap{};
+    shared = std::move(made);
+  }
+  out.cell.score = ScoreAgainst(*display->backing(), *shared);
+  out.ideal = std::move(shared);
+  out.display = std::move(display);
+  return out;
+}
+
+void PlaceSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
+                    const SheetCellDrawing& drawing, plat::Bitmap& sheet, plat::Bitmap* ideals) {
+  const std::size_t row = drawing.cell.row, column = drawing.cell.column;
+  const plat::RECT label = layout.Label(row, column);
+  const plat::RECT place = layout.Display(row, column);
+  plat::MemoryDC dc;
+  dc.SelectBitmap(&sheet);
+  if (!drawing.display) {
+    // A display that could not be made: its place blank.
+    dc.FillSolidRect(place, kGridColour);
+  } else {
+    plat::MemoryDC src;
+    src.SelectBitmap(drawing.display->backing());
+    dc.BitBlt(place.left, place.top, place.Width(), place.Height(), &src, 0, 0);
+    src.SelectBitmap(nullptr);
+    if (ideals && drawing.ideal && drawing.ideal->image) {
+      plat::MemoryDC to, from;
+      to.SelectBitmap(ideals);
+      from.SelectBitmap(drawing.ideal->image.get());
+      to.BitBlt(place.left, place.top, place.Width(), place.Height(), &from, 0, 0);
+      to.SelectBitmap(nullptr);
+      from.SelectBitmap(nullptr);
     }
   }
   const plat::Font labelFont = LabelFont();
   dc.SelectFont(labelFont);
   dc.FillSolidRect(label, kLabelColour);
   DrawLines(dc, label,
-            {SheetLabelTitle(content.rows[row], content.sizes[column]), SheetLabelScore(cell.score),
-             SheetLabelEm(cell.score)});
+            {SheetLabelTitle(content.rows[row], content.sizes[column]), SheetLabelScore(drawing.cell.score),
+             SheetLabelEm(drawing.cell.score)});
   dc.SelectFont(plat::Font{});
   dc.SelectBitmap(nullptr);
-  return cell;
+}
+
+SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
+                          std::size_t row, std::size_t column, const ApplySheetCell& apply,
+                          plat::Bitmap& sheet, const SheetCellOutput& output) {
+  SheetCellDrawing drawing = DrawSheetCell(content, layout, row, column, apply, output.timed);
+  PlaceSheetCell(content, layout, drawing, sheet, output.ideals);
+  return std::move(drawing.cell);
 }
 
 std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& content,

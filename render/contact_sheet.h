@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/bitmap.h"
+#include "platform/parallel_for.h"
 #include "platform/types.h"
 #include "render/aa_static.h"
 #include "render/coverage_score.h"
@@ -29,6 +30,7 @@ struct SheetRow {
   int antiType = kModeOff;  // the display's mode: kModeOff (plain), 1, 2, 3, 4 or 5
   int overType = 2;         // the oversampling index (TYPE III and the stroke font)
   bool strokeFont = false;  // drawn with the stroke font instead of the face
+  friend bool operator==(const SheetRow&, const SheetRow&) = default;
 };
 
 // plain, TYPE I, TYPE II, TYPE III at 2x, 4x, 8x, 16x, 32x and 64x, and,
@@ -136,14 +138,48 @@ std::unique_ptr<plat::Bitmap> RenderContactSheet(const ContactSheetContent& cont
                                                  const std::function<bool()>& cancelled = {},
                                                  plat::Bitmap* ideals = nullptr);
 
-// A sheet of the layout's size with its grid and header and no cells yet;
-// null when it cannot be made.
+// A sheet of the layout's size with its grid and header and no cells yet
+// (their places in the grid's colour); null when it cannot be made. With a
+// crew, its bands are filled on the crew's threads. With `cells` false the
+// cells' places are left as the bitmap came (0), for cells to be drawn
+// there or BlankSheetCells to fill. The sheet is made in the pixels of
+// `storage` when it holds as many (plat::Bitmap::Reuse): the cells' places
+// left then hold what they held.
 std::unique_ptr<plat::Bitmap> StartContactSheet(const ContactSheetContent& content,
-                                                const ContactSheetLayout& layout);
-// Renders one cell, its display and its label, into the sheet.
+                                                const ContactSheetLayout& layout,
+                                                plat::ParallelCrew* crew = nullptr, bool cells = true,
+                                                std::unique_ptr<plat::Bitmap> storage = nullptr);
+// Fills the places of the cells that `blank` (row by row) names with the
+// grid's colour, as StartContactSheet leaves them.
+void BlankSheetCells(const ContactSheetLayout& layout, const std::vector<bool>& blank, plat::Bitmap& sheet);
+// Renders one cell, its display and its label, into the sheet: the cell
+// drawn (DrawSheetCell) and put in its place (PlaceSheetCell).
 SheetCell RenderSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
                           std::size_t row, std::size_t column, const ApplySheetCell& apply,
                           plat::Bitmap& sheet, const SheetCellOutput& output = {});
+
+// The ideal a cell's display is scored against, given its display as
+// drawn and its size: one made before for a display that has the same
+// ideal (IdealValues), or null to have it made from this one.
+using SheetIdealSource =
+    std::function<std::shared_ptr<const IdealText>(CAAStatic& display, int width, int height)>;
+
+// A cell drawn on its own, before it goes into a sheet: its display, the
+// ideal it was scored against (its coverage map left out) and the cell's
+// score, outlines and times. Cells are drawn apart from any sheet, so
+// that several can be drawn at once on several threads.
+struct SheetCellDrawing {
+  std::unique_ptr<CAAStatic> display;  // null when a display of the cell's size cannot be made
+  std::shared_ptr<const IdealText> ideal;
+  SheetCell cell;
+};
+SheetCellDrawing DrawSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
+                               std::size_t row, std::size_t column, const ApplySheetCell& apply,
+                               bool timed, const SheetIdealSource& ideal = {});
+// Puts a drawn cell into the sheet: its display (blank when it could not be
+// made), its label, and with `ideals` its ideal image there too.
+void PlaceSheetCell(const ContactSheetContent& content, const ContactSheetLayout& layout,
+                    const SheetCellDrawing& drawing, plat::Bitmap& sheet, plat::Bitmap* ideals = nullptr);
 
 // A cell's label: its first line ("TYPE III 8x 12pt"), its second
 // ("mae 3.214 off10 0.0412") and its third ("em 13.375 +0.31%"; empty

@@ -5,11 +5,18 @@
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <type_traits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/cp932.h"
 #include "platform/dc.h"
@@ -311,7 +318,7 @@ PlacedOutline PlaceOutline(const plat::GlyphOutline& glyph, const OutlinePlaceme
   return out;
 }
 
-plat::RECT CoverageMap::InkBox() const {
+plat::RECT CoverageMap::InkBoxPixelByPixel() const {
   int left = width, top = height, right = 0, bottom = 0;
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* row =
@@ -323,6 +330,35 @@ plat::RECT CoverageMap::InkBox() const {
       top = std::min(top, y);
       bottom = y + 1;
     }
+  }
+  if (right <= left) return plat::RECT{};
+  return plat::RECT{left, top, right, bottom};
+}
+
+plat::RECT CoverageMap::InkBox() const {
+  int left = width, top = height, right = 0, bottom = 0;
+  const std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = alpha.data() + static_cast<std::size_t>(y) * w;
+    // The first pixel with coverage, eight at a time up to it.
+    std::size_t x = 0;
+    for (std::uint64_t word; x + 8 <= w; x += 8) {
+      std::memcpy(&word, row + x, 8);
+      if (word != 0) break;
+    }
+    while (x < w && row[x] == 0) ++x;
+    if (x == w) continue;
+    // And the last, from the right.
+    std::size_t end = w;
+    for (std::uint64_t word; end >= x + 8; end -= 8) {
+      std::memcpy(&word, row + end - 8, 8);
+      if (word != 0) break;
+    }
+    while (row[end - 1] == 0) --end;
+    left = std::min(left, static_cast<int>(x));
+    right = std::max(right, static_cast<int>(end));
+    top = std::min(top, y);
+    bottom = y + 1;
   }
   if (right <= left) return plat::RECT{};
   return plat::RECT{left, top, right, bottom};
@@ -400,13 +436,21 @@ IdealText IdealImage(CDisplaySettings& settings, int width, int height) {
   const plat::Pixel text = plat::SwapRedBlue(settings.m_clrText) & 0xFFFFFF;
   // At a gamma other than 100 the blend is in light, as the display's is.
   const plat::GammaCurve* curve = plat::GammaCurve::For(settings.m_nGamma);
-  for (int y = 0; y < height; ++y) {
+  const auto blend = [&](plat::Pixel below, unsigned a) {
+    return curve ? curve->Mix(below, text, a) : BlendLinear(below, text, a);
+  };
+  // Most of the text lies on the background: its blends are made once.
+  const plat::Pixel back = plat::SwapRedBlue(settings.m_clrBack) & 0xFFFFFF;
+  std::array<plat::Pixel, 256> overBack;
+  for (unsigned a = 0; a < 256; ++a) overBack[a] = blend(back, a);
+  // Only the ink's box has coverage.
+  plat::RECT box = out.coverage.InkBox();
+  for (int y = box.top; y < box.bottom; ++y) {
     plat::Pixel* row = out.image->row(y);
-    for (int x = 0; x < width; ++x)
-      if (const unsigned a = out.coverage.At(x, y)) row[x] = curve ? curve->Mix(row[x], text, a) : BlendLinear(row[x], text, a);
+    for (int x = box.left; x < box.right; ++x)
+      if (const unsigned a = out.coverage.At(x, y)) row[x] = row[x] == back ? overBack[a] : blend(row[x], a);
   }
 
-  plat::RECT box = out.coverage.InkBox();
   if (!box.IsEmpty()) {
     box = plat::RECT{box.left - kScoreMargin, box.top - kScoreMargin, box.right + kScoreMargin,
                      box.bottom + kScoreMargin};
@@ -421,6 +465,30 @@ std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, 
   if (width <= 0 || height <= 0) return outlines;
   AddIdealText(settings, plat::RECT{0, 0, width, height}, IdealSink{nullptr, &outlines});
   return outlines;
+}
+
+DisplayValues IdealValues(const DisplayValues& values) {
+  if (values.m_strFontFace == kStrokeFontFace) return values;
+  const DisplayValues defaults;
+  DisplayValues key = values;
+  // TYPE III lays the ideal out with its large font: made at its factor,
+  // on its path. Every other mode, with the display font.
+  const bool typeIII = values.m_nAntiType == kModeTypeIII;
+  key.m_nAntiType = typeIII ? kModeTypeIII : kModePlain;
+  if (!typeIII) {
+    key.m_nOverType = defaults.m_nOverType;
+    key.m_nWinOptimize = defaults.m_nWinOptimize;
+  }
+  key.m_nSikiiLevel = defaults.m_nSikiiLevel;
+  key.m_nRangeType = defaults.m_nRangeType;
+  key.m_nGraLevel = defaults.m_nGraLevel;
+  key.m_nAbstRange = defaults.m_nAbstRange;
+  key.m_nAfterDraw = defaults.m_nAfterDraw;
+  key.m_nStrokePenDivisor = defaults.m_nStrokePenDivisor;
+  key.m_nLcdOrder = defaults.m_nLcdOrder;
+  key.m_nLcdFilter = defaults.m_nLcdFilter;
+  key.m_nStemDarkening = defaults.m_nStemDarkening;
+  return key;
 }
 
 double CoverageScore::Mae() const {
@@ -445,14 +513,62 @@ std::string CoverageScore::ToString() const {
   return text;
 }
 
-CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
-                           const plat::RECT& box) {
+CoverageScore ScoreAgainstPixelByPixel(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
+                                       const plat::RECT& box) {
   CoverageScore score;
   score.box = box.Intersect(rendering.bounds()).Intersect(ideal.bounds());
   for (int y = score.box.top; y < score.box.bottom; ++y) {
     const plat::Pixel* r = rendering.row(y);
     const plat::Pixel* i = ideal.row(y);
     for (int x = score.box.left; x < score.box.right; ++x) {
+      int largest = 0;
+      for (int shift = 0; shift <= 16; shift += 8) {
+        const int a = static_cast<int>((r[x] >> shift) & 0xFF),
+                  b = static_cast<int>((i[x] >> shift) & 0xFF);
+        const int d = a > b ? a - b : b - a;
+        score.channelErrorSum += d;
+        largest = std::max(largest, d);
+      }
+      if (10 * largest > 255) ++score.offPixels;
+    }
+  }
+  score.pixels = std::int64_t{score.box.Width()} * score.box.Height();
+  return score;
+}
+
+CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
+                           const plat::RECT& box) {
+  CoverageScore score;
+  score.box = box.Intersect(rendering.bounds()).Intersect(ideal.bounds());
+  for (int y = score.box.top; y < score.box.bottom; ++y) {
+    const plat::Pixel* r = rendering.row(y) + score.box.left;
+    const plat::Pixel* i = ideal.row(y) + score.box.left;
+    const int n = score.box.Width();
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels at a time: the channels' absolute differences summed
+    // (psadbw, the fourth byte masked off in both), and the pixels one of
+    // whose channels differs by more than 25 counted.
+    const __m128i channels = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i tenPercent = _mm_set1_epi8(25);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sums = zero;
+    std::int64_t within = 0;  // pixels of the blocks no channel of which is off
+    for (; x + 4 <= n; x += 4) {
+      const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + x)), channels);
+      const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(i + x)), channels);
+      sums = _mm_add_epi64(sums, _mm_sad_epu8(a, b));
+      const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+      const __m128i over = _mm_subs_epu8(d, tenPercent);  // non-zero in a channel off by 26 or more
+      const int ok = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(over, zero)));
+      within += std::popcount(static_cast<unsigned>(ok));
+    }
+    score.offPixels += x - within;
+    std::int64_t halves[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
+    score.channelErrorSum += halves[0] + halves[1];
+#endif
+    for (; x < n; ++x) {
       int largest = 0;
       for (int shift = 0; shift <= 16; shift += 8) {
         const int a = static_cast<int>((r[x] >> shift) & 0xFF),

@@ -86,7 +86,10 @@ struct CoverageMap {
                  static_cast<std::size_t>(x)];
   }
   // The smallest rectangle holding every pixel with coverage; empty if none.
+  // Looks at eight pixels at a time; InkBoxPixelByPixel is its plain
+  // reference, with the same result.
   plat::RECT InkBox() const;
+  plat::RECT InkBoxPixelByPixel() const;
 
   int width = 0, height = 0;
   std::vector<std::uint8_t> alpha;  // row by row, top row first
@@ -156,6 +159,14 @@ struct IdealText {
 IdealText IdealImage(CDisplaySettings& settings, int width, int height);
 // Only the outlines IdealImage would place (no image, no coverage).
 std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, int height);
+// The values a display's ideal depends on: a display's values with those
+// IdealImage never reads of them brought to their defaults (the filters'
+// settings, the LCD settings, stem darkening, the stroke font's pen; the
+// mode and the factor and path but for TYPE III, whose large font lays
+// the ideal out). Two displays made alike (CAAStatic, SetValues) at the same size
+// whose IdealValues are equal have the same ideal. The stroke font's
+// values are kept whole.
+DisplayValues IdealValues(const DisplayValues& values);
 
 struct CoverageScore {
   plat::RECT box;
@@ -173,8 +184,11 @@ struct CoverageScore {
 };
 
 // The score of a rendering against the ideal image over a box (clipped to
-// both images).
+// both images). Four pixels at a time where the processor can (SSE2);
+// ScoreAgainstPixelByPixel is its plain reference, with the same result.
 CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
                            const plat::RECT& box);
+CoverageScore ScoreAgainstPixelByPixel(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
+                                       const plat::RECT& box);
 // The score of a rendering of these settings.
 CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const IdealText& ideal);

@@ -102,28 +102,42 @@ void CInkBlocks::CountRow(std::int64_t row, std::int64_t firstColumn,
     out[i1] += static_cast<std::uint32_t>(b - i1 * f);
   };
 
-  for (std::int64_t y = y0; y < y1; ++y) {
-    // The runs of every glyph on this sample row. Glyphs seldom overlap: the
-    // runs usually come sorted and apart, and are added as they come; when
-    // they do not, they are merged first so that no sample counts twice.
-    runs_.clear();
-    bool apart = true;
-    std::int64_t lastEnd = 0;
-    for (const Placed* p : active_) {
-      const std::int64_t r = y - p->y;
-      if (r < 0 || r >= p->glyph->rows) continue;
-      const std::int32_t* runs = p->glyph->runs.data();
+  // Glyphs whose columns here overlap no other's cannot share a sample with
+  // another: each adds its own runs, row after row of it. The others, in
+  // groups whose columns overlap, are counted sample row by sample row.
+  order_.assign(active_.begin(), active_.end());
+  const auto left = [x0](const Placed* p) { return std::max(p->x, x0); };
+  const auto right = [x1](const Placed* p) { return std::min(p->x + p->glyph->width, x1); };
+  std::sort(order_.begin(), order_.end(), [&](const Placed* a, const Placed* b) { return left(a) < left(b); });
+  const auto alone = [&](const Placed* p) {
+    const std::int32_t* runs = p->glyph->runs.data();
+    const std::int64_t r0 = std::max<std::int64_t>(y0 - p->y, 0);
+    const std::int64_t r1 = std::min<std::int64_t>(y1 - p->y, p->glyph->rows);
+    for (std::int64_t r = r0; r < r1; ++r)
       for (std::uint32_t k = p->glyph->rowStart[static_cast<std::size_t>(r)];
            k < p->glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2) {
         const std::int64_t a = std::max(p->x + runs[k], x0) - x0;
         const std::int64_t b = std::min(p->x + runs[k + 1], x1) - x0;
-        if (a >= b) continue;
-        if (a < lastEnd) apart = false;
-        lastEnd = std::max(lastEnd, b);
-        runs_.emplace_back(a, b);
+        if (a < b) add(a, b);
       }
-    }
-    if (!apart) {
+  };
+  const auto together = [&](const Placed* const* group, std::size_t count) {
+    for (std::int64_t y = y0; y < y1; ++y) {
+      // The runs of the group's glyphs on this sample row, merged so that
+      // no sample counts twice.
+      runs_.clear();
+      for (std::size_t g = 0; g < count; ++g) {
+        const Placed* p = group[g];
+        const std::int64_t r = y - p->y;
+        if (r < 0 || r >= p->glyph->rows) continue;
+        const std::int32_t* runs = p->glyph->runs.data();
+        for (std::uint32_t k = p->glyph->rowStart[static_cast<std::size_t>(r)];
+             k < p->glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2) {
+          const std::int64_t a = std::max(p->x + runs[k], x0) - x0;
+          const std::int64_t b = std::min(p->x + runs[k + 1], x1) - x0;
+          if (a < b) runs_.emplace_back(a, b);
+        }
+      }
       std::sort(runs_.begin(), runs_.end());
       std::size_t n = 0;
       for (const auto& run : runs_) {
@@ -134,8 +148,19 @@ void CInkBlocks::CountRow(std::int64_t row, std::int64_t firstColumn,
         }
       }
       runs_.resize(n);
+      for (const auto& [a, b] : runs_) add(a, b);
     }
-    for (const auto& [a, b] : runs_) add(a, b);
+  };
+  for (std::size_t i = 0; i < order_.size();) {
+    std::size_t j = i + 1;
+    for (std::int64_t end = right(order_[i]); j < order_.size() && left(order_[j]) < end; ++j)
+      end = std::max(end, right(order_[j]));
+    if (j - i == 1) {
+      alone(order_[i]);
+    } else {
+      together(order_.data() + i, j - i);
+    }
+    i = j;
   }
 }
 

@@ -57,5 +57,6 @@ class CInkBlocks {
   std::vector<Placed> placed_;
   std::vector<const Placed*> active_;
   std::vector<std::pair<std::int64_t, std::int64_t>> runs_;
+  std::vector<const Placed*> order_;  // active_ from left to right
   std::vector<std::uint64_t> rowBits_;
 };

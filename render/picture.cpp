@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/bitmap.h"
+
 CPicture::~CPicture() { Release(); }
 
 bool CPicture::Create(int width, int height) {
@@ -38,7 +40,7 @@ void CPicture::Release() {
 
 bool CPicture::Fill(plat::Pixel pixel) {
   if (!m_pBits) return false;
-  std::fill(m_pBits, m_pBits + static_cast<std::ptrdiff_t>(m_nWidth) * m_nHeight, pixel);
+  plat::FillPixels(m_pBits, static_cast<std::size_t>(m_nWidth) * static_cast<std::size_t>(m_nHeight), pixel);
   return true;
 }
 

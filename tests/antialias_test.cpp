@@ -439,10 +439,11 @@ namespace {
 
 // A font whose glyphs are wider than their advance and whose lines are
 // closer than their glyphs are tall: neighbouring glyphs overlap, the case
-// where counting runs must not count a sample twice.
+// where counting runs must not count a sample twice. With an advance as
+// wide as a glyph (13) or wider, the glyphs of a line touch or lie apart.
 class OverlappingFont : public plat::FontInstance {
  public:
-  OverlappingFont() {
+  explicit OverlappingFont(int advance = 7) : advance_(advance) {
     ppem_ = 12;
     metrics_.tmHeight = 9;
     metrics_.tmAscent = 8;
@@ -450,7 +451,7 @@ class OverlappingFont : public plat::FontInstance {
     for (auto& glyph : bits_)
       for (auto& byte : glyph) byte = static_cast<std::uint8_t>(rng());
   }
-  int Advance(char32_t c) const override { return c == U' ' ? 3 : 7; }
+  int Advance(char32_t c) const override { return c == U' ' ? 3 : advance_; }
   Glyph Render(char32_t c) const override {
     if (c < U'a' || c > U'd') return Glyph{};
     // 13 x 12 pixels, two bytes a row, starting one pixel left of the pen.
@@ -458,23 +459,28 @@ class OverlappingFont : public plat::FontInstance {
   }
 
  private:
+  int advance_;
   std::array<std::array<std::uint8_t, 24>, 4> bits_{};
 };
 
-TEST(Oversampling, RunCountMatchesBitCountWhereGlyphsOverlap) {
-  CGlyphRuns::ClearCache();  // the fake font's id is new, but keep it clean
-  const OverlappingFont font;
-  for (const char* text : {"abcd", "a a\nbb\ncd", "dcba\n\n abc", "aaaaaaaa"})
-    for (int factor : {1, 2, 3, 4, 8}) {
-      CInkBlocks ink(font, text, 200, 60, factor, 1000, 1000);
-      for (std::int64_t row = 0; row * factor < 60; ++row)
-        for (std::int64_t first : {0, 1, 3}) {
-          std::vector<std::uint32_t> fast(40), plain(40);
-          ink.CountRow(row, first, fast);
-          ink.CountRowReference(row, first, plain);
-          ASSERT_EQ(fast, plain) << text << " factor " << factor << " row " << row << " from " << first;
-        }
+TEST(Oversampling, RunCountMatchesBitCountWhereGlyphsOverlapTouchOrLieApart) {
+  for (const int advance : {7, 13, 16}) {
+    for (const char* text : {"abcd", "a a\nbb\ncd", "dcba\n\n abc", "aaaaaaaa"}) {
+      for (int factor : {1, 2, 3, 4, 8}) {
+        CGlyphRuns::ClearCache();  // the fake fonts' glyphs are alike
+        const OverlappingFont font(advance);
+        CInkBlocks ink(font, text, 200, 60, factor, 1000, 1000);
+        for (std::int64_t row = 0; row * factor < 60; ++row)
+          for (std::int64_t first : {0, 1, 3}) {
+            std::vector<std::uint32_t> fast(40), plain(40);
+            ink.CountRow(row, first, fast);
+            ink.CountRowReference(row, first, plain);
+            ASSERT_EQ(fast, plain) << text << " advance " << advance << " factor " << factor << " row " << row
+                                   << " from " << first;
+          }
+      }
     }
+  }
 }
 
 // The font the font-file fuzzer found (tests/data/font_file_oom.ttf): at 16

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,37 @@ TEST(ContactSheet, GridLabelsAndCells) {
   }
   // Better coverage shows in the scores: 64x beats the plain text.
   EXPECT_LT(cells[8 * 2].score.Mae(), cells[0].score.Mae());
+}
+
+// A sheet begun without its cells, the cells' places then filled blank,
+// is the sheet begun with them; on the crew's threads too. Sheets of a
+// title wider than the columns, of one column and of several.
+TEST(ContactSheet, BegunWithoutItsCellsAndFilledIsTheSame) {
+  plat::ParallelCrew crew(4);
+  for (const std::vector<int>& sizes : {std::vector<int>{9}, std::vector<int>{9, 16, 24}}) {
+    for (const char* title : {"IPAGothic", "A title far wider than the columns of this small sheet: IPAGothic"}) {
+      ContactSheetContent content;
+      content.title = title;
+      content.text = plat::cp932::FromUtf8("いろAb");
+      content.face = "IPAGothic";
+      content.sizes = sizes;
+      content.rows = ContactSheetRows(false, 2);
+      const ContactSheetLayout layout = LayoutContactSheet(content);
+      const auto whole = StartContactSheet(content, layout);
+      ASSERT_TRUE(whole);
+      for (plat::ParallelCrew* on : {static_cast<plat::ParallelCrew*>(nullptr), &crew}) {
+        const auto bare = StartContactSheet(content, layout, on, false);
+        ASSERT_TRUE(bare);
+        // The cells' places are left: 0.
+        const plat::RECT first = layout.Cell(0, 0);
+        EXPECT_EQ(bare->row(first.top)[first.left], 0u);
+        const std::vector<bool> every(content.rows.size() * sizes.size(), true);
+        BlankSheetCells(layout, every, *bare);
+        EXPECT_TRUE(std::equal(whole->bits(), whole->bits() + whole->width() * whole->height(), bare->bits()))
+            << sizes.size() << " sizes, " << title << (on ? ", on the crew" : "");
+      }
+    }
+  }
 }
 
 }  // namespace

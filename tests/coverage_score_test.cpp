@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/cp932.h"
+#include "platform/dc.h"
 #include "platform/font.h"
+#include "platform/gamma.h"
 #include "render/aa_static.h"
 #include "strokefont/glyph_set.h"
 
@@ -89,6 +92,53 @@ TEST(CoverageScoreRule, ChannelErrorsAndTheTenPercentRule) {
             "mae=0.000 off10=0.0000 pixels=0 box=0,0,0,0");
 }
 
+// The fast ink box and score against their plain references, on maps and
+// images of every width around the blocks they take at once: sparse and
+// dense coverage, differences around the ten per cent line, and the fourth
+// byte of a pixel (which neither reads) set at random.
+TEST(CoverageScoreRule, FastFormsMatchTheirReferences) {
+  std::uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int width : {0, 1, 3, 4, 5, 7, 8, 9, 15, 16, 17, 33, 70}) {
+    for (int height : {0, 1, 6}) {
+      for (unsigned density : {0u, 1u, 20u, 256u}) {  // of 256 pixels covered
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", density " + std::to_string(density));
+        CoverageMap map(width, height);
+        for (std::uint8_t& a : map.alpha) a = (next() & 255) < density ? static_cast<std::uint8_t>(1 + next() % 255) : 0;
+        EXPECT_EQ(map.InkBox(), map.InkBoxPixelByPixel());
+        if (width == 0 || height == 0) continue;
+        auto rendering = plat::Bitmap::Create(width, height);
+        auto ideal = plat::Bitmap::Create(width, height);
+        ASSERT_TRUE(rendering && ideal);
+        for (int i = 0; i < width * height; ++i) {
+          const std::uint32_t p = next() | (next() << 24);
+          ideal->bits()[i] = p;
+          // Some channels moved by up to 30 either way, some not at all.
+          std::uint32_t q = (p & 0xFFFFFF) | (next() << 24);
+          for (int shift = 0; shift <= 16; shift += 8) {
+            if ((next() & 255) >= density) continue;
+            const int c = static_cast<int>((q >> shift) & 0xFF);
+            const int moved = std::clamp(c + static_cast<int>(next() % 61) - 30, 0, 255);
+            q = (q & ~(0xFFu << shift)) | (static_cast<std::uint32_t>(moved) << shift);
+          }
+          rendering->bits()[i] = q;
+        }
+        const plat::RECT boxes[] = {{0, 0, width, height}, {1, 0, width - 1, height}, {-3, -1, width + 5, height + 2}, {2, 1, 3, 2}};
+        for (const plat::RECT& box : boxes) {
+          const CoverageScore fast = ScoreAgainst(*rendering, *ideal, box);
+          const CoverageScore plain = ScoreAgainstPixelByPixel(*rendering, *ideal, box);
+          EXPECT_EQ(fast.ToString(), plain.ToString());
+          EXPECT_EQ(fast.channelErrorSum, plain.channelErrorSum);
+          EXPECT_EQ(fast.offPixels, plain.offPixels);
+        }
+      }
+    }
+  }
+}
+
 struct Shown {
   std::string face;  // UTF-8
   int size;          // tenths of a point
@@ -159,6 +209,49 @@ TEST(IdealImage, ScoresZeroAgainstItselfAndCoversTheText) {
   EXPECT_EQ(again.requestedEm, ideal.requestedEm);
   EXPECT_EQ(again.box.top, ideal.box.top);
   EXPECT_EQ(again.box.left, ideal.box.left);
+}
+
+// Every pixel of the ideal is what lies below it (background and frame)
+// blended to the text colour by its coverage: linearly, and in light at a
+// gamma, with a text colour whose channels differ.
+TEST(IdealImage, EachPixelIsItsCoverageBlendedOverWhatLiesBelow) {
+  const Shown shown{"IPAGothic", 240, "いろはAbc"};
+  for (const int gamma : {100, 220}) {
+    SCOPED_TRACE("gamma " + std::to_string(gamma));
+    CAAStatic display;
+    Draw(display, shown, kModeOff, 0);
+    display.m_clrText = 0x3060C0;
+    display.m_nGamma = gamma;
+    const IdealText ideal = IdealImage(display, 480, 80);
+    ASSERT_TRUE(ideal.image);
+    auto below = plat::Bitmap::Create(480, 80);
+    plat::MemoryDC dc;
+    dc.SelectBitmap(below.get());
+    dc.FillSolidRect(below->bounds(), display.m_clrBack);
+    dc.Draw3dRect(below->bounds(), kFrameColour, kFrameColour);
+    dc.SelectBitmap(nullptr);
+    const plat::Pixel text = plat::SwapRedBlue(display.m_clrText) & 0xFFFFFF;
+    const plat::GammaCurve* curve = plat::GammaCurve::For(gamma);
+    int covered = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 480; ++x) {
+        const unsigned a = ideal.coverage.At(x, y);
+        const plat::Pixel under = below->row(y)[x];
+        plat::Pixel expected = under;
+        if (a != 0) {
+          ++covered;
+          if (curve) {
+            expected = curve->Mix(under, text, a);
+          } else {
+            expected = 0;
+            for (int shift = 0; shift <= 16; shift += 8)
+              expected |= ((((under >> shift) & 0xFF) * (255 - a) + ((text >> shift) & 0xFF) * a + 127) / 255) << shift;
+          }
+        }
+        ASSERT_EQ(ideal.image->row(y)[x], expected) << "at " << x << ", " << y << ", coverage " << a;
+      }
+    EXPECT_GT(covered, 100);
+  }
 }
 
 // TYPE III against the ideal at 2x to 64x, over faces and sizes. Steadily:

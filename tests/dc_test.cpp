@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "test_util.h"
 
@@ -371,3 +373,82 @@ TEST(Bitmap, RefusesBadSizes) {
 }
 
 }  // namespace
+
+// A bitmap made in another's pixels: in the same storage when it holds as
+// many (its rows then at the new width), else a new one, all 0; and none
+// for a size Create refuses.
+TEST(Bitmap, ReusedStorage) {
+  struct Case {
+    int width, height;
+    bool same;  // made in the storage given
+  };
+  for (const Case c : {Case{10, 4, true}, Case{4, 10, true}, Case{3, 3, true}, Case{11, 4, false}, Case{7, 7, false}}) {
+    auto storage = plat::Bitmap::Create(10, 4);
+    ASSERT_TRUE(storage);
+    std::memset(storage->bits(), 0xAB, 10 * 4 * sizeof(plat::Pixel));
+    const auto made = plat::Bitmap::Reuse(std::move(storage), c.width, c.height);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->width(), c.width);
+    EXPECT_EQ(made->height(), c.height);
+    EXPECT_EQ(made->capacity(), c.same ? 40 : std::int64_t{c.width} * c.height) << c.width << "x" << c.height;
+    EXPECT_EQ(made->row(c.height - 1) - made->bits(), std::ptrdiff_t{c.width} * (c.height - 1));
+    for (int y = 0; y < c.height && !c.same; ++y) {
+      for (int x = 0; x < c.width; ++x) ASSERT_EQ(made->row(y)[x], 0u);
+    }
+  }
+  EXPECT_TRUE(plat::Bitmap::Reuse(nullptr, 2, 2));
+  EXPECT_FALSE(plat::Bitmap::Reuse(plat::Bitmap::Create(4, 4), 0, 4));
+  EXPECT_FALSE(plat::Bitmap::Reuse(plat::Bitmap::Create(4, 4), 1 << 14, 1 << 13));
+}
+
+// A row of pixels at once is what one pixel after another makes, pixels
+// and changed rectangle both: inside, across each edge of the bitmap and of
+// a clip region, outside, under another mapping, and with nothing selected.
+TEST(DeviceContext, RowOfPixelsIsPixelAfterPixel) {
+  struct Seen : MemoryDC {
+    using DC::damage;
+  };
+  struct Case {
+    int x, y, count;
+    bool clip, origin;  // a clip region; the window's origin moved
+  };
+  const Case cases[] = {{2, 3, 5, false, false},  {-3, 0, 6, false, false}, {15, 9, 9, false, false},
+                        {-2, 4, 30, false, false}, {0, -1, 4, false, false}, {0, 12, 4, false, false},
+                        {1, 5, 12, true, false},   {6, 2, 3, true, false},   {1, 5, 12, true, true},
+                        {4, 4, 0, false, false},   {3, 4, -2, false, false}, {INT_MAX - 2, 4, 5, false, false}};
+  std::vector<COLORREF> colours(30);
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = 0xFF000000u | static_cast<COLORREF>(i * 0x030507u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " x" << c.count << (c.clip ? " clipped" : "")
+                                    << (c.origin ? " moved" : ""));
+    auto row = Bitmap::Create(20, 12), one = Bitmap::Create(20, 12);
+    Seen a, b;
+    a.SelectBitmap(row.get());
+    b.SelectBitmap(one.get());
+    const RECT region{3, 4, 11, 8};
+    for (Seen* dc : {&a, &b}) {
+      if (c.clip) dc->SelectClipRgn(&region);
+      if (c.origin) dc->SetWindowOrg(-2, 1);
+    }
+    a.SetPixelsV(c.x, c.y, colours.data(), c.count);
+    for (int i = 0; i < c.count; ++i) b.SetPixelV(static_cast<int>(std::int64_t{c.x} + i), c.y, colours[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(std::memcmp(row->bits(), one->bits(), 20 * 12 * sizeof(plat::Pixel)), 0);
+    EXPECT_EQ(a.damage(), b.damage());
+  }
+  MemoryDC none;
+  none.SetPixelsV(0, 0, colours.data(), 4);  // nothing selected: nothing drawn
+}
+
+// Pixels filled 16 bytes at a time are std::fill_n's: every length up to a
+// few stores and beyond, from every alignment, nothing written past the end.
+TEST(Bitmap, FillPixelsIsFillN) {
+  std::vector<plat::Pixel> fast(96), plain(96);
+  for (std::size_t from = 0; from < 4; ++from)
+    for (std::size_t count = 0; count + from <= 80; ++count) {
+      std::fill(fast.begin(), fast.end(), 0x5A5A5Au);
+      std::fill(plain.begin(), plain.end(), 0x5A5A5Au);
+      plat::FillPixels(fast.data() + from, count, 0x00C0FFEEu);
+      std::fill_n(plain.data() + from, count, 0x00C0FFEEu);
+      ASSERT_EQ(fast, plain) << "from " << from << ", " << count << " pixels";
+    }
+}

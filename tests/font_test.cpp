@@ -11,11 +11,14 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <tuple>
 #include <vector>
 
 #include "platform/dc.h"
+#include "platform/font_bytes.h"
 #include "platform/font_file.h"
 #include "test_util.h"
 #include "tests/font_files.h"
@@ -84,6 +87,44 @@ TEST(Font, SameFaceAndSizeGiveTheSameFont) {
   ASSERT_TRUE(c.CreatePointFont(210, Sjis("ＭＳ Ｐゴシック")));
   EXPECT_EQ(a.instance(), b.instance());
   EXPECT_NE(a.instance(), c.instance());
+}
+
+// Instances are per thread; those of one font made on two threads share
+// their id, the key of what is made from their glyphs (render/glyph_runs.h),
+// so that one thread's glyphs serve the other. Another size, another
+// rendering, or the file's bytes read again give another id.
+TEST(Font, InstancesOfOneFontShareTheirIdAcrossThreads) {
+  const std::string face = Sjis("ＭＳ Ｐゴシック");
+  Font here, larger, gray;
+  ASSERT_TRUE(here.CreatePointFont(200, face));
+  ASSERT_TRUE(larger.CreatePointFont(210, face));
+  plat::GlyphRendering grayscale;
+  grayscale.target = plat::GlyphRendering::Target::kGray;
+  ASSERT_TRUE(gray.CreatePointFont(200, face, grayscale));
+  EXPECT_NE(larger.instance()->id(), here.instance()->id());
+  EXPECT_NE(gray.instance()->id(), here.instance()->id());
+  const auto onAnotherThread = [&] {
+    std::uint64_t id = 0;
+    const plat::FontInstance* instance = nullptr;
+    std::thread other([&] {
+      Font there;
+      if (!there.CreatePointFont(200, face)) return;
+      instance = there.instance();
+      id = there.instance()->id();
+    });
+    other.join();
+    EXPECT_NE(instance, here.instance()) << "an instance of another thread's";
+    return id;
+  };
+  EXPECT_EQ(onAnotherThread(), here.instance()->id());
+  // The bytes read again, as a font file rewritten is: other glyphs may come.
+  const std::string path = here.instance()->filePath();
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(bytes.empty());
+  plat::KeepFontBytes(path, plat::MakeFontBytes(std::move(bytes)));
+  EXPECT_NE(onAnotherThread(), here.instance()->id());
+  plat::ForgetFontBytes(path);
 }
 
 TEST(Font, FaceNameIsCutTo31Bytes) {

@@ -2,10 +2,12 @@
 // record, and the sheet that follows changing settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "render/sheet_view.h"
 #include "settings/apply_option.h"
 #include "settings/live_sheet.h"
 #include "settings/sheet_option.h"
@@ -171,6 +173,13 @@ TEST_F(SheetTest, LiveSheetRedrawsOnlyTheCellsAChangeReaches) {
       {"a longer first line", [](CLiveSheet::Request& r) { r.option.m_strCaption = std::string("いろはにほへと ちりぬるを Abc"); }, -1, true},
       {"another size", [](CLiveSheet::Request& r) { r.sizes = {10, 14, 20}; }, -1, true},
       {"stroke font face", [](CLiveSheet::Request& r) { r.option.m_strFontFace = kStrokeFontFace; }, -1, true},
+      // A column added whose cells are no higher: a new grid, the other
+      // columns' cells moved into it as they were.
+      {"a size added", [](CLiveSheet::Request& r) { r.sizes = {10, 12, 14, 20}; }, 7, true},
+      {"that size taken away", [](CLiveSheet::Request& r) { r.sizes = {10, 14, 20}; }, 0, true},
+      {"the face again", [](CLiveSheet::Request& r) { r.option.m_strFontFace = "IPAGothic"; }, -1, true},
+      {"sizes in another order", [](CLiveSheet::Request& r) { r.sizes = {20, 10, 14}; }, 0, true},
+      {"a row's cells in a column as wide", [](CLiveSheet::Request& r) { r.sizes = {20, 10, 14, 9}; }, 12, true},
   };
   CLiveSheet live;
   CLiveSheet::Request request{Record(), {9, 14}};
@@ -217,6 +226,130 @@ TEST_F(SheetTest, LiveSheetStoppedBetweenCellsGoesOnFromThere) {
   ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
   EXPECT_EQ(live.CellsDrawn(), 33);
   EXPECT_TRUE(SamePixels(*live.Sheet(), *Fresh(request).image));
+}
+
+// The live sheet draws its cells on several threads, shares ideals between
+// cells and keeps them from request to request; RenderContactSheet draws
+// each cell alone, one after another, with an ideal of its own. For a
+// table of settings (every mode's settings, the paths, hinting, gamma, the
+// LCD's, a style, the stroke font), after a first sheet of other settings,
+// both give the same sheet, ideals, outlines and scores, and so the same
+// views of it at every zoom and picture.
+TEST_F(SheetTest, LiveSheetIsTheSheetEachCellDrawnAloneMakes) {
+  struct Case {
+    const char* name;
+    std::function<void(COptionItem&)> set;
+  };
+  const std::vector<Case> cases = {
+      {"as recorded", [](COptionItem&) {}},
+      {"the other path", [](COptionItem& o) { o.m_nWinOptimize = 1; }},
+      {"no hinting, gamma 220", [](COptionItem& o) { o.m_nHinting = 1, o.m_nGamma = 220; }},
+      {"LCD in columns, legacy filter, stem darkening", [](COptionItem& o) { o.m_nLcdOrder = 3, o.m_nLcdFilter = 2, o.m_nStemDarkening = 1; }},
+      {"TYPE II's settings", [](COptionItem& o) { o.m_nAntiType = 2, o.m_nRangeType = 1, o.m_nSikiiLevel = 0x30000, o.m_nAbstRange = 2; }},
+      {"bold, white on blue", [](COptionItem& o) { o.m_strFontStyle = "Bold", o.m_clrText = 0xFFFFFF, o.m_clrBack = 0x800000; }},
+      {"a Latin face", [](COptionItem& o) { o.m_strFontFace = "DejaVu Sans", o.m_strCaption = "Hamburgefonstiv"; }},
+      {"the stroke font", [](COptionItem& o) { o.m_strFontFace = kStrokeFontFace, o.m_nLineLevel = 6; }},
+  };
+  CLiveSheet live;
+  CLiveSheet::Request first{Record(), {9, 16}};
+  first.option.m_clrText = 0x0000C0;
+  ASSERT_EQ(live.Render(first), CLiveSheet::Result::kDone);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CLiveSheet::Request request{Record(), {9, 16}};
+    c.set(request.option);
+    ASSERT_EQ(live.Render(request), CLiveSheet::Result::kDone);
+    const ContactSheetContent content = SheetContent(request.option, request.sizes);
+    const ContactSheetLayout layout = LayoutContactSheet(content);
+    auto ideals = plat::Bitmap::Create(static_cast<int>(layout.width), static_cast<int>(layout.height));
+    ASSERT_TRUE(ideals);
+    std::vector<SheetCell> cells;
+    const auto alone = RenderContactSheet(content, layout, SheetCellApplier(request.option, content.text),
+                                          [&](int, int, const SheetCell& cell) { cells.push_back(cell); }, {},
+                                          ideals.get());
+    ASSERT_TRUE(alone && live.Sheet() && live.Ideals());
+    EXPECT_TRUE(SamePixels(*live.Sheet(), *alone));
+    EXPECT_TRUE(SamePixels(*live.Ideals(), *ideals));
+    ASSERT_EQ(live.Cells().size(), cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+      EXPECT_EQ(live.Cells()[i].score.ToString(), cells[i].score.ToString()) << "cell " << i;
+      EXPECT_EQ(live.Cells()[i].outlines, cells[i].outlines) << "cell " << i;
+      EXPECT_EQ(live.Cells()[i].row, cells[i].row);
+      EXPECT_EQ(live.Cells()[i].column, cells[i].column);
+    }
+    const SheetPictures fast{live.Sheet(), live.Ideals(), &live.Layout(), nullptr};
+    const SheetPictures plain{alone.get(), ideals.get(), &layout, nullptr};
+    for (const int zoom : {1, 3, 8})
+      for (const SheetPicture picture :
+           {SheetPicture::kRendering, SheetPicture::kFromIdeal, SheetPicture::kFromRow, SheetPicture::kDifference}) {
+        const SheetView view{zoom, picture, 3};
+        const auto a = PresentWholeSheet(fast, view), b = PresentWholeSheet(plain, view);
+        ASSERT_TRUE(a && b);
+        EXPECT_TRUE(SamePixels(*a, *b)) << "zoom " << zoom << ", picture " << static_cast<int>(picture);
+      }
+  }
+}
+
+// A new grid stopped before its cells are drawn, and a copy taken while it
+// is drawn: the cells not drawn are blank, as a sheet begins.
+TEST_F(SheetTest, CellsNotDrawnShowBlank) {
+  CLiveSheet live;
+  CLiveSheet::Request request{Record(), {9, 14}};
+  std::unique_ptr<plat::Bitmap> copy;
+  std::vector<bool> drawnThen;  // as the copy was taken
+  int asked = 0;
+  EXPECT_EQ(live.Render(request, [&] { return ++asked > 4; },
+                        [&](int done, int total) {
+                          if (done != 2) return;
+                          copy = live.CopySheet();
+                          for (int i = 0; i < total; ++i) drawnThen.push_back(live.Drawn(static_cast<std::size_t>(i)));
+                        }),
+            CLiveSheet::Result::kCancelled);
+  EXPECT_EQ(std::count(drawnThen.begin(), drawnThen.end(), true), 2);
+  ASSERT_TRUE(copy && live.Sheet());
+  const ContactSheetContent content = SheetContent(request.option, request.sizes);
+  const auto blank = StartContactSheet(content, LayoutContactSheet(content));
+  ASSERT_TRUE(blank);
+  const ContactSheetLayout& layout = live.Layout();
+  const std::size_t columns = request.sizes.size();
+  for (std::size_t i = 0; i < live.Scores().size(); ++i) {
+    const plat::RECT cell = layout.Cell(i / columns, i % columns);
+    for (const plat::Bitmap* image : {live.Sheet(), static_cast<const plat::Bitmap*>(copy.get())}) {
+      if (image == live.Sheet() && live.Drawn(i)) continue;
+      if (image == copy.get() && drawnThen[i]) continue;
+      for (int y = cell.top; y < cell.bottom; ++y)
+        for (int x = cell.left; x < cell.right; ++x)
+          ASSERT_EQ(image->row(y)[x], blank->row(y)[x]) << "cell " << i << (image == copy.get() ? ", the copy" : "");
+    }
+  }
+  // Outside the cells, the grid and the header.
+  for (int y = 0; y < blank->height(); ++y)
+    for (int x = 0; x < blank->width(); ++x) {
+      bool inCell = false;
+      for (std::size_t i = 0; i < live.Scores().size() && !inCell; ++i)
+        inCell = layout.Cell(i / columns, i % columns).Contains(x, y);
+      if (!inCell) {
+        ASSERT_EQ(live.Sheet()->row(y)[x], blank->row(y)[x]) << x << ", " << y;
+      }
+    }
+}
+
+// Copies made in the pixels of other bitmaps (larger, smaller, of other
+// pixels) are the sheet and its ideals.
+TEST_F(SheetTest, CopiesInOtherPixelsAreTheSheet) {
+  CLiveSheet live;
+  ASSERT_EQ(live.Render(CLiveSheet::Request{Record(), {9, 14}}), CLiveSheet::Result::kDone);
+  const int w = live.Sheet()->width(), h = live.Sheet()->height();
+  for (const auto& [sw, sh] : {std::pair{w, h}, std::pair{w + 7, h + 3}, std::pair{w / 2, h}}) {
+    for (const bool ideals : {false, true}) {
+      auto storage = plat::Bitmap::Create(sw, sh);
+      ASSERT_TRUE(storage);
+      std::fill(storage->bits(), storage->bits() + std::ptrdiff_t{sw} * sh, 0x123456u);
+      const auto copy = ideals ? live.CopyIdeals(std::move(storage)) : live.CopySheet(std::move(storage));
+      ASSERT_TRUE(copy);
+      EXPECT_TRUE(SamePixels(*copy, ideals ? *live.Ideals() : *live.Sheet())) << sw << "x" << sh << (ideals ? ", ideals" : "");
+    }
+  }
 }
 
 TEST_F(SheetTest, LiveSheetTooLargeHasNoSheet) {

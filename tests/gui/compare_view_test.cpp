@@ -16,7 +16,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSlider>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -791,6 +794,86 @@ class CompareViewTest : public QObject {
                              *DisplayOf(*sheet->Image(), sheet->Layout().Display(b, 0)))
                       .isEmpty(),
                  qPrintable(labels[static_cast<int>(a)] + " and " + labels[static_cast<int>(b)]));
+  }
+
+  // The blend slider dragged with the mouse, the view open and zoomed: the
+  // view follows to the level the drag ends at, shows that sheet as drawn
+  // afresh, still zoomed. The output gives the slowest step of the drag (the
+  // dialog's handling of one move, the view's request included) and the time
+  // from the release until the view shows the whole new sheet.
+  void blendSliderDraggedWithTheViewZoomed() {
+    Fixture f;
+    f.Open();
+    f.Sizes("9, 12, 16, 24, 36");
+    QVERIFY(f.WaitUpToDate());
+    for (int i = 1; i < 3; ++i) f.Key(f.ViewWindow(), Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(f.View()->ZoomBox()->value(), 3);
+    f.dlg->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+    // TYPE I, whose cells the blend level reaches; the slider at its left end.
+    f.Key(f.Window(), Qt::Key_P, Qt::AltModifier);
+    QTRY_VERIFY(f.dlg->Display().m_nAntiType != 99);
+    f.Key(f.Window(), Qt::Key_A, Qt::AltModifier);
+    f.Key(f.Window(), Qt::Key_Home);
+    auto* slider = qobject_cast<QSlider*>(f.dlg->Control(1016));
+    QVERIFY(slider && slider->isEnabled());
+    slider->setFocus();
+    f.Key(f.Window(), Qt::Key_Home);
+    QCOMPARE(slider->value(), slider->minimum());
+    QVERIFY(f.WaitUpToDate());
+
+    // Pressed on the handle, moved to the groove's right end a few pixels at
+    // a time, released there.
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->value();
+    option.sliderValue = slider->value();
+    const QRect handle = slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+    const QPoint from = slider->mapTo(f.dlg.get(), handle.center());
+    const QPoint to = slider->mapTo(f.dlg.get(), QPoint(slider->width() - 1, handle.center().y()));
+    QVERIFY(to.x() > from.x());
+    QTest::mousePress(f.Window(), Qt::LeftButton, {}, from);
+    QElapsedTimer clock;
+    qint64 slowest = 0;
+    int steps = 0;
+    for (int x = from.x() + 3; x <= to.x(); x += 3, ++steps) {
+      clock.start();
+      QTest::mouseMove(f.Window(), QPoint(x, from.y()));
+      QCoreApplication::processEvents();
+      slowest = std::max(slowest, clock.nsecsElapsed());
+    }
+    // Until the view says it shows the finished sheet of the newest
+    // settings, in an event loop of its own (no polling between looks).
+    qint64 shown = 0;
+    QTest::mouseRelease(f.Window(), Qt::LeftButton, {}, QPoint(to.x(), from.y()));
+    clock.start();
+    if (!f.View()->IsUpToDate()) {
+      QEventLoop loop;
+      connect(f.View(), &CCompareView::sheetShown, &loop, [&] {
+        shown = clock.nsecsElapsed();
+        if (f.View()->IsUpToDate()) loop.quit();
+      });
+      QTimer::singleShot(kSheetTimeout, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    QVERIFY(f.View()->IsUpToDate());
+    qInfo("blend slider dragged: %d steps, the slowest %.2f ms; the whole new sheet shown %.2f ms after the release",
+          steps, static_cast<double>(slowest) / 1e6, static_cast<double>(shown) / 1e6);
+
+    QCOMPARE(slider->value(), slider->maximum());
+    const CLiveSheet::Request& now = f.View()->Requested();
+    QCOMPARE(now.option.m_nGraLevel, f.dlg->Display().m_nGraLevel);
+    QCOMPARE(f.View()->ZoomBox()->value(), 3);
+    CSheetWidget* sheet = f.View()->Sheet();
+    QCOMPARE(sheet->Shown(), ZoomedLayout(sheet->Layout(), 3));
+    const ContactSheetContent content = SheetContent(now.option, now.sizes);
+    const auto fresh = RenderContactSheet(content, LayoutContactSheet(content), SheetCellApplier(now.option, content.text));
+    QVERIFY(fresh);
+    const QString difference = Difference(*fresh, *sheet->Image());
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
   }
 
   // Closing the dialog with the view drawing ends both.
