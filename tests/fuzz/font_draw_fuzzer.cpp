@@ -35,9 +35,6 @@
 namespace {
 
 constexpr int kWidth = 48, kHeight = 24;
-// The installed face the views return to after each input, letting go of
-// the file's fonts.
-constexpr const char* kRestingFace = "IPAGothic";
 
 enum class Way { kPlain, kOff, kTypeI, kTypeII, kTypeIII, kGray, kLcd, kIdeal, kWaterfall, kStroke, kCount };
 
@@ -45,7 +42,10 @@ struct Views {
   CAAStatic display;
   CWaveProof proof;
   bool ready = false;
-  Views() { ready = display.PreSubclassWindow(kWidth, kHeight) && proof.SetClientSize(64, 40); }
+  // The view is two lines high: every line of the waterfall is a size of
+  // its own, with fonts made for it (the file's and the fallback's), at
+  // five times the cost of a drawing on the display.
+  Views() { ready = display.PreSubclassWindow(kWidth, kHeight) && proof.SetClientSize(64, 24); }
 };
 
 Views& TheViews() {
@@ -106,6 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // way every time.
   Choices choice(std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(data), size)));
   auto way = static_cast<Way>(choice.Take(static_cast<std::size_t>(Way::kCount)));
+  // The waterfall, the costliest way, half as often as the others.
+  if (way == Way::kWaterfall && choice.Take(2) != 0) way = Way::kPlain;
   // 2x to 64x; 32x and 64x, ten times the cost of the others (their glyphs
   // take the path of large glyphs), half as often.
   static constexpr int kOverTypes[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 5};
@@ -161,11 +163,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
-  // The file goes, and with it the fonts made from it: the views return to
-  // an installed face, and the glyphs kept for the file's fonts go too.
+  // The file goes, and with it the fonts made from it: the views turn to
+  // the stroke font, which makes no font (an installed face would make one
+  // for the input's hinting and layout: a tenth of an input's time), and
+  // the glyphs kept for the file's fonts go too.
   plat::ForgetFontFiles();
-  views.display.SetDrawFont(kRestingFace, 90);
-  views.proof.SetDrawFont(kRestingFace, 90);
+  views.display.SetDrawFont(kStrokeFontFace, 90);
+  views.proof.SetDrawFont(kStrokeFontFace, 90);
   CGlyphRuns::ClearCache();
   CStrokeGlyphCache::Clear();
   return 0;
