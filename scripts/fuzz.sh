@@ -5,14 +5,16 @@
 #   SECONDS_PER_TARGET  default 20 (the test command's short run); a long
 #                       campaign is e.g. scripts/fuzz.sh 1800
 # Inputs found interesting are kept in build-fuzz/corpus/TARGET (seeded from
-# tests/fuzz/corpus/), crashes and hangs in build-fuzz/findings/TARGET.
+# tests/fuzz/corpus/; the two font targets from corpus/font_file/), crashes
+# and hangs in build-fuzz/findings/TARGET.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(glyph_set_fuzzer option_file_fuzzer caption_fuzzer render_args_fuzzer font_file_fuzzer)
+  targets=(glyph_set_fuzzer option_file_fuzzer caption_fuzzer render_args_fuzzer font_file_fuzzer
+    font_draw_fuzzer)
 fi
 
 if [[ ! -f build-fuzz/build.ninja ]]; then
@@ -43,10 +45,14 @@ status=0
 for t in "${targets[@]}"; do
   name=${t%_fuzzer}
   corpus=build-fuzz/corpus/$name findings=build-fuzz/findings/$name
+  # Font files are checked by one target and drawn by the other: both start
+  # from the same seeds.
+  seeds=$name
+  [[ $name == font_draw ]] && seeds=font_file
   mkdir -p "$corpus" "$findings"
-  cp -n tests/fuzz/corpus/"$name"/* "$corpus"/ 2>/dev/null || true
+  cp -n tests/fuzz/corpus/"$seeds"/* "$corpus"/ 2>/dev/null || true
   dict=()
-  [[ -f tests/fuzz/$name.dict ]] && dict=(-dict="tests/fuzz/$name.dict")
+  [[ -f tests/fuzz/$seeds.dict ]] && dict=(-dict="tests/fuzz/$seeds.dict")
   echo "== $t: $seconds s"
   # -timeout: one input taking over 10 s is a finding (a hang).
   if ! ./build-fuzz/tests/fuzz/"$t" "$corpus" "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
@@ -55,6 +61,6 @@ for t in "${targets[@]}"; do
     tail -40 "$findings/log.txt" >&2
     status=1
   fi
-  grep -E "stat::number_of_executed_units|stat::peak_rss_mb" "$findings/log.txt" || true
+  grep -E "stat::number_of_executed_units|stat::average_exec_per_sec|stat::peak_rss_mb" "$findings/log.txt" || true
 done
 exit $status

@@ -1,10 +1,14 @@
 // libFuzzer target: captions. The first bytes choose the mode (FreeType's
 // two too, with a hinting mode, an LCD order and filter and a gamma),
-// path, factor, size, passes and the layout (one advance per character, or
-// shaped); the rest is the caption, drawn on the display as UTF-8 of any
-// script (bytes as they come, and made valid as the text box and the
-// command line make it), as code page 932 read back (as an option file's
-// caption arrives), and with the stroke font.
+// path, factor, size, passes, the layout (one advance per character, or
+// shaped), which text is drawn and on how many lines; the rest is the
+// caption, converted every way: made valid UTF-8 as the text box and the
+// command line make it, read back from code page 932 (as an option file's
+// caption arrives), and as the stroke font's codes. The display draws one
+// of the three texts (the valid UTF-8, the bytes as they come, or the code
+// page's), on several lines or on one, and, when asked, with the stroke
+// font: a redraw is most of an input's time, and drawing one leaves
+// libFuzzer's mutations of the first bytes to reach the others.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,13 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   display.m_nHinting = hinting;
   display.m_nLayout = data[3] / 16 % 2;
   display.SetDrawFont("IPAGothic", tenths);  // hinted and laid out as asked
-  for (const std::string& caption : {valid, std::string(bytes), fromCp932}) {
-    display.SetDrawText(caption);
-    display.m_bMultiLine = true;
-    display.Redraw();
-    display.m_bMultiLine = false;
-    display.Redraw();
-  }
+  const int text = data[0] / 64 % 3;
+  display.SetDrawText(text == 0 ? std::string_view(valid) : text == 1 ? bytes : std::string_view(fromCp932));
+  display.m_bMultiLine = data[3] / 64 % 2 == 0;
+  display.Redraw();
   if (data[3] / 32 % 2) {
     display.SetDrawFont(kStrokeFontFace, tenths);
     display.Redraw();

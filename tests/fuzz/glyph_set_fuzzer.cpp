@@ -1,5 +1,9 @@
 // libFuzzer target: glyph-set files. Whatever the loader accepts, the
-// engine must draw without reading outside the data.
+// engine must draw without reading outside the data. Each input leaves the
+// process as it found it: libFuzzer runs an input that allocates more than
+// it frees a second time and then searches the whole heap for leaks, which
+// took most of this target's time while the glyph cache kept every input's
+// glyphs.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -9,6 +13,7 @@
 #include "platform/dc.h"
 #include "strokefont/glyph_set.h"
 #include "strokefont/stroke_font.h"
+#include "strokefont/stroke_glyph_cache.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string error;
@@ -41,5 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   dc.SelectBitmap(bitmap.get());
   font.DrawString(&dc, 0, 0, 64, 32, line, 10, 2);
   font.DrawStringBuffered(&dc, 0, 0, 64, 32, line, 10, 1);
+  // The cache keeps glyphs by their set, which goes with this input: no
+  // later input can find them.
+  CStrokeGlyphCache::Clear();
   return 0;
 }

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the seed corpus of the font-file fuzz target (corpus/font_file/):
+# Remakes the seeds of the font fuzz targets (corpus/font_file/):
 # DejaVu fonts (fonts-dejavu-core) cut down to a few glyphs with their
 # hinting, as TrueType, OpenType with CFF outlines, a collection, WOFF and
 # WOFF2, and one of them cut short. Their licence lets changed copies go
@@ -12,8 +12,9 @@ cd "$(dirname "$0")"
 if ! /usr/bin/python3 -c 'import fontTools, brotli' 2>/dev/null; then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends python3-fonttools python3-brotli
 fi
+# Only the files made here are written again: seeds put in the folder by
+# hand (fonts that found faults) stay.
 out=corpus/font_file
-rm -rf "$out"
 mkdir -p "$out"
 /usr/bin/python3 - "$out" <<'EOF'
 import io, sys
