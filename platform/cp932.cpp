@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/utf8.h"
+
 namespace plat::cp932 {
 namespace {
 
@@ -144,29 +146,12 @@ std::string ToUtf8(std::string_view sjis) {
   while (i < sjis.size()) {
     std::size_t n = 0;
     const char32_t c = Decode(sjis.data() + i, sjis.size() - i, &n);
-    AppendUtf8(out, c == kInvalid ? U'\uFFFD' : c);
+    utf8::Append(out, c == kInvalid ? utf8::kReplacement : c);
     i += n;
   }
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 std::string FromUtf8(std::string_view utf8, std::string* unheld) { return FromUtf8Replacing(utf8, "?", unheld); }
 

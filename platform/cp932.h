@@ -56,7 +56,4 @@ std::string FromUtf8Replacing(std::string_view utf8, std::string_view replacemen
 // Code page 932 to UTF-8. A byte sequence without a meaning becomes U+FFFD.
 std::string ToUtf8(std::string_view sjis);
 
-// One code point appended to UTF-8 text.
-void AppendUtf8(std::string& out, char32_t c);
-
 }  // namespace plat::cp932

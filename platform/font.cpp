@@ -1448,7 +1448,7 @@ std::string Utf16ToUtf8(const FT_Byte* bytes, FT_UInt length) {
       }
     }
     if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;
-    cp932::AppendUtf8(out, c);
+    utf8::Append(out, c);
   }
   return out;
 }

@@ -27,6 +27,7 @@
 #include "platform/face_name.h"
 #include "platform/font_bytes.h"
 #include "platform/freetype.h"
+#include "platform/utf8.h"
 
 namespace plat {
 namespace {
@@ -236,7 +237,7 @@ std::optional<std::string> FromUtf16(const FT_Byte* bytes, FT_UInt length) {
     } else if (c >= 0xDC00 && c < 0xE000) {
       return std::nullopt;
     }
-    cp932::AppendUtf8(out, c);
+    utf8::Append(out, c);
   }
   return out;
 }

@@ -16,9 +16,9 @@
 #include <functional>
 #include <tuple>
 
-#include "platform/cp932.h"
 #include "platform/face_name.h"
 #include "platform/font.h"
+#include "platform/utf8.h"
 #include "tests/font_files.h"
 
 namespace {
@@ -276,7 +276,7 @@ TEST_F(FontFile, FontBytesAreSharedUntilForgotten) {
 std::string ReadAsUtf16(const std::string& bytes) {
   std::string out;
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
-    plat::cp932::AppendUtf8(out, static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) << 8 |
+    plat::utf8::Append(out, static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) << 8 |
                                                        static_cast<unsigned char>(bytes[i + 1])));
   return out;
 }
