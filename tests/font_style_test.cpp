@@ -388,8 +388,7 @@ TEST_F(FontStyle, ThousandsOfInstancesOrAxesAreListedUpToTheFirst256) {
   EXPECT_EQ(axes.axes[0].name, "Weight");
   EXPECT_EQ(axes.axes[2].name, "Extra 0");
   EXPECT_EQ(axes.axes[2].maximum, Fixed(100));
-  // FreeType cannot set these axes (the glyph variations count the two
-  // axes of the font they came from): the face draws at its defaults.
+  // No glyph varies along the added axes: the face draws at its defaults.
   EXPECT_EQ(DrawGlyphs("Inter", plat::FaceStyle{"", {{*plat::ParseAxisTag("X100"), Fixed(50)}}}),
             DrawGlyphs("Inter", plat::FaceStyle{}));
 }

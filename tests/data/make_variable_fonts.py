@@ -44,11 +44,14 @@ for k in range(300):
 many.save(f"{folder}/many-instances.ttf")
 
 axes, fvar, name = derived()
-# FreeType takes a TrueType font as variable only with its gvar table;
-# the tables that count the axes otherwise go.
+# FreeType takes a TrueType font as variable only with its gvar table,
+# which must count the axes fvar has (FreeType 2.13 refuses the font
+# otherwise): it is read here so that it is written again for every axis;
+# the other tables that count the axes go.
 for table in ("HVAR", "STAT", "avar", "MVAR"):
     if table in axes:
         del axes[table]
+axes["gvar"].ensureDecompiled()
 fvar.instances = fvar.instances[:1]
 for k in range(298):
     axis = Axis()
