@@ -22,6 +22,16 @@ CGlyphRuns::CGlyphRuns(const plat::FontInstance::Glyph& g)
   rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
 }
 
+CGlyphRuns::CGlyphRuns(const plat::FontInstance::Glyph& g, std::uint8_t* bits)
+    : left(g.left), top(g.top), width(g.width), rows(g.rows) {
+  rowStart.reserve(static_cast<std::size_t>(rows) + 1);
+  for (int r = 0; r < rows; ++r) {
+    rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
+    plat::TakeRowRuns(bits + static_cast<std::ptrdiff_t>(r) * g.pitch, width, 0, runs);
+  }
+  rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
+}
+
 std::size_t CGlyphRuns::Bytes() const {
   return sizeof(*this) + rowStart.size() * sizeof(std::uint32_t) + runs.size() * sizeof(std::int32_t);
 }
@@ -114,24 +124,15 @@ std::vector<std::shared_ptr<const CGlyphRuns>> RenderOutlines(
   // A slot's bitmap is its thread's alone.
   plat::ParallelFor(outlines.size(), threads, [&](std::size_t slot, std::size_t i) {
     std::uint8_t* bits = bitmaps[slot].bits.get();
-    plat::FontInstance::Glyph g = outlines[i]->glyph();
+    const plat::FontInstance::Glyph& g = outlines[i]->glyph();
     if (!bits) return;
     if (!outlines[i]->Render(bits)) {
       std::memset(bits, 0, BitmapBytes(g));
       return;
     }
-    g.bits = bits;
-    auto glyph = std::make_shared<const CGlyphRuns>(g);
-    // The rasteriser sets bits only inside the glyph's width: clearing the
-    // bytes under its runs leaves the bitmap zero, at the cost of the ink
-    // instead of the whole bitmap.
-    for (int r = 0; r < g.rows; ++r) {
-      std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(g.pitch);
-      for (std::uint32_t k = glyph->rowStart[static_cast<std::size_t>(r)];
-           k < glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2)
-        std::memset(row + glyph->runs[k] / 8, 0, static_cast<std::size_t>((glyph->runs[k + 1] - 1) / 8 - glyph->runs[k] / 8 + 1));
-    }
-    glyphs[i] = std::move(glyph);
+    // The rasteriser sets bits only inside the glyph's width: reading the
+    // runs clears those bytes, leaving the bitmap zero in the same pass.
+    glyphs[i] = std::make_shared<const CGlyphRuns>(g, bits);
   });
   // Only after a render that ended normally are the bitmaps known to be
   // zero; after an exception they go with it.
