@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace plat {
@@ -98,11 +99,11 @@ inline void AddBlockCounts(const std::uint64_t* words, std::int64_t span, std::i
   }
 }
 
-// Appends, as begin, end pairs moved right by `offset`, the runs of set
-// pixels of a one-bit row (most significant bit first) of `width` pixels.
-// Eight bytes at a time: a word without a change of colour costs one test.
-inline void AppendRowRuns(const std::uint8_t* bits, int width, int offset,
-                          std::vector<std::int32_t>& runs) {
+namespace detail {
+// AppendRowRuns, and with kClear the row's bytes left zero as they are read.
+template <bool kClear>
+inline void RowRuns(std::conditional_t<kClear, std::uint8_t*, const std::uint8_t*> bits, int width, int offset,
+                    std::vector<std::int32_t>& runs) {
   if (width <= 0) return;
   const std::size_t bytes = (static_cast<std::size_t>(width) + 7) / 8;
   const std::size_t whole = bytes / 8;
@@ -116,14 +117,22 @@ inline void AppendRowRuns(const std::uint8_t* bits, int width, int offset,
   int start = 0;
   for (std::size_t k = 0; k < words; ++k) {
     // Whole words of the current colour, in a loop of their own.
-    const std::uint64_t same = inRun ? ~std::uint64_t{0} : 0;
-    while (k < whole && raw(k) == same) ++k;
+    if (!inRun) {
+      while (k < whole && raw(k) == 0) ++k;
+    } else {
+      while (k < whole && raw(k) == ~std::uint64_t{0}) {
+        if constexpr (kClear) std::memset(bits + 8 * k, 0, 8);
+        ++k;
+      }
+    }
     if (k >= words) break;
     std::uint64_t w = 0;
     if (k < whole) {
       w = __builtin_bswap64(raw(k));
+      if constexpr (kClear) std::memset(bits + 8 * k, 0, 8);
     } else {
       for (std::size_t i = 8 * k; i < bytes; ++i) w |= std::uint64_t{bits[i]} << (56 - 8 * (i - 8 * k));
+      if constexpr (kClear) std::memset(bits + 8 * k, 0, bytes - 8 * k);
     }
     if (k + 1 == words) w &= ~std::uint64_t{0} << (63 - ((width - 1) & 63));  // nothing beyond the width
     const int base = static_cast<int>(k * 64);
@@ -145,6 +154,21 @@ inline void AppendRowRuns(const std::uint8_t* bits, int width, int offset,
     runs.push_back(offset + start);
     runs.push_back(offset + width);
   }
+}
+}  // namespace detail
+
+// Appends, as begin, end pairs moved right by `offset`, the runs of set
+// pixels of a one-bit row (most significant bit first) of `width` pixels.
+// Eight bytes at a time: a word without a change of colour costs one test.
+inline void AppendRowRuns(const std::uint8_t* bits, int width, int offset,
+                          std::vector<std::int32_t>& runs) {
+  detail::RowRuns<false>(bits, width, offset, runs);
+}
+
+// AppendRowRuns, leaving the row's (width + 7) / 8 bytes zero: a bitmap read
+// once and made ready for the next glyph in the same pass.
+inline void TakeRowRuns(std::uint8_t* bits, int width, int offset, std::vector<std::int32_t>& runs) {
+  detail::RowRuns<true>(bits, width, offset, runs);
 }
 
 // The same runs, pixel by pixel: the definition AppendRowRuns keeps.

@@ -22,6 +22,64 @@ FT_Vector ToOutline(POINT p64) {
   return FT_Vector{p64.x + 32, -(static_cast<FT_Pos>(p64.y) + 32)};
 }
 
+// The calling thread's stroker and outline, kept from stroke to stroke: a
+// stroke font's glyph is a handful of short strokes, and each made and
+// freed a stroker and an outline of its own. FT_Stroker_Set rewinds the
+// stroker; the outline grows when a stroke needs more room than it has.
+class StrokeTools {
+ public:
+  StrokeTools() = default;
+  StrokeTools(const StrokeTools&) = delete;
+  StrokeTools& operator=(const StrokeTools&) = delete;
+  ~StrokeTools() {
+    if (stroker_) FT_Stroker_Done(stroker_);
+    if (library_) FT_Outline_Done(library_, &outline_);
+  }
+
+  // A stroker of the library's; null when FreeType cannot make one.
+  FT_Stroker Stroker(FT_Library library) {
+    if (stroker_ && strokerLibrary_ != library) {
+      FT_Stroker_Done(stroker_);
+      stroker_ = nullptr;
+    }
+    if (!stroker_ && FT_Stroker_New(library, &stroker_) != 0) stroker_ = nullptr;
+    strokerLibrary_ = library;
+    return stroker_;
+  }
+
+  // An empty outline with room for `points` points and `contours`
+  // contours, as FT_Outline_New makes it; null without memory for it.
+  FT_Outline* Outline(FT_Library library, FT_UInt points, FT_UInt contours) {
+    if (library_ != library || points > points_ || contours > contours_) {
+      if (library_) FT_Outline_Done(library_, &outline_);
+      library_ = nullptr;
+      outline_ = FT_Outline{};
+      if (FT_Outline_New(library, points, static_cast<FT_Int>(contours), &outline_) != 0) {
+        outline_ = FT_Outline{};
+        return nullptr;
+      }
+      library_ = library;
+      points_ = points;
+      contours_ = contours;
+    }
+    outline_.n_points = 0;
+    outline_.n_contours = 0;
+    return &outline_;
+  }
+
+ private:
+  FT_Stroker stroker_ = nullptr;
+  FT_Library strokerLibrary_ = nullptr;
+  FT_Library library_ = nullptr;  // the outline's, when it has one
+  FT_Outline outline_{};
+  FT_UInt points_ = 0, contours_ = 0;
+};
+
+StrokeTools& ThreadStrokeTools() {
+  thread_local StrokeTools tools;
+  return tools;
+}
+
 }  // namespace
 
 bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKind kind,
@@ -36,8 +94,10 @@ bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKin
   if (std::all_of(points64 + 1, points64 + count, [&](const POINT& p) { return p == points64[0]; }))
     return false;
   FT_Library library = SharedFreeTypeLibrary();
-  FT_Stroker stroker = nullptr;
-  if (!library || FT_Stroker_New(library, &stroker) != 0) return false;
+  if (!library) return false;
+  StrokeTools& tools = ThreadStrokeTools();
+  FT_Stroker stroker = tools.Stroker(library);
+  if (!stroker) return false;
   const auto radius = static_cast<FT_Fixed>(std::lround(widthPixels * 32.0));
   FT_Stroker_Set(stroker, std::max<FT_Fixed>(radius, 1), FT_STROKER_LINECAP_ROUND,
                  FT_STROKER_LINEJOIN_ROUND, 0);
@@ -60,16 +120,10 @@ bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKin
 
   FT_UInt numPoints = 0, numContours = 0;
   FT_Stroker_GetCounts(stroker, &numPoints, &numContours);
-  FT_Outline outline{};
-  if (numPoints == 0 ||
-      FT_Outline_New(library, numPoints, static_cast<FT_Int>(numContours), &outline) != 0) {
-    FT_Stroker_Done(stroker);
-    return false;
-  }
-  outline.n_points = 0;
-  outline.n_contours = 0;
+  FT_Outline* room = numPoints == 0 ? nullptr : tools.Outline(library, numPoints, numContours);
+  if (!room) return false;
+  FT_Outline& outline = *room;
   FT_Stroker_Export(stroker, &outline);
-  FT_Stroker_Done(stroker);
 
   // The stroke is rasterised over its whole box, in a frame of its own, and
   // then cut to the clip: the rasteriser's results near the edges of its
@@ -122,7 +176,6 @@ bool RasterizeStroke(const RECT& clip, const POINT* points64, int count, PathKin
       any = true;
     }
   }
-  FT_Outline_Done(library, &outline);
   return any;
 }
 

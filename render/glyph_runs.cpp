@@ -22,6 +22,16 @@ CGlyphRuns::CGlyphRuns(const plat::FontInstance::Glyph& g)
   rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
 }
 
+CGlyphRuns::CGlyphRuns(const plat::FontInstance::Glyph& g, std::uint8_t* bits)
+    : left(g.left), top(g.top), width(g.width), rows(g.rows) {
+  rowStart.reserve(static_cast<std::size_t>(rows) + 1);
+  for (int r = 0; r < rows; ++r) {
+    rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
+    plat::TakeRowRuns(bits + static_cast<std::ptrdiff_t>(r) * g.pitch, width, 0, runs);
+  }
+  rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
+}
+
 std::size_t CGlyphRuns::Bytes() const {
   return sizeof(*this) + rowStart.size() * sizeof(std::uint32_t) + runs.size() * sizeof(std::int32_t);
 }
@@ -33,8 +43,8 @@ namespace {
 // into them. A render takes bitmaps out (its lock is held only to take and
 // to give back), renders into them and gives them back: renders on two
 // threads at once (the dialog's, and the comparison view's sheet at a lower
-// priority) never wait for each other's glyphs; the later one makes
-// bitmaps of its own.
+// priority) never wait for each other's glyphs; the later one takes what
+// the pool has left and makes bitmaps of its own for the rest.
 class BitmapPool {
  public:
   struct Block {
@@ -44,21 +54,28 @@ class BitmapPool {
 
   // `count` bitmaps, each of at least `bytes` bytes and all zero: the
   // pool's own where they fit, new ones for the rest. A bitmap more than
-  // twice too large (left by a larger glyph) is given back for a new one,
-  // and the pool's beyond `count` are given back.
+  // twice too large (left by a larger glyph) is given back for a new one;
+  // the pool's others stay in it for the next render (one of fewer glyphs
+  // takes fewer, and the next of more finds them there).
   std::vector<Block> Take(std::size_t count, std::size_t bytes) {
-    std::vector<Block> kept;
-    {
-      const std::lock_guard lock(mutex_);
-      kept.swap(blocks_);
-    }
     std::vector<Block> taken;
     taken.reserve(count);
-    for (Block& block : kept) {
-      if (taken.size() < count && block.bits && block.bytes >= bytes && block.bytes / 2 <= bytes)
-        taken.push_back(std::move(block));
+    std::vector<Block> unfit;
+    {
+      const std::lock_guard lock(mutex_);
+      for (auto it = blocks_.begin(); it != blocks_.end() && taken.size() < count;) {
+        if (it->bytes >= bytes && it->bytes / 2 <= bytes) {
+          taken.push_back(std::move(*it));
+          it = blocks_.erase(it);
+        } else if (it->bytes < bytes) {
+          ++it;
+        } else {
+          unfit.push_back(std::move(*it));
+          it = blocks_.erase(it);
+        }
+      }
     }
-    kept.clear();
+    unfit.clear();
     while (taken.size() < count) {
       Block block;
       block.bits.reset(new (std::nothrow) std::uint8_t[bytes]());
@@ -69,19 +86,31 @@ class BitmapPool {
   }
 
   // Bitmaps taken and left zero, back to the pool, which keeps at most
-  // `count` (those of the render that gave them back, as a lone render
-  // leaves it).
-  void GiveBack(std::vector<Block> blocks, std::size_t count) {
+  // CGlyphRuns::kMaxThreads of them and kKeptBytes in all, the latest first.
+  void GiveBack(std::vector<Block> blocks) {
     std::vector<Block> surplus;
     const std::lock_guard lock(mutex_);
+    std::vector<Block> kept;
+    kept.reserve(blocks.size() + blocks_.size());
     for (Block& block : blocks) {
-      if (block.bits) blocks_.push_back(std::move(block));
+      if (block.bits) kept.push_back(std::move(block));
     }
-    while (blocks_.size() > count) {
-      surplus.push_back(std::move(blocks_.back()));
-      blocks_.pop_back();
+    for (Block& block : blocks_) kept.push_back(std::move(block));
+    blocks_.clear();
+    std::size_t total = 0;
+    for (Block& block : kept) {
+      if (blocks_.size() < CGlyphRuns::kMaxThreads && total + block.bytes <= kKeptBytes) {
+        total += block.bytes;
+        blocks_.push_back(std::move(block));
+      } else {
+        surplus.push_back(std::move(block));
+      }
     }
   }
+
+  // Twice what one render's bitmaps take (CGlyphRuns::kBitmapBytes, each
+  // bitmap up to twice its glyph's size).
+  static constexpr std::size_t kKeptBytes = 2 * CGlyphRuns::kBitmapBytes;
 
  private:
   std::mutex mutex_;
@@ -114,28 +143,19 @@ std::vector<std::shared_ptr<const CGlyphRuns>> RenderOutlines(
   // A slot's bitmap is its thread's alone.
   plat::ParallelFor(outlines.size(), threads, [&](std::size_t slot, std::size_t i) {
     std::uint8_t* bits = bitmaps[slot].bits.get();
-    plat::FontInstance::Glyph g = outlines[i]->glyph();
+    const plat::FontInstance::Glyph& g = outlines[i]->glyph();
     if (!bits) return;
     if (!outlines[i]->Render(bits)) {
       std::memset(bits, 0, BitmapBytes(g));
       return;
     }
-    g.bits = bits;
-    auto glyph = std::make_shared<const CGlyphRuns>(g);
-    // The rasteriser sets bits only inside the glyph's width: clearing the
-    // bytes under its runs leaves the bitmap zero, at the cost of the ink
-    // instead of the whole bitmap.
-    for (int r = 0; r < g.rows; ++r) {
-      std::uint8_t* row = bits + static_cast<std::size_t>(r) * static_cast<std::size_t>(g.pitch);
-      for (std::uint32_t k = glyph->rowStart[static_cast<std::size_t>(r)];
-           k < glyph->rowStart[static_cast<std::size_t>(r) + 1]; k += 2)
-        std::memset(row + glyph->runs[k] / 8, 0, static_cast<std::size_t>((glyph->runs[k + 1] - 1) / 8 - glyph->runs[k] / 8 + 1));
-    }
-    glyphs[i] = std::move(glyph);
+    // The rasteriser sets bits only inside the glyph's width: reading the
+    // runs clears those bytes, leaving the bitmap zero in the same pass.
+    glyphs[i] = std::make_shared<const CGlyphRuns>(g, bits);
   });
   // Only after a render that ended normally are the bitmaps known to be
   // zero; after an exception they go with it.
-  Bitmaps().GiveBack(std::move(bitmaps), threads);
+  Bitmaps().GiveBack(std::move(bitmaps));
   return glyphs;
 }
 

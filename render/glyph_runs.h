@@ -26,6 +26,9 @@ struct CGlyphRuns {
 
   // The runs of a one-bit bitmap (most significant bit first).
   explicit CGlyphRuns(const plat::FontInstance::Glyph& glyph);
+  // The runs of the one-bit bitmap at `bits`, of the glyph's size and
+  // pitch, whose rows it leaves zero (plat::TakeRowRuns).
+  CGlyphRuns(const plat::FontInstance::Glyph& glyph, std::uint8_t* bits);
   std::size_t Bytes() const;
 
   // The glyph of c in font, from the cache or rendered now; null for a

@@ -2,6 +2,7 @@
 // pixel-by-pixel definition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -9,7 +10,8 @@
 
 namespace {
 
-// Widths around the word and byte edges, and a factor-64 glyph's row.
+// Widths around the word and byte edges, and a factor-64 glyph's row: read,
+// and taken from a bitmap that is used again.
 TEST(BitRow, RunsMatchThePixelByPixelReading) {
   std::mt19937 random(1234);
   const int widths[] = {1, 7, 8, 9, 63, 64, 65, 127, 128, 129, 200, 6144};
@@ -33,6 +35,14 @@ TEST(BitRow, RunsMatchThePixelByPixelReading) {
           plat::AppendRowRuns(row.data(), width, offset, fast);
           plat::AppendRowRunsReference(row.data(), width, offset, reference);
           ASSERT_EQ(fast, reference) << "width " << width << " change " << change << " fill " << fill;
+          // Taken, the same runs, and the row's bytes left zero (those beyond as they were).
+          std::vector<std::int32_t> taken{7, 8};
+          std::vector<std::uint8_t> cleared = row;
+          plat::TakeRowRuns(cleared.data(), width, offset, taken);
+          ASSERT_EQ(taken, reference) << "width " << width << " change " << change << " fill " << fill;
+          std::vector<std::uint8_t> expected(cleared.size(), 0xFF);
+          std::fill_n(expected.begin(), (width + 7) / 8, std::uint8_t{0});
+          ASSERT_EQ(cleared, expected) << "width " << width << " change " << change << " fill " << fill;
         }
 }
 

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
 
+#include "platform/pen.h"
 #include "test_util.h"
 
 namespace {
@@ -328,6 +331,48 @@ TEST(DeviceContext, PenStrokesOfLengthZeroDrawNothing) {
   const plat::POINT loop[3] = {{15, 4}, {15, 16}, {5, 10}};
   dc.PolyBezierTo(loop, 3);
   EXPECT_FALSE(InkBox(*bm, kWhite).IsEmpty());
+}
+
+// A thread keeps its stroker and outline from stroke to stroke: strokes
+// drawn one after another, larger and smaller, of either kind, each cover
+// what they cover drawn first on a thread of their own.
+TEST(DeviceContext, StrokesInARowCoverWhatEachCoversAlone) {
+  struct Case {
+    std::vector<plat::POINT> points64;
+    plat::PathKind kind;
+    double width;
+  };
+  std::vector<plat::POINT> arc;  // many points: more room than the strokes before
+  for (int i = 0; i < 48; ++i)
+    arc.push_back(plat::POINT{static_cast<int>(std::lround(2560 * std::cos(i * 0.12))),
+                              static_cast<int>(std::lround(2560 * std::sin(i * 0.12)))});
+  const std::vector<Case> cases = {
+      {{{100, 100}, {1300, 900}}, plat::PathKind::kPolyline, 3.0},
+      {{{640, 3200}, {640, 640}, {3200, 640}, {3200, 3200}}, plat::PathKind::kCubics, 11.0},
+      {arc, plat::PathKind::kPolyline, 2.5},
+      {{{10, 10}, {90, 30}}, plat::PathKind::kPolyline, 1.0},
+      {{{0, 0}, {64000, 0}, {64000, 64000}, {0, 64000}}, plat::PathKind::kCubics, 40.0},
+      {{{33, 17}, {-500, 700}, {900, 40}, {81, 29}, {2000, 2000}, {-64, 300}, {700, 700}}, plat::PathKind::kCubics, 1.5},
+  };
+  const RECT clip{-2000, -2000, 2000, 2000};
+  const auto stroke = [&](const Case& c) {
+    plat::StrokeMask mask;
+    plat::RasterizeStroke(clip, c.points64.data(), static_cast<int>(c.points64.size()), c.kind, c.width, mask);
+    return mask;
+  };
+  std::vector<plat::StrokeMask> alone(cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) std::thread([&] { alone[i] = stroke(cases[i]); }).join();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      const std::size_t i = pass == 0 ? k : cases.size() - 1 - k;
+      SCOPED_TRACE(testing::Message() << "pass " << pass << " case " << i);
+      const plat::StrokeMask mask = stroke(cases[i]);
+      EXPECT_FALSE(mask.rect.IsEmpty());
+      EXPECT_EQ(mask.rect, alone[i].rect);
+      EXPECT_EQ(mask.pitch, alone[i].pitch);
+      EXPECT_EQ(mask.bits, alone[i].bits);
+    }
+  }
 }
 
 TEST(DeviceContext, PenWidthFollowsTheMapping) {
