@@ -1607,6 +1607,21 @@ struct StyleCache {
       added = now;
     }
   }
+  // The value kept in `map` for `key`; made (outside the lock) and kept
+  // when there is none.
+  template <class Value, class Make>
+  Value Kept(std::map<std::string, Value, std::less<>>& map, std::string_view key, Make&& make) {
+    {
+      const std::lock_guard hold(lock);
+      CatchUp();
+      if (auto it = map.find(key); it != map.end()) return it->second;
+    }
+    Value made = make();
+    const std::lock_guard hold(lock);
+    CatchUp();
+    map.emplace(std::string(key), made);
+    return made;
+  }
 };
 
 StyleCache& Styles() {
@@ -1657,16 +1672,7 @@ FamilyStyles ListFamilyStyles(std::string_view face) {
 
 FamilyStyles FaceFamilyStyles(std::string_view face) {
   StyleCache& cache = Styles();
-  {
-    const std::lock_guard hold(cache.lock);
-    cache.CatchUp();
-    if (auto it = cache.families.find(face); it != cache.families.end()) return it->second;
-  }
-  FamilyStyles family = ListFamilyStyles(face);
-  const std::lock_guard hold(cache.lock);
-  cache.CatchUp();
-  cache.families.emplace(std::string(face), family);
-  return family;
+  return cache.Kept(cache.families, face, [&] { return ListFamilyStyles(face); });
 }
 
 namespace {
@@ -1707,16 +1713,7 @@ FaceAxes AxesOfFace(const FaceMatch& match) {
   if (match.path.empty()) return {};
   const std::string key = match.path + '\0' + std::to_string(match.index) + '\0' + VariationText(match.variation);
   StyleCache& cache = Styles();
-  {
-    const std::lock_guard hold(cache.lock);
-    cache.CatchUp();
-    if (auto it = cache.axes.find(key); it != cache.axes.end()) return it->second;
-  }
-  FaceAxes axes = ReadAxes(match);
-  const std::lock_guard hold(cache.lock);
-  cache.CatchUp();
-  cache.axes.emplace(key, axes);
-  return axes;
+  return cache.Kept(cache.axes, key, [&] { return ReadAxes(match); });
 }
 
 FaceMatch MatchFace(std::string_view face, const FaceStyle& style) {
@@ -1727,42 +1724,36 @@ FaceMatch MatchFace(std::string_view face, const FaceStyle& style) {
   key += '\0';
   key += VariationText(style.variation);
   StyleCache& cache = Styles();
-  {
-    const std::lock_guard hold(cache.lock);
-    cache.CatchUp();
-    if (auto it = cache.matches.find(key); it != cache.matches.end()) return it->second;
-  }
-  FaceMatch match = MatchFace(face);
-  if (!style.style.empty() && !match.path.empty()) {
-    const FamilyStyles family = FaceFamilyStyles(face);
-    const std::string wanted = FoldName(style.style);
-    for (const FaceStyleEntry& entry : family.styles)
-      if (FoldName(entry.name) == wanted) {
-        const bool installed = match.installed;
-        match = entry.face;
-        match.installed = installed;
-        break;
-      }
-  }
-  if (!style.variation.empty() && !match.path.empty()) {
-    const FaceAxes axes = AxesOfFace(match);
-    for (const AxisValue& v : style.variation)
-      for (const FontAxis& axis : axes.axes)
-        if (axis.tag == v.tag) {
-          auto same = std::find_if(match.variation.begin(), match.variation.end(),
-                                   [&](const AxisValue& m) { return m.tag == v.tag; });
-          const AxisValue clamped{v.tag, ClampToAxis(axis, v.value)};
-          if (same != match.variation.end()) {
-            *same = clamped;
-          } else {
-            match.variation.push_back(clamped);
-          }
+  return cache.Kept(cache.matches, key, [&] {
+    FaceMatch match = MatchFace(face);
+    if (!style.style.empty() && !match.path.empty()) {
+      const FamilyStyles family = FaceFamilyStyles(face);
+      const std::string wanted = FoldName(style.style);
+      for (const FaceStyleEntry& entry : family.styles)
+        if (FoldName(entry.name) == wanted) {
+          const bool installed = match.installed;
+          match = entry.face;
+          match.installed = installed;
+          break;
         }
-  }
-  const std::lock_guard hold(cache.lock);
-  cache.CatchUp();
-  cache.matches.emplace(std::move(key), match);
-  return match;
+    }
+    if (!style.variation.empty() && !match.path.empty()) {
+      const FaceAxes axes = AxesOfFace(match);
+      for (const AxisValue& v : style.variation)
+        for (const FontAxis& axis : axes.axes)
+          if (axis.tag == v.tag) {
+            auto same = std::find_if(match.variation.begin(), match.variation.end(),
+                                     [&](const AxisValue& m) { return m.tag == v.tag; });
+            const AxisValue clamped{v.tag, ClampToAxis(axis, v.value)};
+            if (same != match.variation.end()) {
+              *same = clamped;
+            } else {
+              match.variation.push_back(clamped);
+            }
+          }
+    }
+    return match;
+  });
 }
 
 }  // namespace plat
