@@ -212,29 +212,40 @@ void BM_FreeTypeBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeTypeBaseline)->Unit(benchmark::kMillisecond);
 
-// A redraw with layout 0 (one advance per character) or 1 (shaped by
-// HarfBuzz): mode, layout and text (0 the default text, 1 a paragraph of
-// 40 lines), 20 points, off-screen.
-void BM_RedrawLayout(benchmark::State& state) {
-  static const std::string paragraph = [] {
-    std::string text;
-    for (int line = 0; line < 40; ++line)
-      text += std::string(line % 2 ? "いろはにほへと AVAWAY Ta Yo fi ffl " : "The quick brown fox, Wave To AV ") +
-              std::to_string(line) + "\r\n";
-    return text;
-  }();
-  CAAStatic display;
+// The layout benchmarks' text: the default text, or (range 2 not 0) a
+// paragraph of 40 lines of Latin and Japanese with kerning pairs and
+// ligatures.
+std::string LayoutText(const benchmark::State& state) {
+  if (!state.range(2)) return std::string(kText);
+  std::string text;
+  for (int line = 0; line < 40; ++line)
+    text += std::string(line % 2 ? "いろはにほへと AVAWAY Ta Yo fi ffl " : "The quick brown fox, Wave To AV ") +
+            std::to_string(line) + "\r\n";
+  return text;
+}
+
+// A display for the layout benchmarks showing `text` at 20 points,
+// off-screen, in the mode (range 0) and layout (range 1) asked.
+void SetUpLayoutDisplay(CAAStatic& display, const benchmark::State& state, const std::string& text) {
   const plat::SIZE size = DisplaySize();
   display.PreSubclassWindow(size.cx, size.cy);
   DisplayValues v = display.Values();
   v.m_strFontFace = plat::cp932::FromUtf8("IPA Pゴシック");
   v.m_nFontSize = 200;
-  v.m_strText = state.range(2) ? paragraph : std::string(kText);
+  v.m_strText = text;
   v.m_nAntiType = static_cast<int>(state.range(0));
   v.m_nWinOptimize = 1;
   v.m_nAfterDraw = 1;
   v.m_nLayout = static_cast<int>(state.range(1));
   display.SetValues(v);
+}
+
+// A redraw with layout 0 (one advance per character) or 1 (shaped by
+// HarfBuzz): mode, layout and text (0 the default text, 1 a paragraph of
+// 40 lines), 20 points, off-screen.
+void BM_RedrawLayout(benchmark::State& state) {
+  CAAStatic display;
+  SetUpLayoutDisplay(display, state, LayoutText(state));
   for (auto _ : state) {
     display.Redraw();
     benchmark::DoNotOptimize(display.backing()->bits());
@@ -249,13 +260,7 @@ BENCHMARK(BM_RedrawLayout)
 // redraw draws a text not drawn before, so that every line is laid out (and
 // shaped) again.
 void BM_RedrawLayoutNewText(benchmark::State& state) {
-  const std::string base = state.range(2) ? [] {
-    std::string text;
-    for (int line = 0; line < 40; ++line)
-      text += std::string(line % 2 ? "いろはにほへと AVAWAY Ta Yo fi ffl " : "The quick brown fox, Wave To AV ") +
-              std::to_string(line) + "\r\n";
-    return text;
-  }() : std::string(kText);
+  const std::string base = LayoutText(state);
   // Texts that differ on every line: a number of its own before each line.
   std::vector<std::string> texts;
   for (int k = 0; k < 256; ++k) {
@@ -267,17 +272,7 @@ void BM_RedrawLayoutNewText(benchmark::State& state) {
     texts.push_back(std::move(text));
   }
   CAAStatic display;
-  const plat::SIZE size = DisplaySize();
-  display.PreSubclassWindow(size.cx, size.cy);
-  DisplayValues v = display.Values();
-  v.m_strFontFace = plat::cp932::FromUtf8("IPA Pゴシック");
-  v.m_nFontSize = 200;
-  v.m_strText = texts[0];
-  v.m_nAntiType = static_cast<int>(state.range(0));
-  v.m_nWinOptimize = 1;
-  v.m_nAfterDraw = 1;
-  v.m_nLayout = static_cast<int>(state.range(1));
-  display.SetValues(v);
+  SetUpLayoutDisplay(display, state, texts[0]);
   std::size_t next = 0;
   for (auto _ : state) {
     display.SetDrawText(texts[next++ % texts.size()]);
