@@ -507,6 +507,13 @@ class FreeTypeInstance final : public FontInstance {
         .Intersect(RECT{0, 0, placed.width, placed.rows});
   }
 
+  // The part `want` of the glyph's bitmap and kPartMargin round it, within
+  // the bitmap: what is rendered to draw that part.
+  static RECT RenderedAround(const Glyph& placed, const RECT& want) {
+    return RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin, want.bottom + kPartMargin}
+        .Intersect(RECT{0, 0, placed.width, placed.rows});
+  }
+
   // The part of the loaded outline glyph `placed` within the window (pen
   // relative) into scratch_: rendered into a bitmap of that part and the
   // margin round it, then the part copied out.
@@ -518,9 +525,7 @@ class FreeTypeInstance final : public FontInstance {
     if (!window) return g;
     const RECT want = WindowInBitmap(placed, *window);
     if (want.IsEmpty()) return g;
-    const RECT drawn = RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin,
-                            want.bottom + kPartMargin}
-                           .Intersect(RECT{0, 0, placed.width, placed.rows});
+    const RECT drawn = RenderedAround(placed, want);
     const int drawnPitch = (drawn.Width() + 7) / 8;
     std::vector<std::uint8_t> raster;
     try {
@@ -584,9 +589,7 @@ class FreeTypeInstance final : public FontInstance {
     if (!window) return g;
     const RECT want = WindowInBitmap(placed, *window);
     if (want.IsEmpty()) return g;
-    const RECT drawn = RECT{want.left - kPartMargin, want.top - kPartMargin, want.right + kPartMargin,
-                            want.bottom + kPartMargin}
-                           .Intersect(RECT{0, 0, placed.width, placed.rows});
+    const RECT drawn = RenderedAround(placed, want);
     const bool wide = rendering_.target == Target::kLcd, tall = rendering_.target == Target::kLcdV;
     const int xs = wide ? 3 : 1, ys = tall ? 3 : 1;
     const int width = drawn.Width() * xs, rows = drawn.Height() * ys;
