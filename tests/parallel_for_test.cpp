@@ -71,6 +71,25 @@ struct Runs {
   }
 };
 
+// Holds the helpers' first index until the caller has taken one: on a busy
+// machine the helpers could otherwise run the whole loop before the caller
+// takes any, and slot 0 would never be seen. Ten seconds at most, so a
+// caller that never comes fails the test instead of hanging it.
+class CallerFirst {
+ public:
+  void Arrive(std::size_t slot) {
+    if (slot == 0) {
+      callerCame_ = true;
+      return;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!callerCame_ && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  }
+
+ private:
+  std::atomic<bool> callerCame_{false};
+};
+
 struct LoopCase {
   std::size_t count;
   std::size_t maxThreads;
@@ -100,7 +119,9 @@ TEST(ParallelForTest, ASlotIsOneThreadsForTheWholeCall) {
   bool sameThread = true, sharedThread = false;          // guarded by mutex
   std::vector<std::atomic<bool>> busy(8);
   std::atomic<bool> overlapped{false};
+  CallerFirst callerFirst;
   plat::ParallelFor(2000, busy.size(), [&](std::size_t slot, std::size_t) {
+    callerFirst.Arrive(slot);
     if (busy[slot].exchange(true)) overlapped = true;
     {
       const std::lock_guard lock(mutex);
@@ -272,8 +293,10 @@ TEST(ParallelCrewTest, ASlotIsTheSameThreadInEveryLoop) {
   std::map<std::size_t, std::thread::id> threadOfSlot;  // guarded by mutex
   bool sameThread = true, sharedThread = false;          // guarded by mutex
   plat::ParallelCrew crew(6);
+  CallerFirst callerFirst;
   for (int loop = 0; loop < 50; ++loop) {
     crew.For(loop % 7 == 0 ? 2 : 60, [&](std::size_t slot, std::size_t) {
+      callerFirst.Arrive(slot);
       const std::lock_guard lock(mutex);
       const auto [it, added] = threadOfSlot.emplace(slot, std::this_thread::get_id());
       if (!added) sameThread = sameThread && it->second == std::this_thread::get_id();
