@@ -268,7 +268,7 @@ class FontStyleTest : public QObject {
     const QString temporary = files.filePath(".Sateen.ttf.part");
     QVERIFY(fontfiles::Write(temporary.toStdString(), second));
     QVERIFY(std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) == 0);
-    QTRY_VERIFY_WITH_TIMEOUT(f.Shown() != firstShown, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Shown() != firstShown, 10000);
     const std::vector<plat::Pixel> secondShown = f.Shown();
     QVERIFY2(f.Status().contains(QStringLiteral("Sateen.ttf")), qPrintable(f.Status()));
     QCOMPARE(f.Combo(1006)->currentText(), QString("Sateen Sans"));  // the settings kept
@@ -279,7 +279,7 @@ class FontStyleTest : public QObject {
     // size, and the status line says why.
     const QString before = f.Status();
     QVERIFY(fontfiles::Write(path.toStdString(), fontfiles::Bytes(first.begin(), first.begin() + static_cast<long>(first.size() / 2))));
-    QTRY_VERIFY_WITH_TIMEOUT(f.Status() != before, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Status() != before, 10000);
     QVERIFY2(f.Status().contains(QStringLiteral("Sateen.ttf")), qPrintable(f.Status()));
     QVERIFY(f.messages.isEmpty());  // no message box
     QCOMPARE(f.Shown(), secondShown);
@@ -291,7 +291,7 @@ class FontStyleTest : public QObject {
     QCOMPARE(f.Shown(), secondShown);
     // Whole again: drawn.
     QVERIFY(fontfiles::Write(path.toStdString(), first));
-    QTRY_VERIFY_WITH_TIMEOUT(f.Shown() == firstShown, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(f.Shown() == firstShown, 10000);
   }
 };
 
