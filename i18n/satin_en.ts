@@ -306,7 +306,7 @@
     </message>
     <message>
         <source>ステムダークニング(&amp;J)</source>
-        <translation>Stem darkenin&amp;g</translation>
+        <translation>&amp;Stem darkening</translation>
     </message>
     <message>
         <source>ヒンティング(&amp;I)</source>

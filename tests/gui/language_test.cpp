@@ -31,7 +31,9 @@
 #include <map>
 #include <set>
 
+#include "app/axis_panel.h"
 #include "app/compare_view.h"
+#include "app/freetype_panel.h"
 #include "app/ui_language.h"
 #include "app/velour_dlg.h"
 #include "controls/colour_picker.h"
@@ -134,6 +136,28 @@ bool WhileOpen(const std::function<void()>& open, const std::function<QWidget*()
   open();
   if (!seen) (void)QTest::qWaitFor([&] { return seen; }, 5000);
   return seen;
+}
+
+// The controls of `window` (its own, not those of windows it owns) that
+// share a mnemonic with another: a label's with a buddy, a button's or a
+// group box's, as "Alt+G: Gamma | Stem darkening".
+QStringList MnemonicClashes(QWidget* window) {
+  std::map<QString, QStringList> owners;  // mnemonic: the texts that have it
+  QList<QWidget*> widgets = window->findChildren<QWidget*>();
+  widgets.prepend(window);
+  for (QWidget* w : widgets) {
+    if (w->window() != window) continue;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+    const QKeySequence mnemonic = QKeySequence::mnemonic(text);
+    if (!mnemonic.isEmpty()) owners[mnemonic.toString()] << text;
+  }
+  QStringList clashes;
+  for (const auto& [key, texts] : owners)
+    if (texts.size() > 1) clashes << window->windowTitle() + " " + key + ": " + texts.join(QStringLiteral(" | "));
+  return clashes;
 }
 
 QWidget* ActivePopup() { return QApplication::activePopupWidget(); }
@@ -662,6 +686,34 @@ class LanguageTest : public QObject {
             QApplication::focusWidget() == p.dlg->Control(1007));
     QTest::keyClick(p.Window(), Qt::Key_C, Qt::AltModifier);
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
+  }
+
+  // In either language, no two controls of one of satin's windows share a
+  // mnemonic: the main dialog, its FreeType settings and variable axes, the
+  // comparison view and the WaterProof view.
+  void mnemonicsAreTheirWindowsOwn_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("Japanese") << QStringLiteral("ja_JP.UTF-8");
+    QTest::newRow("English") << QStringLiteral("en_US.UTF-8");
+  }
+  void mnemonicsAreTheirWindowsOwn() {
+    QFETCH(QString, locale);
+    SpeakAs(locale);
+    Fixture f(Record(Family(0)));
+    f.Key(Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(f.dlg->FreeTypePanel()->isVisible());
+    QVERIFY(f.Activate());
+    f.Key(Qt::Key_X, Qt::AltModifier);
+    QTRY_VERIFY(f.dlg->AxisPanel() && f.dlg->AxisPanel()->isVisible());
+    QVERIFY(f.Activate());
+    CCompareView* view = f.Compare(QStringLiteral("9"));
+    QVERIFY(view);
+    Proof p(Record(Family(0)));
+    QStringList clashes;
+    for (QWidget* window : std::initializer_list<QWidget*>{f.dlg.get(), f.dlg->FreeTypePanel(), f.dlg->AxisPanel(), view, p.dlg.get()})
+      clashes << MnemonicClashes(window);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
+    QVERIFY(WaitDrawn(view));
   }
 
   // The size lists keep their items in English, so a size is typed as in
