@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <type_traits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,6 +26,7 @@
 #include "platform/gamma.h"
 #include "platform/text_layout.h"
 #include "render/antialias.h"
+#include "render/freetype_text.h"
 #include "strokefont/stroke_font.h"
 
 namespace {
@@ -72,18 +75,27 @@ std::uint32_t BlendLinear(std::uint32_t back, std::uint32_t text, unsigned a) {
 using OutlineSink =
     std::function<void(const plat::GlyphOutline&, const OutlinePlacement&, const plat::RECT&)>;
 
-// The platform font a TrueType display lays its line out with, and the
+// The platform fonts a TrueType display lays its text out with, and the
 // factor its pixels are divided by: TYPE III's large font (made as the
-// display's path makes it) over the factor, else the display font.
+// display's path makes it) over the factor, its lines as the display font
+// finds them; FreeType's modes their own font (FreeTypeStyledFont), whose
+// hinted advances may differ from the bilevel text's, for lines and
+// glyphs alike; else the display font.
 struct ModeFont {
-  plat::Font large;  // TYPE III's
+  plat::Font own;  // TYPE III's large font, or the FreeType modes' font
   const plat::FontInstance* font = nullptr;
+  const plat::FontInstance* lines = nullptr;
   int divisor = 1;
 };
 
 ModeFont MakeModeFont(const CDisplaySettings& s) {
   ModeFont m;
-  m.font = s.m_font.instance();
+  m.font = m.lines = s.m_font.instance();
+  if (m.font && CDisplaySettings::IsFreeTypeMode(s.m_nAntiType)) {
+    m.own = FreeTypeStyledFont(s.m_font, FreeTypeStyleOf(s));
+    if (m.own.instance()) m.font = m.lines = m.own.instance();
+    return m;
+  }
   if (!m.font || s.m_nAntiType != kModeTypeIII) return m;
   const int factor = s.OversamplingFactor();
   if (s.m_nWinOptimize != 0) {
@@ -94,17 +106,43 @@ ModeFont MakeModeFont(const CDisplaySettings& s) {
     lf.lfHeight = static_cast<std::int32_t>(height);
     lf.lfCharSet = plat::DEFAULT_CHARSET;
     lf.SetFaceName(s.m_strFontFace);
-    if (!m.large.CreateFontIndirect(lf, s.FontStyle(), s.TextRendering())) return m;
+    if (!m.own.CreateFontIndirect(lf, s.FontStyle(), s.TextRendering())) return m;
   } else {
     const std::int64_t tenths = std::int64_t{s.m_nFontSize} * factor;
     if (plat::PointFontCharHeight(tenths) > plat::kMaxCharHeight ||
-        !m.large.CreatePointFont(static_cast<int>(tenths), s.m_strFontFace, s.FontStyle(), s.TextRendering()))
+        !m.own.CreatePointFont(static_cast<int>(tenths), s.m_strFontFace, s.FontStyle(), s.TextRendering()))
       return m;
   }
-  if (!m.large.instance()) return m;
-  m.font = m.large.instance();
+  if (!m.own.instance()) return m;
+  m.font = m.own.instance();
   m.divisor = factor;
   return m;
+}
+
+// Whether two fonts lay `text` out alike, in one line or a line per line
+// feed: the same size, line height and ascent, and every glyph at the same
+// pen and rise.
+bool SameLayout(const plat::FontInstance& a, const plat::FontInstance& b, std::string_view text) {
+  if (a.pixelHeight() != b.pixelHeight() || a.metrics().tmHeight != b.metrics().tmHeight ||
+      a.metrics().tmAscent != b.metrics().tmAscent)
+    return false;
+  using Pen = std::tuple<char32_t, std::int64_t, int>;
+  auto pens = [&](const plat::FontInstance& f) {
+    std::vector<Pen> out;
+    auto line = [&](std::string_view l) {
+      plat::ForEachCharacter(f, l, 0, INT64_MAX / 4, [&](char32_t c, std::int64_t pen, int rise) { out.emplace_back(c, pen, rise); });
+      out.emplace_back(U'\n', 0, 0);
+    };
+    line(text);
+    for (std::size_t start = 0;;) {
+      const std::size_t end = text.find('\n', start);
+      line(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+      if (end == std::string_view::npos) break;
+      start = end + 1;
+    }
+    return out;
+  };
+  return pens(a) == pens(b);
 }
 
 EmSize TrueTypeEm(const CDisplaySettings& s) {
@@ -131,7 +169,7 @@ void AddTrueTypeText(CDisplaySettings& s, const plat::RECT& client, const Outlin
   if (num <= 0) return;
   plat::GlyphOutline glyph;
   plat::ForEachTextLine(
-      *f, s.m_strText, rc, format, clip.bottom, [&](std::string_view line, int left, int top) {
+      *mode.lines, s.m_strText, rc, format, clip.bottom, [&](std::string_view line, int left, int top) {
         // The baseline at the mode's ascent below the line's top.
         const std::int64_t baseline64 =
             std::int64_t{top} * 64 + RoundDiv(64 * std::int64_t{m.metrics().tmAscent}, den);
@@ -467,6 +505,18 @@ std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, 
   return outlines;
 }
 
+namespace {
+
+bool LaidOutAsBilevel(const DisplayValues& values) {
+  CDisplaySettings s(values.m_nFontSize);
+  s.SetValues(values);
+  const plat::FontInstance* bilevel = s.m_font.instance();
+  const ModeFont mode = MakeModeFont(s);
+  return bilevel && mode.font && SameLayout(*bilevel, *mode.font, s.m_strText);
+}
+
+}  // namespace
+
 DisplayValues IdealValues(const DisplayValues& values) {
   if (values.m_strFontFace == kStrokeFontFace) return values;
   const DisplayValues defaults;
@@ -474,7 +524,13 @@ DisplayValues IdealValues(const DisplayValues& values) {
   // TYPE III lays the ideal out with its large font: made at its factor,
   // on its path. Every other mode, with the display font.
   const bool typeIII = values.m_nAntiType == kModeTypeIII;
-  key.m_nAntiType = typeIII ? kModeTypeIII : kModePlain;
+  // FreeType's modes lay it out with their own font: grayscale, LCD in rows
+  // or in columns, with or without stem darkening.
+  // Where their font places every glyph as the bilevel font does (a face
+  // whose hints do not move its advances), theirs is the bilevel text's.
+  const bool freetype = CDisplaySettings::IsFreeTypeMode(values.m_nAntiType) && !LaidOutAsBilevel(values);
+  const bool lcd = values.m_nAntiType == kModeFreeTypeLcd;
+  key.m_nAntiType = typeIII || freetype ? values.m_nAntiType : kModePlain;
   if (!typeIII) {
     key.m_nOverType = defaults.m_nOverType;
     key.m_nWinOptimize = defaults.m_nWinOptimize;
@@ -485,9 +541,10 @@ DisplayValues IdealValues(const DisplayValues& values) {
   key.m_nAbstRange = defaults.m_nAbstRange;
   key.m_nAfterDraw = defaults.m_nAfterDraw;
   key.m_nStrokePenDivisor = defaults.m_nStrokePenDivisor;
-  key.m_nLcdOrder = defaults.m_nLcdOrder;
+  const bool vertical = values.m_nLcdOrder == kLcdOrderVerticalRgb || values.m_nLcdOrder == kLcdOrderVerticalBgr;
+  key.m_nLcdOrder = lcd && vertical ? kLcdOrderVerticalRgb : defaults.m_nLcdOrder;
   key.m_nLcdFilter = defaults.m_nLcdFilter;
-  key.m_nStemDarkening = defaults.m_nStemDarkening;
+  if (!freetype) key.m_nStemDarkening = defaults.m_nStemDarkening;
   return key;
 }
 

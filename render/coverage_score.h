@@ -163,7 +163,9 @@ std::vector<PlacedOutline> IdealOutlines(CDisplaySettings& settings, int width, 
 // IdealImage never reads of them brought to their defaults (the filters'
 // settings, the LCD settings, stem darkening, the stroke font's pen; the
 // mode and the factor and path but for TYPE III, whose large font lays
-// the ideal out). Two displays made alike (CAAStatic, SetValues) at the same size
+// the ideal out; FreeType's modes keep theirs, with their LCD direction and
+// stem darkening, where their font lays the text out otherwise than the
+// bilevel font). Two displays made alike (CAAStatic, SetValues) at the same size
 // whose IdealValues are equal have the same ideal. The stroke font's
 // values are kept whole.
 DisplayValues IdealValues(const DisplayValues& values);

@@ -15,22 +15,6 @@ namespace {
 
 int ClampToInt(std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, INT_MIN, INT_MAX)); }
 
-// The font of the same description rendered as the style asks.
-plat::Font StyledFont(const plat::Font& font, const FreeTypeTextStyle& style) {
-  plat::LOGFONT lf;
-  if (!font.GetLogFont(&lf)) {
-    // What a device context draws with when none is selected.
-    lf = plat::LOGFONT{};
-    lf.lfHeight = -plat::kDefaultCharHeight;
-    lf.lfCharSet = plat::DEFAULT_CHARSET;
-  }
-  plat::GlyphRendering rendering = style.rendering;
-  if (rendering.target == Target::kMono) rendering.target = Target::kGray;
-  plat::Font styled;
-  styled.CreateFontIndirect(lf, font.Style(), rendering);
-  return styled;
-}
-
 // The coverage of pixel (col, row) of a glyph: first, middle and last
 // subpixel (all three the same for a grayscale glyph).
 struct Coverage {
@@ -101,7 +85,7 @@ plat::RECT GlyphWithin(const plat::FontInstance::Glyph& g, std::int64_t gx, std:
 int DrawIntoMemory(Pixel* bits, std::ptrdiff_t stride, const plat::RECT& clip, const plat::Font& font,
                    std::string_view text, const plat::RECT& box, unsigned format, COLORREF colour,
                    const FreeTypeTextStyle& style, plat::RECT* touched) {
-  const plat::Font styled = StyledFont(font, style);
+  const plat::Font styled = FreeTypeStyledFont(font, style);
   const plat::FontInstance* f = styled.instance();
   if (!f || text.data() == nullptr) return 0;
   const plat::GammaCurve* curve = plat::GammaCurve::For(style.gamma);
@@ -138,7 +122,7 @@ int DrawIntoMemory(Pixel* bits, std::ptrdiff_t stride, const plat::RECT& clip, c
 template <class Read, class Write>
 int DrawPixelByPixel(const plat::RECT& clip, const plat::Font& font, std::string_view text, const plat::RECT& box,
                      unsigned format, COLORREF colour, const FreeTypeTextStyle& style, Read&& read, Write&& write) {
-  const plat::Font styled = StyledFont(font, style);
+  const plat::Font styled = FreeTypeStyledFont(font, style);
   const plat::FontInstance* f = styled.instance();
   if (!f || text.data() == nullptr) return 0;
   const plat::GammaCurve* curve = plat::GammaCurve::For(style.gamma);
@@ -161,6 +145,21 @@ plat::RECT SurfaceClip(const CPicture& surface, const plat::RECT& box) {
 }
 
 }  // namespace
+
+plat::Font FreeTypeStyledFont(const plat::Font& font, const FreeTypeTextStyle& style) {
+  plat::LOGFONT lf;
+  if (!font.GetLogFont(&lf)) {
+    // What a device context draws with when none is selected.
+    lf = plat::LOGFONT{};
+    lf.lfHeight = -plat::kDefaultCharHeight;
+    lf.lfCharSet = plat::DEFAULT_CHARSET;
+  }
+  plat::GlyphRendering rendering = style.rendering;
+  if (rendering.target == Target::kMono) rendering.target = Target::kGray;
+  plat::Font styled;
+  styled.CreateFontIndirect(lf, font.Style(), rendering);
+  return styled;
+}
 
 FreeTypeTextStyle FreeTypeStyleOf(const CDisplaySettings& settings) {
   FreeTypeTextStyle style;

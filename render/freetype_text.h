@@ -34,6 +34,12 @@ struct FreeTypeTextStyle {
 // the LCD order and the gamma.
 FreeTypeTextStyle FreeTypeStyleOf(const CDisplaySettings& settings);
 
+// The font the FreeType modes draw `font`'s text with: the same face, size
+// and style, rendered as the style asks (a kMono rendering as kGray). Its
+// advances place the glyphs, and can differ from the bilevel font's where
+// the face's hinting differs between the two.
+plat::Font FreeTypeStyledFont(const plat::Font& font, const FreeTypeTextStyle& style);
+
 // The text as DrawText(text, box, format) of a device context with `font`
 // selected lays it out (format 0: a line per line feed; DT_SINGLELINE,
 // DT_VCENTER and DT_CENTER as there), clipped to the box (and the context's

@@ -6,8 +6,9 @@
 // sheet then holds is still known cell by cell. The cells are drawn on as
 // many threads as there are cores (threads kept from request to request,
 // each with its fonts and glyphs), each cell's ideal made once for the cells
-// that share it (IdealValues: the plain text, the filters and FreeType's
-// modes of a size) and kept for the next request.
+// that share it (IdealValues: the plain text, the filters and, where they
+// lay the text out alike, FreeType's modes of a size) and kept for the next
+// request.
 // Beside the sheet it keeps every cell's ideal image (in a bitmap of the
 // sheet's layout), the ideal's outlines and, for a timed request, the
 // times the cell took to draw. One thread uses an object at a time.

@@ -379,6 +379,42 @@ TEST(Gamma, TheIdealTextIsMixedInLight) {
   EXPECT_GT(partial, 50);
 }
 
+// FreeType's modes lay their text out with their own font, and the ideal
+// they are scored against lies where they draw. DejaVu Sans's bytecode
+// hints give its bilevel text other advances than its grayscale text: over
+// the bilevel text's layout the modes' glyphs would stand off the ideal's
+// by a pixel or more, and score worse than the bilevel text itself.
+TEST(FreeTypeText, TheModesAreScoredAgainstTheIdealOfTheirOwnLayout) {
+  auto mae = [](int mode, int size) {
+    CAAStatic d;
+    EXPECT_TRUE(d.PreSubclassWindow(420, 40));
+    DisplayValues v = d.Values();
+    v.m_strFontFace = kTrueType.name;
+    v.m_nFontSize = size;
+    v.m_strText = "Hamburgefonstiv quickly jumps";
+    v.m_nAntiType = mode;
+    d.SetValues(v);
+    d.Redraw();
+    return ScoreAgainst(*d.backing(), IdealImage(d, 420, 40)).Mae();
+  };
+  for (const int size : {90, 120, 160}) {
+    const double bilevel = mae(kModePlain, size);
+    for (const int mode : {kModeFreeTypeGray, kModeFreeTypeLcd}) EXPECT_LT(mae(mode, size), bilevel) << size << " " << mode;
+  }
+  // A sheet makes one ideal for the displays whose IdealValues are equal:
+  // the modes share the bilevel text's where their layout is its (IPA
+  // Gothic has no hints that move advances), not where it is not.
+  for (const auto& [face, shared] : {std::pair{kTrueType.name, false}, std::pair{"IPAGothic", true}}) {
+    DisplayValues v;
+    v.m_strFontFace = face;
+    v.m_strText = "Hamburgefonstiv quickly jumps";
+    DisplayValues plain = v, gray = v;
+    plain.m_nAntiType = kModePlain;
+    gray.m_nAntiType = kModeFreeTypeGray;
+    EXPECT_EQ(IdealValues(gray) == IdealValues(plain), shared) << face;
+  }
+}
+
 // The two pixel paths and their references: the device context's memory,
 // the device context pixel by pixel, the surface's memory and the surface
 // pixel by pixel give the same pixels, over a coloured background, for
