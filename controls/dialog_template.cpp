@@ -19,6 +19,9 @@
 
 namespace {
 
+// Pixels between a group box's right edge and the text of a control in it.
+constexpr int kGroupFrameClearance = 3;
+
 // A group box whose mnemonic gives the focus to the control after it, as
 // the dialog's tab order has it. That control is named by the title: its
 // text before a parenthesised hint, which describes it.
@@ -151,6 +154,17 @@ void CDialogTemplate::Build(std::span<const res::DialogItem> items, int widthDu,
   QLabel* pendingLabel = nullptr;    // a label's buddy is the next control that takes focus
   CGroupBox* pendingGroup = nullptr;  // as a group box's with a mnemonic
   const int limit = ToPixels(0, 0, widthDu, 0).width() - 2;
+  // The group boxes' frames: a label or check box widened to its text ends
+  // inside the innermost one it starts in, clear of its frame.
+  std::vector<QRect> groups;
+  for (const res::DialogItem& item : items)
+    if (item.kind == res::Kind::kGroupBox) groups.push_back(ToPixels(item.x, item.y, item.w, item.h));
+  auto rightEdge = [&](const QRect& r) {
+    const QRect* inner = nullptr;
+    for (const QRect& g : groups)
+      if (g.contains(r.topLeft()) && (!inner || inner->contains(g))) inner = &g;
+    return inner ? std::min(limit, inner->right() - kGroupFrameClearance) : limit;
+  };
   for (const res::DialogItem& item : items) {
     const QString text = QCoreApplication::translate(context.c_str(), item.text);
     QRect r = ToPixels(item.x, item.y, item.w, item.h);
@@ -162,7 +176,7 @@ void CDialogTemplate::Build(std::span<const res::DialogItem> items, int widthDu,
       pendingGroup = dynamic_cast<CGroupBox*>(w);
     if (item.kind == res::Kind::kLabel || item.kind == res::Kind::kCheckBox) {
       r.setWidth(std::max(r.width(), w->sizeHint().width()));
-      if (r.right() > limit) r.moveRight(limit);
+      if (const int edge = rightEdge(r); r.right() > edge) r.moveRight(edge);
     }
     w->setGeometry(r);
     w->setEnabled(!(item.styles & res::kDisabled));

@@ -567,7 +567,7 @@
     </message>
     <message>
         <source>組版(&amp;G)</source>
-        <translation>Shaping (&amp;J)</translation>
+        <translation>Sha&amp;ping</translation>
     </message>
 </context>
 <context>

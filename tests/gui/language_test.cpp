@@ -19,8 +19,10 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 #include <QProcess>
+#include <QPushButton>
 #include <QImage>
 #include <QTest>
 #include <QTimer>
@@ -158,6 +160,54 @@ QStringList MnemonicClashes(QWidget* window) {
   for (const auto& [key, texts] : owners)
     if (texts.size() > 1) clashes << window->windowTitle() + " " + key + ": " + texts.join(QStringLiteral(" | "));
   return clashes;
+}
+
+// The texts of `window` that do not show whole: a label, button or check
+// box narrower than its text needs, or reaching over the frame of the
+// group box it stands in.
+QStringList CutTexts(QWidget* window) {
+  QStringList cut;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (w->window() != window || !w->isVisible()) continue;
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull()) text = l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+    if (text.isEmpty()) continue;
+    // A push button's hint has a width of its own below which it is never
+    // made: its text and a few pixels each side are what it needs.
+    const int needs = qobject_cast<QPushButton*>(w)
+                          ? w->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 8
+                          : w->sizeHint().width();
+    if (w->width() < needs) {
+      cut << QStringLiteral("%1: %2 wide, needs %3").arg(text).arg(w->width()).arg(needs);
+      continue;
+    }
+    // The group boxes it stands in, as their child or drawn over them.
+    const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+    for (QGroupBox* group : window->findChildren<QGroupBox*>()) {
+      if (group->window() != window || !group->isVisible() || group == w || w->isAncestorOf(group)) continue;
+      const QRect box(group->mapTo(window, QPoint(0, 0)), group->size());
+      if (!box.contains(at.topLeft())) continue;
+      QStyleOptionGroupBox option;
+      option.initFrom(group);
+      const int frame = group->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, group);
+      if (at.right() > box.right() - frame) cut << QStringLiteral("%1: over the frame of %2").arg(text, group->title());
+    }
+    // Nor does its text reach over a control beside it (or another text).
+    const auto shown = [window](QWidget* c) {
+      const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
+      if (!qobject_cast<QLabel*>(c) && !qobject_cast<QCheckBox*>(c)) return r;
+      return QRect(r.topLeft(), QSize(std::min(r.width(), c->sizeHint().width()), r.height()));
+    };
+    for (QWidget* other : window->findChildren<QWidget*>()) {
+      if (other == w || other->window() != window || !other->isVisible() || qobject_cast<QGroupBox*>(other) ||
+          other->isAncestorOf(w) || w->isAncestorOf(other) || other->parentWidget() != w->parentWidget())
+        continue;
+      if (shown(w).intersects(shown(other)))
+        cut << QStringLiteral("%1: over %2").arg(text, other->accessibleName().isEmpty() ? QString::fromLatin1(other->metaObject()->className()) : other->accessibleName());
+    }
+  }
+  return cut;
 }
 
 QWidget* ActivePopup() { return QApplication::activePopupWidget(); }
@@ -714,6 +764,27 @@ class LanguageTest : public QObject {
       clashes << MnemonicClashes(window);
     QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
     QVERIFY(WaitDrawn(view));
+  }
+
+  // In either language every label, button and check box of the main
+  // dialog, the FreeType settings, the comparison view and the WaterProof
+  // view shows its whole text.
+  void everyTextShowsWhole_data() { mnemonicsAreTheirWindowsOwn_data(); }
+  void everyTextShowsWhole() {
+    QFETCH(QString, locale);
+    SpeakAs(locale);
+    Fixture f(Record(Family(0)));
+    f.Key(Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(f.dlg->FreeTypePanel()->isVisible());
+    QVERIFY(f.Activate());
+    CCompareView* view = f.Compare(QStringLiteral("9"));
+    QVERIFY(view);
+    QVERIFY(WaitDrawn(view));
+    Proof p(Record(Family(0)));
+    QStringList cut;
+    for (QWidget* window : std::initializer_list<QWidget*>{f.dlg.get(), f.dlg->FreeTypePanel(), view, p.dlg.get()})
+      cut << CutTexts(window);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
   }
 
   // The size lists keep their items in English, so a size is typed as in
