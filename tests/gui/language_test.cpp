@@ -738,15 +738,16 @@ class LanguageTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 5000);
   }
 
-  // In either language, no two controls of one of satin's windows share a
-  // mnemonic: the main dialog, its FreeType settings and variable axes, the
-  // comparison view and the WaterProof view.
-  void mnemonicsAreTheirWindowsOwn_data() {
+  // In either language, in every window of satin (the main dialog, its
+  // FreeType settings and variable axes, the comparison view and the
+  // WaterProof view) no two controls share a mnemonic, and every label,
+  // button and check box shows its whole text.
+  void everyWindowsTextsAreWholeAndItsMnemonicsItsOwn_data() {
     QTest::addColumn<QString>("locale");
     QTest::newRow("Japanese") << QStringLiteral("ja_JP.UTF-8");
     QTest::newRow("English") << QStringLiteral("en_US.UTF-8");
   }
-  void mnemonicsAreTheirWindowsOwn() {
+  void everyWindowsTextsAreWholeAndItsMnemonicsItsOwn() {
     QFETCH(QString, locale);
     SpeakAs(locale);
     Fixture f(Record(Family(0)));
@@ -758,33 +759,12 @@ class LanguageTest : public QObject {
     QVERIFY(f.Activate());
     CCompareView* view = f.Compare(QStringLiteral("9"));
     QVERIFY(view);
+    QVERIFY(WaitDrawn(view));
     Proof p(Record(Family(0)));
-    QStringList clashes;
+    QStringList faults;
     for (QWidget* window : std::initializer_list<QWidget*>{f.dlg.get(), f.dlg->FreeTypePanel(), f.dlg->AxisPanel(), view, p.dlg.get()})
-      clashes << MnemonicClashes(window);
-    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QStringLiteral("; "))));
-    QVERIFY(WaitDrawn(view));
-  }
-
-  // In either language every label, button and check box of the main
-  // dialog, the FreeType settings, the comparison view and the WaterProof
-  // view shows its whole text.
-  void everyTextShowsWhole_data() { mnemonicsAreTheirWindowsOwn_data(); }
-  void everyTextShowsWhole() {
-    QFETCH(QString, locale);
-    SpeakAs(locale);
-    Fixture f(Record(Family(0)));
-    f.Key(Qt::Key_T, Qt::ControlModifier);
-    QTRY_VERIFY(f.dlg->FreeTypePanel()->isVisible());
-    QVERIFY(f.Activate());
-    CCompareView* view = f.Compare(QStringLiteral("9"));
-    QVERIFY(view);
-    QVERIFY(WaitDrawn(view));
-    Proof p(Record(Family(0)));
-    QStringList cut;
-    for (QWidget* window : std::initializer_list<QWidget*>{f.dlg.get(), f.dlg->FreeTypePanel(), view, p.dlg.get()})
-      cut << CutTexts(window);
-    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+      faults << MnemonicClashes(window) << CutTexts(window);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
   }
 
   // The size lists keep their items in English, so a size is typed as in
