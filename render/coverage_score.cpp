@@ -130,7 +130,8 @@ bool SameLayout(const plat::FontInstance& a, const plat::FontInstance& b, std::s
   auto pens = [&](const plat::FontInstance& f) {
     std::vector<Pen> out;
     auto line = [&](std::string_view l) {
-      plat::ForEachCharacter(f, l, 0, INT64_MAX / 4, [&](char32_t c, std::int64_t pen, int rise) { out.emplace_back(c, pen, rise); });
+      plat::ForEachCharacter(f, l, 0, INT64_MAX / 4,
+                             [&](char32_t c, std::int64_t pen, int rise) { out.emplace_back(c, pen, rise); });
       out.emplace_back(U'\n', 0, 0);
     };
     line(text);
@@ -522,12 +523,12 @@ DisplayValues IdealValues(const DisplayValues& values) {
   const DisplayValues defaults;
   DisplayValues key = values;
   // TYPE III lays the ideal out with its large font: made at its factor,
-  // on its path. Every other mode, with the display font.
+  // on its path. FreeType's modes with their own font: grayscale, LCD in
+  // rows or in columns, with or without stem darkening; where it places
+  // every glyph as the bilevel font does (a face whose hints do not move
+  // its advances), theirs is the bilevel text's. Every other mode, with the
+  // display font.
   const bool typeIII = values.m_nAntiType == kModeTypeIII;
-  // FreeType's modes lay it out with their own font: grayscale, LCD in rows
-  // or in columns, with or without stem darkening.
-  // Where their font places every glyph as the bilevel font does (a face
-  // whose hints do not move its advances), theirs is the bilevel text's.
   const bool freetype = CDisplaySettings::IsFreeTypeMode(values.m_nAntiType) && !LaidOutAsBilevel(values);
   const bool lcd = values.m_nAntiType == kModeFreeTypeLcd;
   key.m_nAntiType = typeIII || freetype ? values.m_nAntiType : kModePlain;

@@ -399,7 +399,8 @@ TEST(FreeTypeText, TheModesAreScoredAgainstTheIdealOfTheirOwnLayout) {
   };
   for (const int size : {90, 120, 160}) {
     const double bilevel = mae(kModePlain, size);
-    for (const int mode : {kModeFreeTypeGray, kModeFreeTypeLcd}) EXPECT_LT(mae(mode, size), bilevel) << size << " " << mode;
+    for (const int mode : {kModeFreeTypeGray, kModeFreeTypeLcd})
+      EXPECT_LT(mae(mode, size), bilevel) << size << " " << mode;
   }
   // A sheet makes one ideal for the displays whose IdealValues are equal:
   // the modes share the bilevel text's where their layout is its (IPA

@@ -204,7 +204,9 @@ QStringList CutTexts(QWidget* window) {
           other->isAncestorOf(w) || w->isAncestorOf(other) || other->parentWidget() != w->parentWidget())
         continue;
       if (shown(w).intersects(shown(other)))
-        cut << QStringLiteral("%1: over %2").arg(text, other->accessibleName().isEmpty() ? QString::fromLatin1(other->metaObject()->className()) : other->accessibleName());
+        cut << QStringLiteral("%1: over %2")
+                   .arg(text, other->accessibleName().isEmpty() ? QString::fromLatin1(other->metaObject()->className())
+                                                                : other->accessibleName());
     }
   }
   return cut;
@@ -762,8 +764,10 @@ class LanguageTest : public QObject {
     QVERIFY(WaitDrawn(view));
     Proof p(Record(Family(0)));
     QStringList faults;
-    for (QWidget* window : std::initializer_list<QWidget*>{f.dlg.get(), f.dlg->FreeTypePanel(), f.dlg->AxisPanel(), view, p.dlg.get()})
-      faults << MnemonicClashes(window) << CutTexts(window);
+    const auto windows = {static_cast<QWidget*>(f.dlg.get()), static_cast<QWidget*>(f.dlg->FreeTypePanel()),
+                          static_cast<QWidget*>(f.dlg->AxisPanel()), static_cast<QWidget*>(view),
+                          static_cast<QWidget*>(p.dlg.get())};
+    for (QWidget* window : windows) faults << MnemonicClashes(window) << CutTexts(window);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
   }
 
