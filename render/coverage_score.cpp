@@ -571,6 +571,23 @@ std::string CoverageScore::ToString() const {
   return text;
 }
 
+namespace {
+
+// One pixel's part of a score: its channels' differences from the ideal's
+// pixel, and whether one of them is off by more than 10 %.
+void AddPixelDifference(CoverageScore& score, plat::Pixel rendered, plat::Pixel ideal) {
+  int largest = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const int a = static_cast<int>((rendered >> shift) & 0xFF), b = static_cast<int>((ideal >> shift) & 0xFF);
+    const int d = a > b ? a - b : b - a;
+    score.channelErrorSum += d;
+    largest = std::max(largest, d);
+  }
+  if (10 * largest > 255) ++score.offPixels;
+}
+
+}  // namespace
+
 CoverageScore ScoreAgainstPixelByPixel(const plat::Bitmap& rendering, const plat::Bitmap& ideal,
                                        const plat::RECT& box) {
   CoverageScore score;
@@ -578,17 +595,7 @@ CoverageScore ScoreAgainstPixelByPixel(const plat::Bitmap& rendering, const plat
   for (int y = score.box.top; y < score.box.bottom; ++y) {
     const plat::Pixel* r = rendering.row(y);
     const plat::Pixel* i = ideal.row(y);
-    for (int x = score.box.left; x < score.box.right; ++x) {
-      int largest = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = static_cast<int>((r[x] >> shift) & 0xFF),
-                  b = static_cast<int>((i[x] >> shift) & 0xFF);
-        const int d = a > b ? a - b : b - a;
-        score.channelErrorSum += d;
-        largest = std::max(largest, d);
-      }
-      if (10 * largest > 255) ++score.offPixels;
-    }
+    for (int x = score.box.left; x < score.box.right; ++x) AddPixelDifference(score, r[x], i[x]);
   }
   score.pixels = std::int64_t{score.box.Width()} * score.box.Height();
   return score;
@@ -626,17 +633,7 @@ CoverageScore ScoreAgainst(const plat::Bitmap& rendering, const plat::Bitmap& id
     _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), sums);
     score.channelErrorSum += halves[0] + halves[1];
 #endif
-    for (; x < n; ++x) {
-      int largest = 0;
-      for (int shift = 0; shift <= 16; shift += 8) {
-        const int a = static_cast<int>((r[x] >> shift) & 0xFF),
-                  b = static_cast<int>((i[x] >> shift) & 0xFF);
-        const int d = a > b ? a - b : b - a;
-        score.channelErrorSum += d;
-        largest = std::max(largest, d);
-      }
-      if (10 * largest > 255) ++score.offPixels;
-    }
+    for (; x < n; ++x) AddPixelDifference(score, r[x], i[x]);
   }
   score.pixels = std::int64_t{score.box.Width()} * score.box.Height();
   return score;
