@@ -45,6 +45,23 @@ std::size_t AffinityCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// A thread's part of a loop: takes and runs the next index no thread has
+// taken until none is left below count or one threw. The first exception
+// (failure, under failureMutex) stops every thread from taking more.
+void TakeIndices(std::size_t slot, std::size_t count, detail::LoopBody body, const void* fn,
+                 std::atomic<std::size_t>& next, std::atomic<bool>& stop, std::mutex& failureMutex,
+                 std::exception_ptr& failure) {
+  const InLoop inLoop;
+  try {
+    for (std::size_t i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;)
+      body(fn, slot, i);
+  } catch (...) {
+    stop = true;
+    const std::lock_guard lock(failureMutex);
+    if (!failure) failure = std::current_exception();
+  }
+}
+
 }  // namespace
 
 std::size_t UsableCores() { return t_inLoop ? 1 : AffinityCores(); }
@@ -59,17 +76,7 @@ std::size_t RunParallel(std::size_t count, std::size_t maxThreads, LoopBody body
   std::atomic<bool> stop{false};
   std::mutex failureMutex;
   std::exception_ptr failure;  // guarded by failureMutex
-  auto work = [&](std::size_t slot) {
-    const InLoop inLoop;
-    try {
-      for (std::size_t i; !stop.load(std::memory_order_relaxed) && (i = next.fetch_add(1)) < count;)
-        body(fn, slot, i);
-    } catch (...) {
-      stop = true;
-      const std::lock_guard lock(failureMutex);
-      if (!failure) failure = std::current_exception();
-    }
-  };
+  auto work = [&](std::size_t slot) { TakeIndices(slot, count, body, fn, next, stop, failureMutex, failure); };
   std::vector<std::thread> helpers;
   helpers.reserve(wanted - 1);
   for (std::size_t slot = 1; slot < wanted; ++slot) {
@@ -102,17 +109,7 @@ ParallelCrew::~ParallelCrew() {
 
 std::size_t ParallelCrew::Helpers() const { return helpers_.size(); }
 
-void ParallelCrew::Work(std::size_t slot) {
-  const InLoop inLoop;
-  try {
-    for (std::size_t i; !stop_.load(std::memory_order_relaxed) && (i = next_.fetch_add(1)) < count_;)
-      body_(fn_, slot, i);
-  } catch (...) {
-    stop_ = true;
-    const std::lock_guard lock(mutex_);
-    if (!failure_) failure_ = std::current_exception();
-  }
-}
+void ParallelCrew::Work(std::size_t slot) { TakeIndices(slot, count_, body_, fn_, next_, stop_, mutex_, failure_); }
 
 void ParallelCrew::Help(std::size_t slot, std::size_t seen) {
   std::unique_lock lock(mutex_);
