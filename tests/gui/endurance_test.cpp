@@ -58,6 +58,7 @@
 #include "controls/colour_popup.h"
 #include "platform/cp932.h"
 #include "platform/font_file.h"
+#include "platform/utf8.h"
 #include "settings/option_file.h"
 #include "strokefont/glyph_set.h"
 #include "tests/font_files.h"
@@ -992,7 +993,10 @@ QString Session::CheckDisplayFollowsControls() {
   dlg_->GetOptionFromControls(rec);
   const CAAStatic& d = dlg_->Display();
   QStringList wrong;
-  if (d.m_strText != d.ExpandTabs(rec.m_strCaption)) wrong << "text";
+  // The display's text is UTF-8, its tabs expanded by the UTF-8 rule, as
+  // SetDrawText does (the code page's rule would keep a tab after a byte
+  // it takes for a lead byte, as 0x97 ending ﾗ).
+  if (d.m_strText != plat::utf8::ExpandTabs(rec.m_strCaption, d.m_nTabWidth)) wrong << "text";
   if (d.GetFontFace() != rec.m_strFontFace) wrong << "face " + QString::fromStdString(plat::cp932::ToUtf8(d.GetFontFace()));
   if (d.m_nFontSize != rec.m_nFontSize) wrong << QStringLiteral("size %1/%2").arg(d.m_nFontSize).arg(rec.m_nFontSize);
   if ((d.m_bStrokeFont != 0) != (rec.m_strFontFace == kStrokeFontFace)) wrong << "stroke font";
